@@ -1,0 +1,29 @@
+# The README's commands. Each installs what is missing, configures and builds first.
+PRESET ?= release
+JOBS ?= $(shell nproc)
+WERROR := $(if $(CI),-DSL_WERROR=ON,)
+ARGS ?=
+
+.PHONY: play test build bench deps asan-test clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps
+	@cmake --preset $(PRESET) $(WERROR) > build-configure.log || (cat build-configure.log; exit 1)
+	@cmake --build --preset $(PRESET) -j $(JOBS)
+
+play: build
+	build/$(PRESET)/bin/streetline $(ARGS)
+
+test: build
+	ctest --preset $(PRESET) -j $(JOBS)
+
+asan-test:
+	@$(MAKE) --no-print-directory test PRESET=asan
+
+bench: build
+	@bash scripts/run-benchmarks.sh build/$(PRESET)
+
+clean:
+	rm -rf build build-configure.log

@@ -1,0 +1,136 @@
+#include "app/app.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+#include "app/options.h"
+#include "app/scenario.h"
+#include "app/shell.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/store/preference_store.h"
+#include "scenes/registry.h"
+#ifdef SL_HAVE_DESKTOP
+#include "platform/desktop/desktop_shell.h"
+#endif
+
+namespace sl {
+
+namespace {
+
+std::filesystem::path DefaultSaveDir() { return PreferenceStore::DefaultPath().parent_path(); }
+
+// assets/ next to the binary's build tree, or the source tree it was built from.
+std::filesystem::path FindDataDir(const std::filesystem::path& given) {
+    if (!given.empty()) return given;
+    if (const char* env = std::getenv("SL_DATA_DIR"); env && *env) return env;
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    for (auto dir = exe.parent_path(); !ec && !dir.empty() && dir != dir.root_path();
+         dir = dir.parent_path()) {
+        if (std::filesystem::is_directory(dir / "assets", ec)) return dir / "assets";
+    }
+    return SL_SOURCE_ASSETS;
+}
+
+bool WriteDump(Engine& engine, const std::filesystem::path& file) {
+    std::ofstream out(file);
+    if (!out) {
+        Log::Error("cannot write the state dump to " + file.string());
+        return false;
+    }
+    out << DumpState(engine).dump(2) << "\n";
+    return true;
+}
+
+}  // namespace
+
+int RunApp(int argc, char** argv) {
+    AppOptions o;
+    if (auto code = ParseCommandLine(argc, argv, o)) return *code;
+
+    std::filesystem::path saveDir = o.saveDir.empty() ? DefaultSaveDir() : o.saveDir;
+    Log::SetFile(saveDir / "streetline.log");
+
+    ScenarioRunner scenario;
+    bool haveScenario = !o.scenario.empty();
+    if (haveScenario && !scenario.Load(o.scenario)) {
+        Log::Error(scenario.message());
+        return scenario.ExitCode();
+    }
+
+    bool headless = o.headless || haveScenario;
+    if (!headless && !DisplayAvailable()) {
+        Log::Info("no display to open a window on: running headless for " +
+                  std::to_string(int(o.seconds.value_or(60.0))) + " s");
+        headless = true;
+    }
+#ifndef SL_HAVE_DESKTOP
+    if (!headless) {
+        std::cerr << "streetline: this build has no desktop shell (SDL2, OpenGL, OpenAL and "
+                     "ImGui were missing when it was built); run with --headless\n";
+        return 3;
+    }
+#endif
+
+    std::unique_ptr<PreferenceStore> store;
+    try {
+        store = PreferenceStore::OpenFile(saveDir / "prefs.sqlite");
+    } catch (const std::exception& e) {
+        // Never replace a save we cannot read: stop and say which file.
+        std::cerr << "streetline: " << e.what() << "\n";
+        Log::Error(e.what());
+        return 4;
+    }
+
+    EngineOptions eo;
+    eo.dataDir = FindDataDir(o.dataDir);
+    eo.seed = o.seed;
+    Engine engine(eo);
+    engine.SetPrefs(std::move(store));
+    GameInstallOptions gi;
+    gi.desktop = !headless;
+    gi.sandbox = o.sandbox;
+    gi.remoteConfigUrl = o.remoteConfig;
+    gi.saveDir = saveDir;
+    InstallGame(engine, gi);
+
+    // Start scene: the named one, else build index 0.
+    if (!o.scene.empty()) {
+        if (!engine.scenes().LoadSceneNow(o.scene)) {
+            std::cerr << "streetline: no scene named '" << o.scene << "'\n";
+            return 2;
+        }
+    } else if (engine.scenes().SceneCountInBuildSettings() > 0) {
+        engine.scenes().LoadScene(0);
+        engine.scenes().ProcessPendingLoad();
+    }
+
+    int exitCode = 0;
+    if (headless) {
+        exitCode = RunHeadless(engine, o, haveScenario ? &scenario : nullptr);
+    } else {
+#ifdef SL_HAVE_DESKTOP
+        DesktopOptions d;
+        d.width = o.width;
+        d.height = o.height;
+        d.fullscreen = o.fullscreen;
+        d.fpsCap = o.fpsCap;
+        d.screenshot = o.screenshot;
+        d.screenshotAt = o.screenshotAt;
+        d.saveDir = saveDir;
+        std::string error;
+        if (!RunDesktop(engine, d, exitCode, error)) {
+            Log::Info("cannot open a window (" + error + "): running headless for " +
+                      std::to_string(int(o.seconds.value_or(60.0))) + " s");
+            exitCode = RunHeadless(engine, o, nullptr);
+        }
+#endif
+    }
+    engine.NotifyApplicationQuit();
+    if (!o.dumpState.empty() && !WriteDump(engine, o.dumpState) && exitCode == 0) exitCode = 1;
+    return exitCode;
+}
+
+}  // namespace sl

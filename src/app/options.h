@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace sl {
+
+struct AppOptions {
+    bool headless = false;
+    std::optional<double> seconds;  // headless: stop after this much real (unscaled) game time
+    std::optional<int64_t> frames;  // headless: stop after this many frames
+    float frameDt = 1.0f / 60.0f;   // headless frame time
+    std::filesystem::path saveDir;
+    std::filesystem::path dataDir;
+    uint64_t seed = 1;
+    std::filesystem::path scenario;
+    std::string scene;  // start here instead of build index 0
+    std::filesystem::path dumpState;
+    bool fullscreen = false;
+    int width = 1280, height = 720;
+    std::filesystem::path sandbox;
+    std::string remoteConfig;
+    std::filesystem::path screenshot;
+    double screenshotAt = 1.0;
+    int fpsCap = 0;
+};
+
+// Parses the command line. Returns an exit status when the run should end at once (--help,
+// bad arguments), nothing to go on.
+std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& out);
+
+}  // namespace sl

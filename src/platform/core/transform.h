@@ -1,0 +1,105 @@
+#pragma once
+// Position, rotation and scale of a GameObject, in a parent-child hierarchy.
+// World values are cached and recomputed when the transform or one of its parents changes.
+#include <string_view>
+#include <vector>
+
+#include "platform/core/math_types.h"
+
+namespace sl {
+
+class GameObject;
+
+enum class Space { Self, World };
+
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& gameObject() const { return owner_; }
+
+    // --- hierarchy ---
+    Transform* Parent() const { return parent_; }
+    // Keeps the world pose by default, as the scene editor does when re-parenting.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int ChildCount() const { return int(children_.size()); }
+    Transform& GetChild(int index) const { return *children_.at(size_t(index)); }
+    const std::vector<Transform*>& Children() const { return children_; }
+    // Path of child names below this transform: "Body/Hood". Null when missing.
+    Transform* Find(std::string_view path) const;
+    Transform& Root();
+    bool IsChildOf(const Transform& other) const;
+    int SiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling();
+    void SetAsFirstSibling();
+
+    // --- local pose ---
+    const Vec3& LocalPosition() const { return localPosition_; }
+    const Quat& LocalRotation() const { return localRotation_; }
+    const Vec3& LocalScale() const { return localScale_; }
+    void SetLocalPosition(const Vec3& p);
+    void SetLocalRotation(const Quat& q);
+    void SetLocalScale(const Vec3& s);
+    Vec3 LocalEulerAngles() const { return QuatToEuler(localRotation_); }
+    void SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(EulerToQuat(e)); }
+
+    // --- world pose ---
+    Vec3 Position() const;
+    Quat Rotation() const;
+    Vec3 LossyScale() const;
+    void SetPosition(const Vec3& p);
+    void SetRotation(const Quat& q);
+    void SetPositionAndRotation(const Vec3& p, const Quat& q);
+    Vec3 EulerAngles() const { return QuatToEuler(Rotation()); }
+    void SetEulerAngles(const Vec3& e) { SetRotation(EulerToQuat(e)); }
+
+    Vec3 Forward() const { return Rotation() * kVecForward; }
+    Vec3 Right() const { return Rotation() * kVecRight; }
+    Vec3 Up() const { return Rotation() * kVecUp; }
+
+    // Local to world: a point takes position, rotation and scale; a direction only rotation;
+    // a vector rotation and scale.
+    Vec3 TransformPoint(const Vec3& p) const;
+    Vec3 InverseTransformPoint(const Vec3& p) const;
+    Vec3 TransformDirection(const Vec3& d) const { return Rotation() * d; }
+    Vec3 InverseTransformDirection(const Vec3& d) const;
+    Vec3 TransformVector(const Vec3& v) const;
+    Vec3 InverseTransformVector(const Vec3& v) const;
+    const Mat4& LocalToWorldMatrix() const;
+    Mat4 WorldToLocalMatrix() const;
+
+    void Translate(const Vec3& delta, Space relativeTo = Space::Self);
+    void Rotate(const Vec3& eulerDegrees, Space relativeTo = Space::Self);
+    void Rotate(const Vec3& axis, float degrees, Space relativeTo = Space::Self);
+    void RotateAround(const Vec3& point, const Vec3& axis, float degrees);
+    void LookAt(const Vec3& target, const Vec3& worldUp = kVecUp);
+
+    // Bumped on every change of this transform or a parent's; lets caches (physics bodies,
+    // renderers) notice moves without callbacks.
+    uint64_t Version() const { return version_; }
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    void MarkDirty();
+    void UpdateWorld() const;
+    void DetachFromParent();
+
+    GameObject& owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_{0, 0, 0};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1, 1, 1};
+
+    mutable bool dirty_ = true;
+    mutable Mat4 localToWorld_{1.0f};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable Vec3 worldPosition_{0, 0, 0};
+    uint64_t version_ = 0;
+};
+
+}  // namespace sl

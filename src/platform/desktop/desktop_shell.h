@@ -1,0 +1,26 @@
+#pragma once
+// The desktop shell: a window, the renderer, sound output and device input around the same
+// frame loop the headless shell runs. Only code under platform/desktop sees SDL, GL, ImGui or
+// OpenAL.
+#include <filesystem>
+#include <string>
+
+namespace sl {
+
+class Engine;
+
+struct DesktopOptions {
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    int fpsCap = 0;                    // 0: vsync paces the frames
+    std::filesystem::path screenshot;  // save one PNG at `screenshotAt` seconds, then quit
+    double screenshotAt = 1.0;
+    std::filesystem::path saveDir;     // F12 screenshots go here
+};
+
+// Opens the window and runs frames until the player quits. Returns false (with a message in
+// `error`) when no window can be opened, so the caller can run headless instead.
+bool RunDesktop(Engine& engine, const DesktopOptions& options, int& exitCode, std::string& error);
+
+}  // namespace sl

@@ -1,0 +1,56 @@
+#include "platform/input/input.h"
+
+namespace sl {
+
+void InputState::PointerDown(int id, Vec2 p) {
+    down_[id] = p;
+    last_[id] = p;
+    events_.push_back({PointerEvent::Type::Down, id, p});
+}
+
+void InputState::PointerMove(int id, Vec2 p) {
+    last_[id] = p;
+    events_.push_back({PointerEvent::Type::Move, id, p});
+}
+
+void InputState::PointerUp(int id, Vec2 p) {
+    down_.erase(id);
+    last_[id] = p;
+    events_.push_back({PointerEvent::Type::Up, id, p});
+}
+
+std::vector<PointerEvent> InputState::TakePointerEvents() {
+    std::vector<PointerEvent> out;
+    out.swap(events_);
+    return out;
+}
+
+bool InputState::IsPointerDown(int id) const { return down_.count(id) > 0; }
+
+Vec2 InputState::PointerPosition(int id) const {
+    auto it = last_.find(id);
+    return it == last_.end() ? Vec2(0, 0) : it->second;
+}
+
+void InputState::SetKey(std::string_view key, bool down) {
+    std::string k(key);
+    bool was = keys_.count(k) > 0;
+    if (down && !was) {
+        keys_.insert(k);
+        pressed_.insert(k);
+    } else if (!down && was) {
+        keys_.erase(k);
+        released_.insert(k);
+    }
+}
+
+bool InputState::GetKey(std::string_view key) const { return keys_.count(std::string(key)) > 0; }
+bool InputState::GetKeyDown(std::string_view key) const { return pressed_.count(std::string(key)) > 0; }
+bool InputState::GetKeyUp(std::string_view key) const { return released_.count(std::string(key)) > 0; }
+
+void InputState::BeginFrame() {
+    pressed_.clear();
+    released_.clear();
+}
+
+}  // namespace sl

@@ -1,0 +1,55 @@
+#pragma once
+// The input model: pointers (mouse or touches), keys and the accelerometer. The desktop shell
+// writes devices into it; headless, scenarios do. The UI takes pointer events from it each
+// frame. Screen positions are in window pixels with the origin at the bottom left, y up.
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/core/math_types.h"
+
+namespace sl {
+
+struct PointerEvent {
+    enum class Type { Down, Move, Up } type;
+    int id;        // 0 for the mouse; touch ids otherwise
+    Vec2 position; // window pixels, origin bottom left
+};
+
+class InputState {
+public:
+    // ---- pointers ----
+    void PointerDown(int id, Vec2 position);
+    void PointerMove(int id, Vec2 position);
+    void PointerUp(int id, Vec2 position);
+    // Events since the UI last took them, in order.
+    std::vector<PointerEvent> TakePointerEvents();
+    bool IsPointerDown(int id) const;
+    Vec2 PointerPosition(int id) const;
+    int PointerCount() const { return int(down_.size()); }
+
+    // ---- keys, by name ("w", "space", "left", "escape", "f1", "gamepad_a", ...) ----
+    void SetKey(std::string_view key, bool down);
+    bool GetKey(std::string_view key) const;
+    bool GetKeyDown(std::string_view key) const;  // went down this frame
+    bool GetKeyUp(std::string_view key) const;    // went up this frame
+
+    // ---- accelerometer (g units; (0, 0, -1) lying flat) ----
+    Vec3 acceleration{0, 0, -1};
+
+    // Window size in pixels (the UI canvases scale to it).
+    Vec2 screenSize{1280, 720};
+
+    // Clears the this-frame key flags; the engine's input step calls it before new input.
+    void BeginFrame();
+
+private:
+    std::vector<PointerEvent> events_;
+    std::unordered_map<int, Vec2> down_;
+    std::unordered_map<int, Vec2> last_;
+    std::unordered_set<std::string> keys_, pressed_, released_;
+};
+
+}  // namespace sl
