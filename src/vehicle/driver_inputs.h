@@ -1,0 +1,36 @@
+#pragma once
+// What the controls (or a computer driver) write, and the pedal values the drive train acts on.
+namespace sl {
+
+struct Gearbox;
+struct EngineModel;
+
+struct DriverInputs {
+    float gasInput = 0;        // 0..1
+    float brakeInput = 0;      // 0..1
+    float steerInput = 0;      // -1..1, positive right
+    float handbrakeInput = 0;  // 0..1
+    float boostInput = 1;      // 1 = no nitrous; larger = nitrous strength
+    bool permanentGas = false; // gas held at 1
+    bool canControl = true;    // the driver's inputs and the gearbox act
+};
+
+// Inputs come from devices, scenarios and computer drivers: a value that is not a number becomes
+// the resting value (0, boost 1), so it can never reach a torque or a transform.
+void SanitizeInputs(DriverInputs& in);
+
+struct PedalState {
+    float gas = 0;    // effective gas 0..1
+    float brake = 0;  // effective brake 0..1
+};
+
+// The automatic gearbox swaps the pedals in reverse: the brake pedal drives backwards and the
+// gas pedal brakes. No gas while the engine is off, during a gear change or at the rev limiter.
+PedalState EffectivePedals(const DriverInputs& in, const EngineModel& e, const Gearbox& g,
+                           bool automaticGear);
+
+// The nitrous strength on the wheels: the boost input while nitrous is in use, the tank holds
+// more than 3 units and the gas is at least half open; otherwise 1.
+float EffectiveBoost(const DriverInputs& in, bool useNOS, float NoS, float effectiveGas);
+
+}  // namespace sl

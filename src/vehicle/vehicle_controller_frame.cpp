@@ -1,0 +1,76 @@
+// The vehicle component's per-frame work: pedals, steering and the torques on each wheel.
+#include <cmath>
+
+#include "platform/core/mathf.h"
+#include "state/the_manager.h"
+#include "vehicle/vehicle_controller.h"
+
+namespace sl {
+
+void VehicleController::FrameStep(float frameSeconds) {
+    if (TheManager::menu) return;
+    if (!std::isfinite(frameSeconds) || frameSeconds <= 0) return;
+    SanitizeInputs(*this);
+
+    if (canControl && !Wrecked()) {
+        if (permanentGas) gasInput = 1;
+    } else {
+        // A wrecked car (or one the game holds) neither accelerates nor brakes by pedal.
+        gasInput = 0;
+        brakeInput = 0;
+    }
+    // The braking push follows the pedal cut, so a wrecked car is not braked by a pedal it no
+    // longer has.
+    if (body_)
+        body_->AddRelativeForwardForce(
+            BrakingPushForce(brakeInput, direction, speed, forwardSpeedMs_));
+    SmoothSteering(*this, steerInput, speed);
+    StepLaunch(*this, Pedals().gas, frameSeconds);
+    ApplyWheels();
+}
+
+// Every wheel's torques are set here in one place, so their order never depends on the order
+// in which the wheel objects were created.
+void VehicleController::ApplyWheels() {
+    const AxleTorque split = MotorTorqueSplit(wheelTypeChoise, engineTorque, biasedWheelTorque);
+    if (FrontLeftWheelCollider) ApplyMotorTorque(*FrontLeftWheelCollider, split.front);
+    if (FrontRightWheelCollider) ApplyMotorTorque(*FrontRightWheelCollider, split.front);
+    if (RearLeftWheelCollider) ApplyMotorTorque(*RearLeftWheelCollider, split.rear);
+    if (RearRightWheelCollider) ApplyMotorTorque(*RearRightWheelCollider, split.rear);
+    if (applyEngineTorqueToExtraRearWheelColliders)
+        for (const auto& w : ExtraRearWheelsCollider)
+            if (w) ApplyMotorTorque(*w, engineTorque);
+
+    const float steer = FrontWheelSteerAngle(*this, currentGear);
+    if (FrontLeftWheelCollider) FrontLeftWheelCollider->SetSteerAngle(steer);
+    if (FrontRightWheelCollider) FrontRightWheelCollider->SetSteerAngle(steer);
+
+    auto current = [](const Ref<VehicleWheel>& w) { return w ? w->brakeTorque() : 0.0f; };
+    const WheelBrakes previous{current(FrontLeftWheelCollider), current(FrontRightWheelCollider),
+                               current(RearLeftWheelCollider), current(RearRightWheelCollider)};
+    const WheelBrakes b =
+        BrakeTorques(brakeTorque, Pedals().brake, handbrakeInput, previous, *this);
+    auto brake = [&](const Ref<VehicleWheel>& w, float torque) {
+        if (w) w->SetBrakeTorque(ApplyAntiLock(*this, torque, w->forwardSlip(), handbrakeInput));
+    };
+    brake(FrontLeftWheelCollider, b.frontLeft);
+    brake(FrontRightWheelCollider, b.frontRight);
+    brake(RearLeftWheelCollider, b.rearLeft);
+    brake(RearRightWheelCollider, b.rearRight);
+}
+
+void VehicleController::ApplyMotorTorque(VehicleWheel& w, float torqueNm) {
+    const float t = ApplyTractionControl(*this, torqueNm, w.rpm(), w.forwardSlip(), engineTorque);
+    MotorTorqueInputs in;
+    in.speedKmh = speed;
+    in.maxspeedKmh = maxspeed;
+    in.engineRunning = engineRunning;
+    in.clutchInput = clutchInput;
+    in.effectiveGas = Pedals().gas;
+    in.effectiveBoost = EffectiveBoostNow();
+    in.curveFactor = CurrentGearTorqueFactor(*this, w.wheelRPMToSpeed * float(direction));
+    in.direction = direction;
+    w.SetMotorTorque(WheelMotorTorque(t, in));
+}
+
+}  // namespace sl
