@@ -1,0 +1,13 @@
+#pragma once
+// Builders of the game's scenes (boot, garage, loading, free roam, story intro).
+namespace sl {
+
+class Engine;
+
+void BuildBootScene(Engine& engine);
+void BuildGarageScene(Engine& engine);
+void BuildLoaderScene(Engine& engine);
+void BuildFreeroamScene(Engine& engine);
+void BuildIntroScene(Engine& engine);
+
+}  // namespace sl
