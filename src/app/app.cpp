@@ -94,7 +94,14 @@ int RunApp(int argc, char** argv) {
     gi.sandbox = o.sandbox;
     gi.remoteConfigUrl = o.remoteConfig;
     gi.saveDir = saveDir;
-    InstallGame(engine, gi);
+    try {
+        InstallGame(engine, gi);
+    } catch (const std::exception& e) {
+        // Bad content or a bad profile named on the command line: say what, and stop.
+        std::cerr << "streetline: " << e.what() << "\n";
+        Log::Error(e.what());
+        return 2;
+    }
 
     // Start scene: the named one, else build index 0.
     if (!o.scene.empty()) {

@@ -1,0 +1,468 @@
+#include "ads/admob_vs_max_mediation_manager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "ads/ads_control.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/sdk/ad_sandbox.h"
+#include "platform/sdk/admob_network.h"
+#include "platform/sdk/main_thread_relay.h"
+#include "platform/sdk/max_network.h"
+
+namespace sl {
+
+AdmobVsMaxMediationManager::AdmobVsMaxMediationManager() = default;
+AdmobVsMaxMediationManager::~AdmobVsMaxMediationManager() = default;
+
+void AdmobVsMaxMediationManager::Awake() {
+    relay_ = std::make_unique<MainThreadRelay>(engine().mainQueue());
+}
+
+AdSandbox* AdmobVsMaxMediationManager::Sandbox() const { return engine().GetSystem<AdSandbox>(); }
+AdsControl* AdmobVsMaxMediationManager::Control() const { return AdsControl::Instance.get(); }
+
+float AdmobVsMaxMediationManager::RetryDelaySeconds(int32_t failures) {
+    return float(std::pow(2.0, std::min(6, std::max(0, failures))));
+}
+
+void AdmobVsMaxMediationManager::Init(const std::string& maxSDKKey, const std::string& idFaMax,
+                                      const std::string& idRWMaxIn, const std::string& idBnMax,
+                                      const std::string& idOpenAdsIn, std::vector<StructID> structIDsFA,
+                                      std::vector<StructID> structIDsRW, float valueadd) {
+    AdSandbox* sb = Sandbox();
+    if (!sb || !relay_) {
+        Log::Error("ads: no ad networks are installed in this run");
+        return;
+    }
+    maxSDK = maxSDKKey;
+    idFAMax = idFaMax;
+    idRWMax = idRWMaxIn;
+    idBNMax = idBnMax;
+    idOpenAds = idOpenAdsIn;
+    if (!initMax) {
+        initMax = true;
+        sb->max().SetOnSdkInitialized(relay_->Wrap<>([this] { OnMaxInitialized(); }));
+        sb->max().SetSdkKey(maxSDK);
+        sb->max().InitializeSdk();
+    }
+    valueAdd = valueadd;
+    listManualIDFA = std::move(structIDsFA);
+    listManualIDRW = std::move(structIDsRW);
+    if (!listManualIDFA.empty()) SortStructIDs(listManualIDFA);
+    if (!listManualIDRW.empty()) SortStructIDs(listManualIDRW);
+    if (!initAdmob) {
+        initAdmob = true;
+        sb->admob().Initialize(relay_->Wrap<>([this] {
+            isInit = true;
+            // With banner type 1 the AdMob banner view is loaded and offered here; that view
+            // belongs to the banner manager, which this build does not have yet.
+            if (AdsControl* c = Control(); c && c->banner_type == 1)
+                Log::Info("ads: AdMob banner requested, no banner manager installed");
+            // No interstitial or rewarded load here: MAX's first loaded ad sets the price.
+        }));
+    }
+}
+
+void AdmobVsMaxMediationManager::OnMaxInitialized() {
+    SetUpAppOpen();
+    SetUpInterstitial();
+    SetUpRewarded();
+    AdsControl* c = Control();
+    if (c && c->banner_type == 0) {
+        SetUpBanner();
+        c->isCanShowBanner = true;
+    }
+}
+
+// ---------------------------------------------------------------- MAX interstitial
+
+void AdmobVsMaxMediationManager::SetUpInterstitial() {
+    MaxNetwork& max = Sandbox()->max();
+    MaxAdEvents e;
+    e.onLoaded = relay_->Wrap<const std::string&, const MaxAdInfo&>([this](const std::string&, const MaxAdInfo& info) {
+        interstitialRetryAttempt = 0;
+        faValueMax = info.revenue;
+        LoadInterstitialAdAdmob(faValueMax);
+    });
+    e.onLoadFailed = relay_->Wrap<const std::string&, MaxErrorCode>([this](const std::string&, MaxErrorCode code) {
+        int32_t n = ++interstitialRetryAttempt;
+        Log::Info("Interstitial failed to load with error code: " + std::string(MaxErrorCodeName(code)));
+        Invoke([this] { Sandbox()->max().LoadInterstitial(idFAMax); }, RetryDelaySeconds(n));
+    });
+    e.onDisplayFailed = relay_->Wrap<const std::string&, MaxErrorCode, const MaxAdInfo&>(
+        [this](const std::string&, MaxErrorCode code, const MaxAdInfo&) {
+            Log::Info("Interstitial failed to display with error code: " + std::string(MaxErrorCodeName(code)));
+            if (AdsControl* c = Control()) c->isShowingAds = false;
+            Sandbox()->max().LoadInterstitial(idFAMax);
+        });
+    e.onHidden = relay_->Wrap<const std::string&, const MaxAdInfo&>([this](const std::string&, const MaxAdInfo&) {
+        Log::Info("Interstitial dismissed");
+        if (AdsControl* c = Control()) c->isShowingAds = false;
+        Sandbox()->max().LoadInterstitial(idFAMax);
+    });
+    e.onRevenuePaid = relay_->Wrap<const std::string&, const MaxAdInfo&>(
+        [this](const std::string&, const MaxAdInfo& info) { ReportImpression("applovin_max_sdk", info); });
+    max.SetInterstitialEvents(std::move(e));
+    max.LoadInterstitial(idFAMax);
+}
+
+// ---------------------------------------------------------------- choosing the AdMob unit
+
+std::string AdmobVsMaxMediationManager::ChooseUnit(const std::vector<StructID>& list, double v,
+                                                   float valueAddIn, double& chosenValue) {
+    if (list.empty()) return {};
+    // MAX reports one impression; floors are per thousand.
+    double t = v * 1000.0 + double(valueAddIn);
+    for (size_t i = 0; i < list.size(); ++i) {
+        bool last = i + 1 == list.size();
+        if (last || double(list[i].value) >= t) {
+            chosenValue = list[i].value;
+            return StringOrEmpty(list[i].id);
+        }
+    }
+    return {};
+}
+
+std::string AdmobVsMaxMediationManager::GetIDFA(double v) {
+    if (!isInit || isLoadingFAAdmob || (interstitialAd && interstitialAd->CanShowAd())) return {};
+    return ChooseUnit(listManualIDFA, v, valueAdd, valueFAAdmob);
+}
+
+std::string AdmobVsMaxMediationManager::GetIDRW(double v) {
+    if (!isInit || isLoadingRWAdmob || (rewardedAd && rewardedAd->CanShowAd())) return {};
+    return ChooseUnit(listManualIDRW, v, valueAdd, valueRWAdmob);
+}
+
+// ---------------------------------------------------------------- AdMob interstitial
+
+void AdmobVsMaxMediationManager::LoadInterstitialAdAdmob(double v) {
+    if (!isInit || isLoadingFAAdmob) return;
+    std::string id = GetIDFA(v);
+    if (id.empty()) return;
+    isLoadingFAAdmob = true;
+    if (interstitialAd) {
+        interstitialAd->Destroy();
+        interstitialAd.reset();
+    }
+    Sandbox()->admob().LoadInterstitial(
+        id, relay_->Wrap<std::shared_ptr<AdmobFullScreenAd>, std::optional<AdmobError>>(
+                [this](std::shared_ptr<AdmobFullScreenAd> ad, std::optional<AdmobError> err) {
+                    isLoadingFAAdmob = false;
+                    if (err || !ad) {
+                        Log::Error("interstitial ad failed to load an ad with error : " +
+                                   (err ? err->message : std::string("no ad")));
+                        return;
+                    }
+                    Log::Info("Interstitial ad loaded with response : " + ad->ResponseInfo());
+                    interstitialAd = std::move(ad);
+                    AttachInterstitialEvents();
+                }));
+}
+
+void AdmobVsMaxMediationManager::AttachInterstitialEvents() {
+    AdmobFullScreenEvents e;
+    e.onPaid = relay_->Wrap<const AdmobAdValue&>(
+        [this](const AdmobAdValue& v) { ReportAdmobPaid("interstitial", v.valueMicros); });
+    e.onImpressionRecorded = relay_->Wrap<>([] { Log::Info("Interstitial ad recorded an impression."); });
+    e.onClicked = relay_->Wrap<>([] { Log::Info("Interstitial ad was clicked."); });
+    e.onFullScreenOpened = relay_->Wrap<>([] { Log::Info("Interstitial ad full screen content opened."); });
+    e.onFullScreenClosed = relay_->Wrap<>([this] {
+        Log::Info("Interstitial ad full screen content closed.");
+        if (AdsControl* c = Control()) c->isShowingAds = false;
+        StartSequence(ReloadInterstitialAdmob());
+    });
+    e.onFullScreenFailed = relay_->Wrap<const AdmobError&>([this](const AdmobError& err) {
+        Log::Error("Interstitial ad failed to open full screen content with error : " + err.message);
+        if (AdsControl* c = Control()) c->isShowingAds = false;
+        StartSequence(ReloadInterstitialAdmob());
+    });
+    interstitialAd->SetEvents(std::move(e));
+}
+
+Sequence AdmobVsMaxMediationManager::ReloadInterstitialAdmob() {
+    if (!isInit || isLoadingFAAdmob) co_return;
+    // Held through the waits so that a MAX load in between starts no second AdMob load.
+    isLoadingFAAdmob = true;
+    co_await WaitReal{0.3f};
+    if (interstitialAd) {
+        interstitialAd->Destroy();
+        interstitialAd.reset();
+    }
+    co_await WaitReal{0.1f};
+    isLoadingFAAdmob = false;
+    // Challenge again at MAX's current price (one impression), the price the AdMob unit is
+    // chosen against; the stored AdMob floor is per thousand and would always pick the top unit.
+    LoadInterstitialAdAdmob(faValueMax);
+}
+
+// ---------------------------------------------------------------- interstitial show
+
+bool AdmobVsMaxMediationManager::GetFA() const {
+    AdSandbox* sb = Sandbox();
+    if (!sb) return false;
+    return (initMax && sb->max().IsInterstitialReady(idFAMax)) || (interstitialAd && interstitialAd->CanShowAd());
+}
+
+void AdmobVsMaxMediationManager::ShowForceAds() {
+    AdsControl* c = Control();
+    AdSandbox* sb = Sandbox();
+    if (!c || !sb || c->isShowingAds) return;
+    bool maxReady = initMax && sb->max().IsInterstitialReady(idFAMax);
+    bool admobReady = interstitialAd && interstitialAd->CanShowAd();
+    if (maxReady && admobReady) {
+        c->isShowingAds = true;
+        // Both per thousand impressions, so that the better-paying ad is the one shown.
+        if (faValueMax * 1000.0 > valueFAAdmob) sb->max().ShowInterstitial(idFAMax);
+        else interstitialAd->Show();
+    } else if (maxReady) {
+        c->isShowingAds = true;
+        sb->max().ShowInterstitial(idFAMax);
+    } else if (admobReady) {
+        c->isShowingAds = true;
+        interstitialAd->Show();
+    }
+}
+
+// ---------------------------------------------------------------- MAX rewarded
+
+void AdmobVsMaxMediationManager::SetUpRewarded() {
+    MaxNetwork& max = Sandbox()->max();
+    MaxAdEvents e;
+    e.onLoaded = relay_->Wrap<const std::string&, const MaxAdInfo&>([this](const std::string&, const MaxAdInfo& info) {
+        Log::Info("Rewarded ad loaded");
+        rewardedRetryAttempt = 0;
+        rwValueMax = info.revenue;
+        LoadRewardedAdMob(rwValueMax);
+    });
+    e.onLoadFailed = relay_->Wrap<const std::string&, MaxErrorCode>([this](const std::string&, MaxErrorCode code) {
+        int32_t n = ++rewardedRetryAttempt;
+        Log::Info("Rewarded ad failed to load with error code: " + std::string(MaxErrorCodeName(code)));
+        Invoke([this] { Sandbox()->max().LoadRewardedAd(idRWMax); }, RetryDelaySeconds(n));
+    });
+    e.onDisplayFailed = relay_->Wrap<const std::string&, MaxErrorCode, const MaxAdInfo&>(
+        [this](const std::string&, MaxErrorCode code, const MaxAdInfo&) {
+            Log::Info("Rewarded ad failed to display with error code: " + std::string(MaxErrorCodeName(code)));
+            if (AdsControl* c = Control()) c->isShowingAds = false;
+            Sandbox()->max().LoadRewardedAd(idRWMax);
+        });
+    e.onDisplayed = relay_->Wrap<const std::string&, const MaxAdInfo&>(
+        [](const std::string&, const MaxAdInfo&) { Log::Info("Rewarded ad displayed"); });
+    e.onClicked = relay_->Wrap<const std::string&, const MaxAdInfo&>(
+        [](const std::string&, const MaxAdInfo&) { Log::Info("Rewarded ad clicked"); });
+    e.onHidden = relay_->Wrap<const std::string&, const MaxAdInfo&>([this](const std::string&, const MaxAdInfo&) {
+        Log::Info("Rewarded ad dismissed");
+        if (AdsControl* c = Control()) c->isShowingAds = false;
+        Sandbox()->max().LoadRewardedAd(idRWMax);
+    });
+    e.onRewardReceived = relay_->Wrap<const std::string&, const MaxReward&, const MaxAdInfo&>(
+        [this](const std::string&, const MaxReward&, const MaxAdInfo&) {
+            if (AdsControl* c = Control()) c->OnRewardEarned(maxRewardShow_);
+        });
+    e.onRevenuePaid = relay_->Wrap<const std::string&, const MaxAdInfo&>(
+        [this](const std::string&, const MaxAdInfo& info) { ReportImpression("applovin_max_sdk", info); });
+    max.SetRewardedEvents(std::move(e));
+    max.LoadRewardedAd(idRWMax);
+}
+
+// ---------------------------------------------------------------- AdMob rewarded
+
+void AdmobVsMaxMediationManager::LoadRewardedAdMob(double v) {
+    if (!isInit || isLoadingRWAdmob) return;
+    std::string id = GetIDRW(v);
+    if (id.empty()) return;
+    isLoadingRWAdmob = true;
+    if (rewardedAd) {
+        rewardedAd->Destroy();
+        rewardedAd.reset();
+    }
+    Log::Info("Loading the rewarded ad.");
+    Sandbox()->admob().LoadRewarded(
+        id, relay_->Wrap<std::shared_ptr<AdmobFullScreenAd>, std::optional<AdmobError>>(
+                [this](std::shared_ptr<AdmobFullScreenAd> ad, std::optional<AdmobError> err) {
+                    isLoadingRWAdmob = false;
+                    if (err || !ad) {
+                        Log::Error("Rewarded ad failed to load an ad with error : " +
+                                   (err ? err->message : std::string("no ad")));
+                        return;
+                    }
+                    Log::Info("Rewarded ad loaded with response : " + ad->ResponseInfo());
+                    rewardedAd = std::move(ad);
+                    AttachRewardedEvents();
+                }));
+}
+
+void AdmobVsMaxMediationManager::AttachRewardedEvents() {
+    AdmobFullScreenEvents e;
+    e.onPaid = relay_->Wrap<const AdmobAdValue&>(
+        [this](const AdmobAdValue& v) { ReportAdmobPaid("rewarded", v.valueMicros); });
+    e.onImpressionRecorded = relay_->Wrap<>([] { Log::Info("Rewarded ad recorded an impression."); });
+    e.onClicked = relay_->Wrap<>([] { Log::Info("Rewarded ad was clicked."); });
+    e.onFullScreenOpened = relay_->Wrap<>([] { Log::Info("Rewarded ad full screen content opened."); });
+    e.onFullScreenClosed = relay_->Wrap<>([this] {
+        Log::Info("Rewarded ad full screen content closed.");
+        if (AdsControl* c = Control()) c->isShowingAds = false;
+        StartSequence(ReloadRewardedAdmob());
+    });
+    e.onFullScreenFailed = relay_->Wrap<const AdmobError&>([this](const AdmobError& err) {
+        Log::Error("Rewarded ad failed to open full screen content with error : " + err.message);
+        if (AdsControl* c = Control()) c->isShowingAds = false;
+        StartSequence(ReloadRewardedAdmob());
+    });
+    rewardedAd->SetEvents(std::move(e));
+}
+
+Sequence AdmobVsMaxMediationManager::ReloadRewardedAdmob() {
+    if (!isInit || isLoadingRWAdmob) co_return;
+    isLoadingRWAdmob = true;
+    co_await WaitReal{0.3f};
+    if (rewardedAd) {
+        rewardedAd->Destroy();
+        rewardedAd.reset();
+    }
+    co_await WaitReal{0.1f};
+    isLoadingRWAdmob = false;
+    LoadRewardedAdMob(rwValueMax);  // MAX's price, as for the interstitial
+}
+
+// ---------------------------------------------------------------- rewarded show
+
+bool AdmobVsMaxMediationManager::CheckRewardReady() const {
+    AdSandbox* sb = Sandbox();
+    if (!sb) return false;
+    return sb->max().IsRewardedAdReady(idRWMax) || (isInit && rewardedAd && rewardedAd->CanShowAd());
+}
+
+void AdmobVsMaxMediationManager::ShowRewarded() {
+    AdsControl* c = Control();
+    AdSandbox* sb = Sandbox();
+    if (!c || !sb) return;
+    uint64_t request = c->CurrentRewardShow();
+    auto showAdmob = [&] {
+        rewardedAd->Show(relay_->Wrap<const AdmobReward&>([this, request](const AdmobReward&) {
+            if (AdsControl* ctl = Control()) ctl->OnRewardEarned(request);
+        }));
+    };
+    auto showMax = [&] {
+        maxRewardShow_ = request;
+        sb->max().ShowRewardedAd(idRWMax);
+    };
+    bool maxReady = sb->max().IsRewardedAdReady(idRWMax);
+    bool admobReady = isInit && rewardedAd && rewardedAd->CanShowAd();
+    if (maxReady && admobReady) {
+        c->isShowingAds = true;
+        if (rwValueMax * 1000.0 > valueRWAdmob) showMax();
+        else showAdmob();
+    } else if (maxReady) {
+        c->isShowingAds = true;
+        showMax();
+    } else if (admobReady) {
+        c->isShowingAds = true;
+        showAdmob();
+    }
+}
+
+// ---------------------------------------------------------------- app-open
+
+void AdmobVsMaxMediationManager::SetUpAppOpen() {
+    MaxNetwork& max = Sandbox()->max();
+    MaxAdEvents e;
+    e.onHidden = relay_->Wrap<const std::string&, const MaxAdInfo&>([this](const std::string&, const MaxAdInfo&) {
+        if (AdsControl* c = Control()) c->isShowingAds = false;
+        Sandbox()->max().LoadAppOpenAd(idOpenAds);
+    });
+    e.onRevenuePaid = relay_->Wrap<const std::string&, const MaxAdInfo&>(
+        [this](const std::string&, const MaxAdInfo& info) { ReportImpression("applovin_max_sdk", info); });
+    e.onDisplayFailed = relay_->Wrap<const std::string&, MaxErrorCode, const MaxAdInfo&>(
+        [this](const std::string&, MaxErrorCode, const MaxAdInfo&) {
+            if (AdsControl* c = Control()) c->isShowingAds = false;
+            Sandbox()->max().LoadAppOpenAd(idOpenAds);
+        });
+    e.onLoadFailed = relay_->Wrap<const std::string&, MaxErrorCode>([this](const std::string&, MaxErrorCode) {
+        // Never reset: after six failures every further retry waits the longest delay.
+        int32_t n = ++openAdsRetryAttempt;
+        Invoke([this] { Sandbox()->max().LoadAppOpenAd(idOpenAds); }, RetryDelaySeconds(n));
+    });
+    max.SetAppOpenEvents(std::move(e));
+    max.LoadAppOpenAd(idOpenAds);
+}
+
+void AdmobVsMaxMediationManager::ShowOpenAdIfReady() {
+    AdsControl* c = Control();
+    AdSandbox* sb = Sandbox();
+    if (!c || !sb || c->isShowingAds) return;
+    if (sb->max().IsAppOpenAdReady(idOpenAds)) {
+        c->isShowingAds = true;
+        sb->max().ShowAppOpenAd(idOpenAds);
+    }
+}
+
+// ---------------------------------------------------------------- banner
+
+void AdmobVsMaxMediationManager::SetUpBanner() {
+    MaxNetwork& max = Sandbox()->max();
+    MaxAdEvents e;
+    e.onRevenuePaid = relay_->Wrap<const std::string&, const MaxAdInfo&>(
+        [this](const std::string&, const MaxAdInfo& info) { ReportImpression("applovin_max_sdk", info); });
+    max.SetBannerEvents(std::move(e));
+    max.CreateBanner(idBNMax, MaxBannerPosition::BottomCenter);
+    max.SetBannerExtraParameter(idBNMax, "adaptive_baner", "true");
+    max.HideBanner(idBNMax);
+    isShowingBanner = false;
+}
+
+void AdmobVsMaxMediationManager::ShowBanner() {
+    AdsControl* c = Control();
+    AdSandbox* sb = Sandbox();
+    if (!c || !sb || isShowingBanner) return;
+    isShowingBanner = true;
+    if (c->banner_type != 0) Log::Info("ads: AdMob banner requested, no banner manager installed");
+    else sb->max().ShowBanner(idBNMax);
+}
+
+void AdmobVsMaxMediationManager::HiddenBanner() {
+    AdsControl* c = Control();
+    AdSandbox* sb = Sandbox();
+    if (!c || !sb || !isShowingBanner) return;
+    isShowingBanner = false;
+    if (c->banner_type == 0) sb->max().HideBanner(idBNMax);
+}
+
+// ---------------------------------------------------------------- revenue
+
+void AdmobVsMaxMediationManager::ReportImpression(const char* platform, const MaxAdInfo& info) {
+    // The analytics service receives this impression report once it is installed.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6f", info.revenue);
+    Log::Info(std::string("ad impression: platform=") + platform + " format=" + info.adFormat +
+              " source=" + info.networkName + " revenue=" + buf);
+}
+
+void AdmobVsMaxMediationManager::ReportAdmobPaid(const char* format, int64_t valueMicros) {
+    // Micro-units over a thousand, as a single-precision value, then widened.
+    double value = double(float(double(valueMicros) / 1000.0));
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f", value);
+    Log::Info(std::string("ad impression: platform=admob_sdk format=") + format + " value=" + buf);
+}
+
+void AdmobVsMaxMediationManager::VisitFields(FieldVisitor& v) const {
+    v("isInit", isInit);
+    v("initMax", initMax);
+    v("interstitialRetryAttempt", interstitialRetryAttempt);
+    v("rewardedRetryAttempt", rewardedRetryAttempt);
+    v("openAdsRetryAttempt", openAdsRetryAttempt);
+    v("faValueMax", faValueMax);
+    v("valueFAAdmob", valueFAAdmob);
+    v("rwValueMax", rwValueMax);
+    v("valueRWAdmob", valueRWAdmob);
+    v("isLoadingFAAdmob", isLoadingFAAdmob);
+    v("isLoadingRWAdmob", isLoadingRWAdmob);
+    v("admobInterstitialReady", interstitialAd && interstitialAd->CanShowAd());
+    v("admobRewardedReady", rewardedAd && rewardedAd->CanShowAd());
+    v("isShowingBanner", isShowingBanner);
+}
+
+}  // namespace sl

@@ -1,0 +1,182 @@
+#include "ads/ads_control.h"
+
+#include "ads/admob_vs_max_mediation_manager.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/json/json.h"
+#include "platform/store/preference_store.h"
+
+namespace sl {
+
+Ref<AdsControl> AdsControl::Instance;
+
+void AdsControl::Awake() {
+    if (Instance && Instance.get() != this) return;  // the facade's duplicate object goes anyway
+    isPrimary_ = true;
+    Instance = Ref<AdsControl>(this);
+}
+
+void AdsControl::OnDestroy() {
+    if (Instance.get() == this) Instance = nullptr;
+}
+
+void AdsControl::SetBannerSettings(int32_t collab, int32_t type) {
+    banner_collab = collab;
+    banner_type = type;
+}
+
+std::optional<DataAdsMediationConfig> AdsControl::PickConfiguration(const std::string& data) {
+    PreferenceStore& prefs = engine().prefs();
+    // The stored last good copy, else the built-in one. A broken stored copy must not take the
+    // built-in one down with it.
+    auto fromStoredOrDefault = [&]() -> std::optional<DataAdsMediationConfig> {
+        std::string stored = prefs.getString(nameDefaultData);
+        if (!stored.empty()) {
+            try {
+                if (auto c = ParseMediationConfig(stored, nameDefaultData)) return c;
+            } catch (const JsonError& e) {
+                Log::Error(std::string("ads: stored mediation configuration unreadable: ") + e.what());
+            }
+        }
+        try {
+            return ParseMediationConfig(defaultData, "built-in mediation configuration");
+        } catch (const JsonError& e) {
+            Log::Error(std::string("ads: built-in mediation configuration unreadable: ") + e.what());
+            return std::nullopt;
+        }
+    };
+    if (data.empty()) return fromStoredOrDefault();
+    try {
+        if (auto c = ParseMediationConfig(data, "dataNetwork")) {
+            prefs.setString(nameDefaultData, data);
+            return c;
+        }
+    } catch (const JsonError& e) {
+        // A broken fetched document falls back to the last good one instead of leaving the run
+        // without ads; it is never stored.
+        Log::Error(std::string("ads: fetched mediation configuration unreadable, using the last good one: ") +
+                   e.what());
+    }
+    return fromStoredOrDefault();
+}
+
+void AdsControl::Init(const std::string& data) {
+    if (isInit) return;
+    // Native ads build their unit list here once the native-ad manager is in the game.
+    dataAdsMediationConfig = PickConfiguration(data);
+    isInit = true;
+    if (!dataAdsMediationConfig) {
+        Log::Info("ads: no mediation configuration, no ads this run");
+        return;
+    }
+    DataAdsMediationConfig& c = *dataAdsMediationConfig;
+    // The AdMob banner view takes StringOrEmpty(c.idBNAdmob) once the banner manager is in.
+    switch (c.typeMediation) {
+        case int32_t(MediationType::DualNetwork): {
+            AdmobVsMaxMediationManager* m = admobVsMaxMediationManager.get();
+            if (!m) {
+                Log::Error("ads: dual-network mediation configured but its manager is missing");
+                return;
+            }
+            m->Init(StringOrEmpty(c.maxSDKKey), StringOrEmpty(c.idFA), StringOrEmpty(c.idRW),
+                    StringOrEmpty(c.idBN), StringOrEmpty(c.idOpenAds), ListOrEmpty(c.listIDAddValueFA),
+                    ListOrEmpty(c.listIDAddValueRW), c.valueAdd);
+            break;
+        }
+        case int32_t(MediationType::ManualWaterfall):
+        case int32_t(MediationType::AutoFloorWaterfall):
+            Log::Error("ads: mediation type " + std::to_string(c.typeMediation) +
+                       " needs the waterfall managers, which this build does not have yet");
+            break;
+        default:
+            Log::Info("ads: unknown mediation type " + std::to_string(c.typeMediation) + ", no networks started");
+            break;
+    }
+}
+
+bool AdsControl::Configured() const {
+    return isInit && dataAdsMediationConfig.has_value();
+}
+
+MediationType AdsControl::Mode() const {
+    return Configured() ? MediationType(dataAdsMediationConfig->typeMediation) : MediationType(-1);
+}
+
+void AdsControl::ShowFAAds() {
+    if (!Configured()) return;
+    if (Mode() == MediationType::DualNetwork) {
+        AdmobVsMaxMediationManager* m = admobVsMaxMediationManager.get();
+        if (m && m->GetFA()) m->ShowForceAds();
+    }
+}
+
+bool AdsControl::CheckRW() {
+    if (!Configured()) return false;
+    if (Mode() == MediationType::DualNetwork) {
+        AdmobVsMaxMediationManager* m = admobVsMaxMediationManager.get();
+        return m && m->CheckRewardReady();
+    }
+    return false;
+}
+
+void AdsControl::ShowReward(std::function<void()> a) {
+    rwAction = std::move(a);
+    // Each request is paid at most once, however many reward reports its video brings.
+    ++rewardShowId_;
+    rewardOpen_ = true;
+    if (!Configured()) return;
+    if (Mode() == MediationType::DualNetwork)
+        if (AdmobVsMaxMediationManager* m = admobVsMaxMediationManager.get()) m->ShowRewarded();
+}
+
+void AdsControl::OnRewardEarned(uint64_t showId) {
+    if (showId != rewardShowId_ || !rewardOpen_) {
+        Log::Info("ads: reward report for a request already paid, ignored");
+        return;
+    }
+    isGetReward = true;
+}
+
+void AdsControl::Update() {
+    if (!isGetReward.exchange(false)) return;
+    if (!rewardOpen_) return;
+    rewardOpen_ = false;
+    // Take the action out before running it: an action that chains a new rewarded request
+    // stores that request's action, which must not be cleared behind it.
+    std::function<void()> action = std::move(rwAction);
+    rwAction = nullptr;
+    if (action) action();
+}
+
+void AdsControl::ShowBanner() {
+    if (!Configured()) return;
+    if (Mode() == MediationType::DualNetwork)
+        if (AdmobVsMaxMediationManager* m = admobVsMaxMediationManager.get()) m->ShowBanner();
+}
+
+void AdsControl::HiddenBanner() {
+    if (!Configured()) return;
+    if (Mode() == MediationType::DualNetwork)
+        if (AdmobVsMaxMediationManager* m = admobVsMaxMediationManager.get()) m->HiddenBanner();
+}
+
+void AdsControl::ShowOpenAds() {
+    if (!Configured()) return;
+    if (Mode() == MediationType::DualNetwork)
+        if (AdmobVsMaxMediationManager* m = admobVsMaxMediationManager.get()) m->ShowOpenAdIfReady();
+}
+
+void AdsControl::VisitFields(FieldVisitor& v) const {
+    v("isInit", isInit);
+    v("configured", Configured());
+    v("typeMediation", Configured() ? dataAdsMediationConfig->typeMediation : int32_t(-1));
+    v("isShowingAds", isShowingAds.load());
+    v("isGetReward", isGetReward.load());
+    v("isCanShowBanner", isCanShowBanner.load());
+    v("banner_type", banner_type);
+    v("banner_collab", banner_collab);
+    v("rewardPending", rewardOpen_);
+}
+
+}  // namespace sl

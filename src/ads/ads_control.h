@@ -1,0 +1,82 @@
+#pragma once
+// The router between the facade and the network managers: it owns the mediation configuration,
+// starts the managers of the configured scheme and hands each request to them. It also hands an
+// earned reward back to the caller, on the main thread, once.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "ads/ads_records.h"
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+
+namespace sl {
+
+class AdmobVsMaxMediationManager;
+
+class AdsControl : public Component {
+public:
+    static Ref<AdsControl> Instance;
+
+    // The built-in mediation JSON, used when neither the fetched nor a stored copy gives one.
+    std::string defaultData;
+    // Where the last good mediation JSON is kept between runs.
+    static constexpr const char* nameDefaultData = "data_adsconfig_default";
+
+    std::optional<DataAdsMediationConfig> dataAdsMediationConfig;
+    bool isInit = false;
+
+    Ref<AdmobVsMaxMediationManager> admobVsMaxMediationManager;
+
+    // Written by the managers; they hand every network callback to the main thread first, the
+    // atomics only make the flags safe should a caller poll them from elsewhere.
+    std::atomic<bool> isShowingAds{false};
+    std::atomic<bool> isGetReward{false};
+    std::atomic<bool> isCanShowBanner{false};
+
+    // Copies of the remote banner settings: type 0 the MAX banner, 1 the AdMob banner; collab 0
+    // asks for a collapsible AdMob banner.
+    int32_t banner_collab = 0;
+    int32_t banner_type = 0;
+
+    std::function<void()> rwAction;
+
+    // The remote configuration hands its banner values over before Init runs.
+    void SetBannerSettings(int32_t collab, int32_t type);
+    void Init(const std::string& data);
+
+    void ShowFAAds();
+    bool CheckRW();
+    void ShowReward(std::function<void()> a);
+    void ShowBanner();
+    void HiddenBanner();
+    void ShowOpenAds();
+
+    int32_t Banner_type() const { return banner_type; }
+    int32_t Banner_collab() const { return banner_collab; }
+
+    // A manager reports an earned reward (main thread). `showId` is the request the reward
+    // belongs to (CurrentRewardShow() at the time the video was shown).
+    void OnRewardEarned(uint64_t showId);
+    uint64_t CurrentRewardShow() const { return rewardShowId_; }
+
+    // True once Init produced a configuration of a known type.
+    bool Configured() const;
+    MediationType Mode() const;
+
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+    void VisitFields(FieldVisitor& v) const override;
+
+private:
+    std::optional<DataAdsMediationConfig> PickConfiguration(const std::string& data);
+
+    uint64_t rewardShowId_ = 0;  // counts rewarded requests that reached a network
+    bool rewardOpen_ = false;    // the current request has not been paid yet
+    bool isPrimary_ = false;
+};
+
+}  // namespace sl
