@@ -55,10 +55,6 @@ int RunApp(int argc, char** argv) {
 
     ScenarioRunner scenario;
     bool haveScenario = !o.scenario.empty();
-    if (haveScenario && !scenario.Load(o.scenario)) {
-        Log::Error(scenario.message());
-        return scenario.ExitCode();
-    }
 
     bool headless = o.headless || haveScenario;
     if (!headless && !DisplayAvailable()) {
@@ -101,6 +97,12 @@ int RunApp(int argc, char** argv) {
         std::cerr << "streetline: " << e.what() << "\n";
         Log::Error(e.what());
         return 2;
+    }
+
+    // The scenario is read once the game has added its own ops.
+    if (haveScenario && !scenario.Load(o.scenario)) {
+        Log::Error(scenario.message());
+        return scenario.ExitCode();
     }
 
     // Start scene: the named one, else build index 0.
