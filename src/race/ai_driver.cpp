@@ -1,0 +1,102 @@
+#include "race/ai_driver.h"
+
+#include <cmath>
+
+#include "platform/core/mathf.h"
+#include "platform/core/noise.h"
+
+namespace sl {
+namespace {
+
+// Angle in degrees between two vectors; 0 when either is (nearly) zero.
+float AngleBetween(const Vec3& a, const Vec3& b) {
+    const float lengths = std::sqrt(glm::dot(a, a) * glm::dot(b, b));
+    if (lengths < 1e-15f) return 0;
+    return std::acos(Mathf::Clamp(glm::dot(a, b) / lengths, -1.0f, 1.0f)) * kRad2Deg;
+}
+
+Vec3 ToLocal(const AiCarState& car, const Vec3& world) {
+    return glm::inverse(car.rotation) * (world - car.position);
+}
+
+}  // namespace
+
+float AiCaution(const AiDriverSettings& s, const AiCarState& car, const Vec3& heading,
+                const AiTargetPose& target) {
+    const float spin = glm::length(car.angularVelocity) * s._cautiousAngularVelocityFactor;
+    switch (s._brakeCondition) {
+        case BrakeCondition::TargetDirectionDiference: {
+            if (s._cautiousMaxAngle == 0) return 0;
+            const float approach = AngleBetween(target.forward, heading);
+            return Mathf::Clamp01(std::max(spin, approach) / s._cautiousMaxAngle);
+        }
+        case BrakeCondition::TargetDistance: {
+            float distanceTerm = 0, spinTerm = 0;
+            if (s._cautiousMaxDistance != 0) {
+                const float d = glm::length(target.position - car.position);
+                distanceTerm = Mathf::Clamp01((d - s._cautiousMaxDistance) / -s._cautiousMaxDistance);
+            }
+            if (s._cautiousMaxAngle != 0) spinTerm = Mathf::Clamp01(spin / s._cautiousMaxAngle);
+            return std::max(distanceTerm, spinTerm);
+        }
+        case BrakeCondition::NeverBrake:
+        default:
+            return 0;
+    }
+}
+
+AiDecision DecideAiInput(const AiDriverSettings& s, const AiGiveWay& giveWay, float randomPerlin,
+                         const AiCarState& car, const AiTargetPose& target, double timeSeconds) {
+    AiDecision out;
+    const float t = static_cast<float>(timeSeconds);
+
+    Vec3 heading = car.rotation * kVecForward;
+    if (glm::length(car.velocity) > car.topSpeed * 0.1f) heading = car.velocity;
+
+    const float caution = AiCaution(s, car, heading, target);
+    float desired = car.topSpeed + caution * (car.topSpeed * s._cautiousSpeedFactor - car.topSpeed);
+
+    Vec3 offset;
+    if (t < giveWay._avoidOtherCarTime) {
+        desired *= giveWay._avoidOtherCarSlowdown;
+        offset = target.right * giveWay._avoidPathOffset;
+    } else {
+        const float wander = 2 * PerlinNoise(t * s._lateralWanderSpeed, randomPerlin) - 1;
+        offset = target.right * (wander * s._lateralWanderDistance);
+    }
+    const Vec3 aim = target.position + offset;
+    out.desiredSpeed = desired;
+
+    const float speed = car.currentSpeed;
+    const float sensitivity = desired < speed ? s._brakeSensitivity : s._accelSensitivity;
+    const float noise = PerlinNoise(t * s._accelWanderSpeed, randomPerlin);
+    const float pedal = Mathf::Clamp((desired - speed) * sensitivity, -1.0f, 1.0f) *
+                        ((1 - s._accelWanderAmount) + noise * s._accelWanderAmount);
+
+    const Vec3 local = ToLocal(car, aim);
+    out.targetAngle = std::atan2(local.x, local.z) * kRad2Deg;
+    // Reversing turns the car the other way for the same wheel angle. The speed reading is a
+    // magnitude and never negative, so the heading-signed speed decides.
+    const float direction = car.forwardSpeed >= 0 ? 1.0f : -1.0f;
+    const float steer = Mathf::Clamp(out.targetAngle * s._steerSensitivity, -1.0f, 1.0f) * direction;
+
+    out.control = CarControlInput::FromPedal(pedal, steer, 0);
+    out.reachedTarget = s._StopWhenTargetReached && glm::length(local) < s._reachTargetThreshold;
+    return out;
+}
+
+AiGiveWay GiveWayTo(const AiDriverSettings& s, const AiCarState& car, const Vec3& otherPosition,
+                    double timeSeconds) {
+    AiGiveWay g;
+    g._avoidOtherCarTime = static_cast<float>(timeSeconds) + 1.0f;
+    const Vec3 forward = car.rotation * kVecForward;
+    const Vec3 toOther = otherPosition - car.position;
+    const bool degenerate = glm::length(forward) < 1e-5f || glm::length(toOther) < 1e-5f;
+    g._avoidOtherCarSlowdown = (degenerate || AngleBetween(forward, toOther) < 90.0f) ? 0.5f : 1.0f;
+    const Vec3 local = ToLocal(car, otherPosition);
+    const bool onTheRight = std::atan2(local.x, local.z) >= 0;
+    g._avoidPathOffset = s._lateralWanderDistance * (onTheRight ? -1.0f : 1.0f);
+    return g;
+}
+
+}  // namespace sl

@@ -1,0 +1,109 @@
+#include "race/ui_manager.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/scene.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/ui/graphic.h"
+#include "race/car_engine.h"
+#include "race/track_manager.h"
+
+namespace sl {
+namespace {
+
+void Show(const Ref<GameObject>& obj, bool on) {
+    if (GameObject* o = obj.get()) o->SetActive(on);
+}
+
+void SetText(const Ref<Text>& t, const std::string& value) {
+    if (Text* text = t.get()) text->text = value;
+}
+
+}  // namespace
+
+void UiManager::Start() {
+    Show(speedometer, false);
+    Show(interiorHi, false);
+    Show(interiorLow, true);
+    running = false;
+    SetText(txtCamName, "Change camera");
+    carControl.clear();
+    for (const Ref<CarEngine>& c : car) {
+        CarEngine* engineOfCar = c.get();
+        if (!engineOfCar) {
+            carControl.emplace_back();
+            continue;
+        }
+        engineOfCar->_start = false;
+        carControl.emplace_back(engineOfCar->gameObject().GetComponent<TrackManager>());
+    }
+    StartSequence(LightSequence());
+    if (MeshRenderer* board = rendStartLight.get()) board->SetSharedMaterial(lightTextureR);
+    SetLamps(false, false, false);
+}
+
+void UiManager::SetLamps(bool a, bool b, bool c) {
+    Show(startLights[0], a);
+    Show(startLights[1], b);
+    Show(startLights[2], c);
+}
+
+Sequence UiManager::LightSequence() {
+    co_await WaitScaled{5.0f};
+    SetLamps(true, false, false);
+    co_await WaitScaled{waitTime};
+    SetLamps(false, true, false);
+    co_await WaitScaled{waitTime};
+    SetLamps(false, false, true);
+    co_await WaitScaled{waitTime};
+    if (MeshRenderer* board = rendStartLight.get()) board->SetSharedMaterial(lightTextureG);
+    running = true;
+    for (const Ref<CarEngine>& c : car)
+        if (CarEngine* e = c.get()) e->_start = true;
+}
+
+void UiManager::IniciaStartGird() {
+    if (!cameras.empty()) Show(cameras.front(), true);
+    StartSequence(LightSequence());
+    Show(btoCams, true);
+    Show(speedometer, true);
+    Show(interiorLow, true);
+    Show(interiorHi, false);
+}
+
+void UiManager::NextCamera() {
+    if (cameras.empty()) return;
+    currentActiveCam = (currentActiveCam + 1) % static_cast<int>(cameras.size());
+    for (int i = 0; i < static_cast<int>(cameras.size()); ++i) Show(cameras[i], i == currentActiveCam);
+    GameObject* active = cameras[currentActiveCam].get();
+    const std::string name = active ? active->name() : std::string();
+    SetText(txtCamName, name);
+    const bool interior = name == kDriverCameraName;
+    if (!car.empty())
+        if (CarEngine* player = car.front().get()) player->interiorActive = interior ? 1 : 0;
+    Show(speedometer, !interior);
+    Show(interiorLow, !interior);
+    Show(interiorHi, interior);
+}
+
+void UiManager::SceneLoad() { engine().scenes().LoadScene(engine().scenes().ActiveSceneName()); }
+
+void UiManager::Quit() { engine().Quit(); }
+
+void UiManager::DescribeActions(ActionList& a) const {
+    a.Add("NextCamera", &UiManager::NextCamera);
+    a.Add("SceneLoad", &UiManager::SceneLoad);
+    a.Add("Quit", &UiManager::Quit);
+    a.Add("IniciaStartGird", &UiManager::IniciaStartGird);
+}
+
+void UiManager::VisitFields(FieldVisitor& v) const {
+    v("running", running);
+    v("lap", lap);
+    v("totalLaps", totalLaps);
+    v("currentActiveCam", currentActiveCam);
+    v("raceEnded", raceEnded);
+    v("finishPosition", finishPosition);
+}
+
+}  // namespace sl
