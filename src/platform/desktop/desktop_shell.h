@@ -4,6 +4,8 @@
 // OpenAL.
 #include <filesystem>
 #include <string>
+#include <vector>
+#include <cstdint>
 
 namespace sl {
 
@@ -17,6 +19,11 @@ struct DesktopOptions {
     std::filesystem::path screenshot;  // save one PNG at `screenshotAt` seconds, then quit
     double screenshotAt = 1.0;
     std::filesystem::path saveDir;     // F12 screenshots go here
+    // For benchmarks: stop after this many frames (0: run until quit), and record each frame's
+    // wall time in milliseconds (input, engine frame, drawing and present).
+    int64_t maxFrames = 0;
+    bool showInspector = false;  // start with the F1 overlay open
+    std::vector<float>* frameTimesMs = nullptr;
 };
 
 // Opens the window and runs frames until the player quits. Returns false (with a message in

@@ -1,5 +1,8 @@
 #include "platform/input/input.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace sl {
 
 void InputState::PointerDown(int id, Vec2 p) {
@@ -47,6 +50,18 @@ void InputState::SetKey(std::string_view key, bool down) {
 bool InputState::GetKey(std::string_view key) const { return keys_.count(std::string(key)) > 0; }
 bool InputState::GetKeyDown(std::string_view key) const { return pressed_.count(std::string(key)) > 0; }
 bool InputState::GetKeyUp(std::string_view key) const { return released_.count(std::string(key)) > 0; }
+
+void InputState::SetAxis(std::string_view axis, float value) {
+    if (!std::isfinite(value)) return;
+    axes_[std::string(axis)] = std::clamp(value, -1.0f, 1.0f);
+}
+
+float InputState::GetAxis(std::string_view axis) const {
+    auto it = axes_.find(std::string(axis));
+    return it == axes_.end() ? 0.0f : it->second;
+}
+
+bool InputState::HasAxis(std::string_view axis) const { return axes_.count(std::string(axis)) > 0; }
 
 void InputState::BeginFrame() {
     pressed_.clear();

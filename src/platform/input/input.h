@@ -36,6 +36,16 @@ public:
     bool GetKeyDown(std::string_view key) const;  // went down this frame
     bool GetKeyUp(std::string_view key) const;    // went up this frame
 
+    // ---- analogue axes, by name ("gamepad_leftx", "gamepad_righttrigger", ...) ----
+    // Sticks run −1..1, triggers 0..1; values are clamped to −1..1 and non-finite ones ignored.
+    // An axis never set reads 0.
+    void SetAxis(std::string_view axis, float value);
+    float GetAxis(std::string_view axis) const;
+    bool HasAxis(std::string_view axis) const;
+
+    // Every key held now (for the inspector and for tests).
+    const std::unordered_set<std::string>& HeldKeys() const { return keys_; }
+
     // ---- accelerometer (g units; (0, 0, -1) lying flat) ----
     Vec3 acceleration{0, 0, -1};
 
@@ -50,6 +60,7 @@ private:
     std::unordered_map<int, Vec2> down_;
     std::unordered_map<int, Vec2> last_;
     std::unordered_set<std::string> keys_, pressed_, released_;
+    std::unordered_map<std::string, float> axes_;
 };
 
 }  // namespace sl

@@ -1,0 +1,101 @@
+#include "platform/audio/audio_source.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+
+namespace sl {
+
+void AudioSource::Play() {
+    if (!clip) {
+        playing_ = false;
+        return;
+    }
+    playing_ = true;
+    paused_ = false;
+    time_ = 0;
+    ++generation_;
+}
+
+void AudioSource::Stop() {
+    playing_ = false;
+    paused_ = false;
+    time_ = 0;
+    oneShots_.clear();
+}
+
+void AudioSource::Pause() {
+    if (playing_) paused_ = true;
+}
+
+void AudioSource::UnPause() {
+    if (paused_) {
+        paused_ = false;
+        ++generation_;
+    }
+}
+
+void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
+    if (!oneShot || oneShot->length() <= 0) return;
+    oneShots_.push_back({std::move(oneShot), std::max(0.0f, volumeScale), 0, nextOneShotId_++});
+}
+
+bool AudioSource::isPlaying() const { return (playing_ && !paused_) || !oneShots_.empty(); }
+
+void AudioSource::SetTime(float seconds) {
+    if (!std::isfinite(seconds)) return;
+    float len = clip ? clip->length() : 0;
+    time_ = std::clamp(seconds, 0.0f, len);
+    ++generation_;
+}
+
+void AudioSource::Advance(float dt) {
+    if (!(dt > 0)) return;
+    float rate = std::max(0.0f, pitch) * dt;
+    if (playing_ && !paused_ && clip) {
+        float len = clip->length();
+        time_ += rate;
+        if (time_ >= len) {
+            if (loop && len > 0) {
+                time_ = std::fmod(time_, len);
+            } else {
+                playing_ = false;
+                time_ = 0;
+            }
+        }
+    }
+    for (OneShot& s : oneShots_) s.time += rate;
+    std::erase_if(oneShots_, [](const OneShot& s) { return s.time >= s.clip->length(); });
+}
+
+void AudioSource::OnEnable() {
+    if (playOnAwake) Play();
+}
+
+void AudioSource::OnDisable() { Stop(); }
+
+void AudioSource::Update() {
+    // The listener is looked up again only when it is gone, at most once a second of frames,
+    // so a scene of many sources does not search the scene every frame.
+    if (!listener_.get() && engine().time().frameCount >= nextListenerLookup_) {
+        listener_ = engine().FindObjectOfType<AudioListener>();
+        nextListenerLookup_ = engine().time().frameCount + 60;
+    }
+    if (AudioListener* l = listener_.get(); l && l->pause) return;
+    Advance(engine().time().unscaledDeltaTime);
+}
+
+void AudioSource::VisitFields(FieldVisitor& v) const {
+    v("clip", clip ? clip->name() : std::string());
+    v("isPlaying", isPlaying());
+    v("time", time_);
+    v("volume", volume);
+    v("pitch", pitch);
+    v("loop", loop);
+    v("mute", mute);
+    v("enabled", enabled());
+}
+
+}  // namespace sl

@@ -1,0 +1,192 @@
+#include "platform/desktop/audio_output.h"
+
+#include <AL/efx.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "platform/audio/audio_source.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+
+namespace sl {
+
+namespace {
+LPALGENFILTERS pGenFilters = nullptr;
+LPALDELETEFILTERS pDeleteFilters = nullptr;
+LPALFILTERI pFilteri = nullptr;
+LPALFILTERF pFilterf = nullptr;
+
+// Our world is left-handed (z forward); OpenAL's is right-handed.
+void SetPosition(ALuint id, ALenum param, const Vec3& p) { alSource3f(id, param, p.x, p.y, -p.z); }
+}  // namespace
+
+AudioOutput::~AudioOutput() {
+    if (!context_) return;
+    for (auto& [k, v] : voices_) {
+        alDeleteSources(1, &v.id);
+        if (v.filter && pDeleteFilters) pDeleteFilters(1, &v.filter);
+    }
+    for (auto& [k, o] : oneShots_) alDeleteSources(1, &o.id);
+    for (auto& [k, b] : buffers_) alDeleteBuffers(1, &b.id);
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context_);
+    alcCloseDevice(device_);
+}
+
+bool AudioOutput::Open(std::string& error) {
+    device_ = alcOpenDevice(nullptr);
+    if (!device_) {
+        error = "no sound device";
+        return false;
+    }
+    context_ = alcCreateContext(device_, nullptr);
+    if (!context_ || !alcMakeContextCurrent(context_)) {
+        error = "cannot start the sound device";
+        if (context_) alcDestroyContext(context_);
+        context_ = nullptr;
+        alcCloseDevice(device_);
+        device_ = nullptr;
+        return false;
+    }
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    if (alcIsExtensionPresent(device_, "ALC_EXT_EFX")) {
+        pGenFilters = reinterpret_cast<LPALGENFILTERS>(alGetProcAddress("alGenFilters"));
+        pDeleteFilters = reinterpret_cast<LPALDELETEFILTERS>(alGetProcAddress("alDeleteFilters"));
+        pFilteri = reinterpret_cast<LPALFILTERI>(alGetProcAddress("alFilteri"));
+        pFilterf = reinterpret_cast<LPALFILTERF>(alGetProcAddress("alFilterf"));
+        efx_ = pGenFilters && pDeleteFilters && pFilteri && pFilterf;
+    }
+    return true;
+}
+
+ALuint AudioOutput::Buffer(const std::shared_ptr<AudioClip>& clip) {
+    ClipBuffer& b = buffers_[clip.get()];
+    if (b.id && b.clip.lock() == clip) return b.id;
+    if (b.id) alDeleteBuffers(1, &b.id);
+    b.clip = clip;
+    alGenBuffers(1, &b.id);
+    std::vector<int16_t> pcm(clip->samples().size());
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = int16_t(std::lround(std::clamp(clip->samples()[i], -1.0f, 1.0f) * 32767.0f));
+    alBufferData(b.id, clip->channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.data(),
+                 ALsizei(pcm.size() * sizeof(int16_t)), clip->frequency());
+    return b.id;
+}
+
+void AudioOutput::Configure(ALuint id, const AudioSource& s, float gainScale, float master) {
+    float gain = s.mute ? 0.0f : std::clamp(s.volume, 0.0f, 1.0f) * gainScale * master;
+    alSourcef(id, AL_GAIN, gain);
+    alSourcef(id, AL_PITCH, std::clamp(s.pitch, 0.01f, 4.0f));
+    if (s.spatialBlend >= 0.5f) {
+        alSourcei(id, AL_SOURCE_RELATIVE, AL_FALSE);
+        SetPosition(id, AL_POSITION, s.transform().Position());
+        alSourcef(id, AL_REFERENCE_DISTANCE, std::max(0.01f, s.minDistance));
+        alSourcef(id, AL_MAX_DISTANCE, std::max(s.minDistance, s.maxDistance));
+        alSourcef(id, AL_ROLLOFF_FACTOR, 1.0f);
+    } else {
+        alSourcei(id, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(id, AL_POSITION, 0, 0, 0);
+        alSourcef(id, AL_ROLLOFF_FACTOR, 0.0f);
+    }
+}
+
+void AudioOutput::ApplyFilter(Voice& v, const AudioSource& s) {
+    if (!efx_) return;
+    if (s.highPassFilter) {
+        if (!v.filter) {
+            pGenFilters(1, &v.filter);
+            pFilteri(v.filter, AL_FILTER_TYPE, AL_FILTER_HIGHPASS);
+        }
+        // The lower the cutoff, the more of the low end passes.
+        float gainLf = std::clamp(500.0f / std::max(1.0f, s.highPassCutoffHz), 0.02f, 1.0f);
+        pFilterf(v.filter, AL_HIGHPASS_GAIN, 1.0f);
+        pFilterf(v.filter, AL_HIGHPASS_GAINLF, gainLf);
+        alSourcei(v.id, AL_DIRECT_FILTER, ALint(v.filter));
+    } else if (v.filter) {
+        alSourcei(v.id, AL_DIRECT_FILTER, AL_FILTER_NULL);
+    }
+}
+
+void AudioOutput::Update(Engine& engine) {
+    if (!context_) return;
+    AudioListener* listener = engine.FindObjectOfType<AudioListener>();
+    float master = listener ? std::clamp(listener->volume, 0.0f, 1.0f) : 1.0f;
+    bool paused = listener && listener->pause;
+    if (listener) {
+        const Transform& t = listener->transform();
+        Vec3 p = t.Position(), f = t.Forward(), u = t.Up();
+        alListener3f(AL_POSITION, p.x, p.y, -p.z);
+        float orientation[6] = {f.x, f.y, -f.z, u.x, u.y, -u.z};
+        alListenerfv(AL_ORIENTATION, orientation);
+    }
+
+    std::unordered_set<const AudioSource*> seen;
+    std::unordered_set<uint64_t> seenShots;
+    for (AudioSource* s : engine.FindObjectsOfType<AudioSource>()) {
+        if (!s->enabled()) continue;
+        seen.insert(s);
+        Voice& v = voices_[s];
+        if (!v.id || v.source.get() != s) {
+            if (v.id) alDeleteSources(1, &v.id);
+            v = Voice{};
+            v.source = s;
+            alGenSources(1, &v.id);
+        }
+        bool want = s->clipPlaying() && s->clip && !paused && s->pitch > 0;
+        if (want) {
+            Configure(v.id, *s, 1.0f, master);
+            alSourcei(v.id, AL_LOOPING, s->loop ? AL_TRUE : AL_FALSE);
+            ApplyFilter(v, *s);
+            ALint state = 0;
+            alGetSourcei(v.id, AL_SOURCE_STATE, &state);
+            if (!v.playing || v.generation != s->playGeneration() || state != AL_PLAYING) {
+                alSourceStop(v.id);
+                alSourcei(v.id, AL_BUFFER, ALint(Buffer(s->clip)));
+                alSourcef(v.id, AL_SEC_OFFSET, s->time());
+                alSourcePlay(v.id);
+                v.generation = s->playGeneration();
+                v.playing = true;
+            }
+        } else if (v.playing) {
+            alSourceStop(v.id);
+            v.playing = false;
+        }
+        // One-shots: a device source each, started once, freed when done.
+        for (const AudioSource::OneShot& shot : s->oneShots()) {
+            uint64_t key = (uint64_t(reinterpret_cast<uintptr_t>(s)) << 20) ^ shot.id;
+            seenShots.insert(key);
+            if (oneShots_.count(key) || paused) continue;
+            OneShotVoice o;
+            alGenSources(1, &o.id);
+            Configure(o.id, *s, shot.volumeScale, master);
+            alSourcei(o.id, AL_BUFFER, ALint(Buffer(shot.clip)));
+            alSourcePlay(o.id);
+            oneShots_[key] = o;
+        }
+    }
+    for (auto it = voices_.begin(); it != voices_.end();) {
+        if (!seen.count(it->first) || !it->second.source.get()) {
+            alDeleteSources(1, &it->second.id);
+            if (it->second.filter && pDeleteFilters) pDeleteFilters(1, &it->second.filter);
+            it = voices_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = oneShots_.begin(); it != oneShots_.end();) {
+        ALint state = 0;
+        alGetSourcei(it->second.id, AL_SOURCE_STATE, &state);
+        // Kept while the model still lists the shot, so it is never started twice.
+        if (state != AL_PLAYING && !seenShots.count(it->first)) {
+            alDeleteSources(1, &it->second.id);
+            it = oneShots_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace sl

@@ -1,0 +1,199 @@
+#include "platform/desktop/desktop_shell.h"
+
+#include <epoxy/gl.h>
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/desktop/audio_output.h"
+#include "platform/desktop/device_input.h"
+#include "platform/desktop/gl_renderer.h"
+#include "platform/desktop/inspector.h"
+#include "platform/desktop/screenshot.h"
+#if __has_include("platform/desktop/ui_draw.h")
+#include "platform/desktop/ui_draw.h"
+#define SL_HAVE_UI_DRAW 1
+#endif
+
+namespace sl {
+
+namespace {
+
+// Owns SDL, the window, the GL context and ImGui, and lets them go in the right order.
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    bool imgui = false;
+    ~Window() {
+        if (imgui) {
+            ImGui_ImplOpenGL3_Shutdown();
+            ImGui_ImplSDL2_Shutdown();
+            ImGui::DestroyContext();
+        }
+        if (gl) SDL_GL_DeleteContext(gl);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+};
+
+std::filesystem::path ScreenshotName(const std::filesystem::path& dir) {
+    std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    std::filesystem::path p = dir / ("screenshot-" + std::string(stamp) + ".png");
+    for (int i = 2; std::filesystem::exists(p); ++i)
+        p = dir / ("screenshot-" + std::string(stamp) + "-" + std::to_string(i) + ".png");
+    return p;
+}
+
+}  // namespace
+
+bool RunDesktop(Engine& engine, const DesktopOptions& options, int& exitCode, std::string& error) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    Window win;
+    // SDL falls back to drivers that draw nowhere when the display is gone; a player would see
+    // nothing, so that counts as no display.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string driverName = driver ? driver : "";
+    if (driverName.empty() || driverName == "offscreen" || driverName == "dummy" ||
+        driverName == "evdev") {
+        error = "no display (video driver '" + driverName + "')";
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    int w = options.width > 0 ? options.width : 1280, h = options.height > 0 ? options.height : 720;
+    win.window = SDL_CreateWindow("Streetline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+                                  h, flags);
+    if (!win.window) {
+        error = SDL_GetError();
+        return false;
+    }
+    win.gl = SDL_GL_CreateContext(win.window);
+    if (!win.gl) {
+        error = std::string("no OpenGL 3.3 context: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+
+    GlRenderer renderer;
+    if (!renderer.Init(error)) return false;
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini next to the player's files
+    ImGui::StyleColorsDark();
+    ImGui_ImplSDL2_InitForOpenGL(win.window, win.gl);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    win.imgui = true;
+
+    AudioOutput audio;
+    std::string audioError;
+    if (!audio.Open(audioError)) Log::Info("sound is off: " + audioError);
+
+    DeviceInput devices;
+    Inspector inspector;
+    bool showInspector = options.showInspector;
+    bool running = true;
+    bool screenshotTaken = false;
+    bool f12Pending = false;
+    int64_t frames = 0;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    exitCode = 0;
+
+    // The frame (the same order as the headless shell, see docs/frame.md):
+    //  1-2. devices into the input model (here), then the engine's own input step
+    //  3-7. Engine::Frame: fixed steps, Update, sequences and tweens, LateUpdate, destroys, loads
+    //  8.   draw the scene, the UI and the overlay, update the sound output, present
+    while (running) {
+        Clock::time_point frameStart = Clock::now();
+        int fbW = 0, fbH = 0, winW = 0, winH = 0;
+        SDL_GL_GetDrawableSize(win.window, &fbW, &fbH);
+        SDL_GetWindowSize(win.window, &winW, &winH);
+        // The game, its UI and the pointers work in window points (what ImGui draws in); only
+        // the GL passes use drawable pixels, which differ on high-density screens.
+        engine.input().screenSize = {float(winW), float(winH)};
+
+        SDL_Event e;
+        bool pointerBlocked = showInspector && inspector.hovered();
+        while (SDL_PollEvent(&e)) {
+            ImGui_ImplSDL2_ProcessEvent(&e);
+            if (e.type == SDL_QUIT) running = false;
+            if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+                if (e.key.keysym.sym == SDLK_F1) showInspector = !showInspector;
+                if (e.key.keysym.sym == SDLK_F12) f12Pending = true;  // after this frame is drawn
+            }
+            devices.Handle(e, engine.input(), winW, winH, pointerBlocked);
+        }
+
+        Clock::time_point now = Clock::now();
+        float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        engine.Frame(std::min(dt, 0.1f));
+        if (engine.QuitRequested()) running = false;
+
+        renderer.Render(engine, fbW, fbH);
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+#ifdef SL_HAVE_UI_DRAW
+        DrawUi(engine, winW, winH);
+#endif
+        if (showInspector)
+            inspector.Draw(engine, renderer.stats(), dt * 1000.0f);
+        ImGui::Render();
+        glViewport(0, 0, fbW, fbH);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        audio.Update(engine);
+
+        if (f12Pending) {
+            f12Pending = false;
+            std::string err;
+            std::filesystem::path file = ScreenshotName(options.saveDir);
+            if (!SaveWindowPng(file, fbW, fbH, err)) Log::Error(err);
+            else Log::Info("screenshot saved to " + file.string());
+        }
+        if (!options.screenshot.empty() && !screenshotTaken &&
+            engine.time().unscaledTime >= options.screenshotAt) {
+            std::string err;
+            screenshotTaken = true;
+            if (!SaveWindowPng(options.screenshot, fbW, fbH, err)) {
+                Log::Error(err);
+                exitCode = 1;
+            }
+            running = false;
+        }
+        SDL_GL_SwapWindow(win.window);
+        ++frames;
+
+        int cap = options.fpsCap > 0 ? options.fpsCap : engine.time().targetFrameRate;
+        if (cap > 0 && (!options.vsync || options.fpsCap > 0)) {
+            auto target = frameStart + std::chrono::duration_cast<Clock::duration>(
+                                           std::chrono::duration<double>(1.0 / cap));
+            std::this_thread::sleep_until(target);
+        }
+        if (options.frameTimesMs)
+            options.frameTimesMs->push_back(
+                std::chrono::duration<float, std::milli>(Clock::now() - frameStart).count());
+        if (options.maxFrames > 0 && frames >= options.maxFrames) running = false;
+    }
+    return true;
+}
+
+}  // namespace sl

@@ -1,0 +1,236 @@
+#include "platform/desktop/gl_renderer.h"
+#include "platform/desktop/gl_scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/desktop/gl_shaders.h"
+#include "platform/render/camera.h"
+#include "platform/render/camera_effects.h"
+#include "platform/render/lens_flare.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/projector.h"
+#include "platform/render/render_settings.h"
+
+namespace sl {
+
+GlRenderer::~GlRenderer() {
+    for (auto& [k, m] : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
+    for (Target* t : {&sceneTarget_, &blurA_, &blurB_}) {
+        if (t->fbo) glDeleteFramebuffers(1, &t->fbo);
+        if (t->color) glDeleteTextures(1, &t->color);
+        if (t->depth) glDeleteRenderbuffers(1, &t->depth);
+    }
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+    if (whiteTex_) glDeleteTextures(1, &whiteTex_);
+    if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+    if (spriteVao_) glDeleteVertexArrays(1, &spriteVao_);
+    if (spriteVbo_) glDeleteBuffers(1, &spriteVbo_);
+}
+
+bool GlRenderer::Init(std::string& error) {
+    using namespace GlShaders;
+    if (!lit_.Build("lit", kLitVertex, kLitFragment, error) ||
+        !shadow_.Build("shadow", kShadowVertex, kShadowFragment, error) ||
+        !sky_.Build("sky", kSkyVertex, kSkyFragment, error) ||
+        !sprite_.Build("sprite", kSpriteVertex, kSpriteFragment, error) ||
+        !copy_.Build("copy", kPostVertex, kCopyFragment, error) ||
+        !blur_.Build("blur", kPostVertex, kBlurFragment, error))
+        return false;
+    glGenVertexArrays(1, &emptyVao_);
+    glGenVertexArrays(1, &spriteVao_);
+    glGenBuffers(1, &spriteVbo_);
+    glBindVertexArray(spriteVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+    const GLsizei stride = 9 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    glBindVertexArray(0);
+
+    uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTex_);
+    glBindTexture(GL_TEXTURE_2D, whiteTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return true;
+}
+
+void GlRenderer::Collect(Engine& engine, Scene& scene) {
+    for (GameObject* o : engine.AllObjects()) {
+        if (o->IsDestroyed() || !o->activeInHierarchy()) continue;
+        const MeshFilter* filter = nullptr;
+        const MeshRenderer* renderer = nullptr;
+        for (const auto& c : o->Components()) {
+            Component* comp = c.get();
+            if (comp->IsDestroyed()) continue;
+            if (auto* f = dynamic_cast<MeshFilter*>(comp)) {
+                filter = f;
+            } else if (auto* r = dynamic_cast<MeshRenderer*>(comp)) {
+                if (r->enabled()) renderer = r;
+            } else if (!comp->enabled()) {
+                continue;
+            } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
+                scene.cameras.push_back(cam);
+            } else if (auto* l = dynamic_cast<Light*>(comp)) {
+                if (l->type == LightType::Directional) {
+                    if (!scene.sun || l->intensity > scene.sun->intensity) scene.sun = l;
+                } else if (l->intensity > 0 && l->range > 0) {
+                    scene.lights.push_back(l);
+                }
+            } else if (auto* p = dynamic_cast<ParticleSystem*>(comp)) {
+                if (p->particleCount() > 0) scene.particles.push_back(p);
+            } else if (auto* fl = dynamic_cast<LensFlare*>(comp)) {
+                if (fl->brightness > 0) scene.flares.push_back(fl);
+            } else if (auto* pr = dynamic_cast<Projector*>(comp)) {
+                if (pr->material) scene.projectors.push_back(pr);
+            }
+        }
+        if (filter && renderer && filter->sharedMesh && !renderer->materials.empty())
+            scene.meshes.push_back({renderer, filter->sharedMesh,
+                                    o->transform().LocalToWorldMatrix(), o->layer()});
+    }
+    std::stable_sort(scene.cameras.begin(), scene.cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+}
+
+void GlRenderer::Render(Engine& engine, int width, int height) {
+    ++frame_;
+    stats_ = {};
+    if (width <= 0 || height <= 0) return;
+    Scene scene;
+    Collect(engine, scene);
+    stats_.lights = int(scene.lights.size()) + (scene.sun ? 1 : 0);
+
+    EnsureTarget(sceneTarget_, width, height, true);
+    // Our meshes wind clockwise seen from outside (left-handed world), and the left-handed
+    // projection keeps that on screen: clockwise is the front. No culling: content may be
+    // open or two-sided.
+    glFrontFace(GL_CW);
+    glDisable(GL_CULL_FACE);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_.fbo);
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (Camera* cam : scene.cameras) {
+        if (cam->targetTexture) continue;  // off-screen cameras have no picture to show yet
+        RenderCamera(engine, scene, *cam, width, height);
+        if (const BlurEffect* b = cam->GetComponent<BlurEffect>(); b && b->enabled()) scene.blur = b;
+    }
+    PostProcess(scene, width, height);
+    if (frame_ % 120 == 0) CollectGarbage();
+}
+
+void GlRenderer::RenderCamera(Engine& engine, Scene& scene, Camera& cam, int width, int height) {
+    RenderSettings& rs = RenderSettings::Of(engine);
+    Mat4 shadowVP(1);
+    bool shadowOn = scene.sun && scene.sun->shadows != LightShadows::None &&
+                    rs.graphicsLevel != GraphicsLevel::Low;
+    if (shadowOn) RenderShadowMap(scene, cam, shadowVP);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_.fbo);
+    int vx = int(cam.rect.x * float(width)), vy = int(cam.rect.y * float(height));
+    int vw = std::max(1, int(cam.rect.z * float(width))), vh = std::max(1, int(cam.rect.w * float(height)));
+    glViewport(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vh);
+    Mat4 view = cam.WorldToCameraMatrix();
+    Mat4 proj = cam.ProjectionMatrix();
+    Mat4 viewProj = proj * view;
+    Vec3 camPos = cam.transform().Position();
+    switch (cam.clearFlags) {
+        case CameraClearFlags::Skybox:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            DrawSky(viewProj, camPos, rs, scene);
+            break;
+        case CameraClearFlags::SolidColor:
+            glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClearFlags::Depth:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClearFlags::Nothing:
+            break;
+    }
+    DrawMeshes(scene, cam, viewProj, shadowVP, shadowOn, rs);
+    DrawParticles(scene, cam, viewProj);
+    DrawFlares(scene, cam, viewProj);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlRenderer::RenderShadowMap(Scene& scene, const Camera& cam, Mat4& shadowVP) {
+    int size = RenderSettings::Of(cam.engine()).graphicsLevel == GraphicsLevel::High ? 2048 : 1024;
+    EnsureShadowMap(size);
+    // A box around what the camera looks at, seen from the sun.
+    Vec3 focus = cam.transform().Position() + cam.transform().Forward() * 30.0f;
+    Vec3 dir = scene.sun->transform().Forward();
+    float extent = 60;
+    Vec3 up = std::abs(dir.y) > 0.99f ? kVecForward : kVecUp;
+    Mat4 lightView = glm::lookAtLH(focus - dir * 150.0f, focus, up);
+    Mat4 lightProj = glm::orthoLH_NO(-extent, extent, -extent, extent, 1.0f, 300.0f);
+    shadowVP = lightProj * lightView;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, size, size);
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    shadow_.Use();
+    GLint mvp = shadow_.Uniform("uMVP");
+    for (auto& e : scene.meshes) {
+        if (e.renderer->shadowCastingMode == ShadowCasting::Off) continue;
+        if (!(cam.cullingMask & (1 << e.layer))) continue;
+        GpuMesh* m = Upload(e.mesh);
+        if (!m || !m->indexCount) continue;
+        Mat4 full = shadowVP * e.model;
+        glUniformMatrix4fv(mvp, 1, GL_FALSE, &full[0][0]);
+        glBindVertexArray(m->vao);
+        glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats_.drawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlRenderer::DrawSky(const Mat4& viewProj, const Vec3& camPos, const RenderSettings& rs,
+                         const Scene& scene) {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    sky_.Use();
+    Mat4 inv = glm::inverse(viewProj);
+    glUniformMatrix4fv(sky_.Uniform("uInvViewProj"), 1, GL_FALSE, &inv[0][0]);
+    glUniform3f(sky_.Uniform("uCamPos"), camPos.x, camPos.y, camPos.z);
+    glUniform3f(sky_.Uniform("uTop"), rs.skyColorTop.r, rs.skyColorTop.g, rs.skyColorTop.b);
+    glUniform3f(sky_.Uniform("uHorizon"), rs.skyColorHorizon.r, rs.skyColorHorizon.g,
+                rs.skyColorHorizon.b);
+    Vec3 sunDir = scene.sun ? scene.sun->transform().Forward() : Vec3(0, -1, 0);
+    Vec3 sunCol = scene.sun ? scene.sun->Radiance() : Vec3(0);
+    glUniform3f(sky_.Uniform("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
+    glUniform3f(sky_.Uniform("uSunColor"), sunCol.x, sunCol.y, sunCol.z);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    glDepthMask(GL_TRUE);
+}
+
+}  // namespace sl

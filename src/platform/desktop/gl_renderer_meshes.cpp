@@ -1,0 +1,313 @@
+// Mesh and texture uploads, render targets, and the lit mesh pass.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/desktop/gl_renderer.h"
+#include "platform/desktop/gl_scene.h"
+#include "platform/desktop/gl_shaders.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/projector.h"
+#include "platform/render/render_settings.h"
+
+namespace sl {
+
+namespace {
+bool IsTransparent(const Material& m) {
+    return m.renderQueue >= 3000 || m.shader.find("Transparent") != std::string::npos ||
+           m.shader.find("Particles") != std::string::npos;
+}
+int ModeOf(const Material& m) {
+    if (m.shader.rfind("Unlit", 0) == 0 || m.shader == "Sky") return 1;
+    if (m.shader.rfind("SelfIllumin", 0) == 0) return 2;
+    return 0;
+}
+}  // namespace
+
+GlRenderer::GpuMesh* GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
+    GpuMesh& g = meshes_[mesh.get()];
+    if (g.source.lock() != mesh) {  // a new mesh at a freed one's address
+        if (g.vao) {
+            glDeleteVertexArrays(1, &g.vao);
+            glDeleteBuffers(1, &g.vbo);
+            glDeleteBuffers(1, &g.ibo);
+        }
+        g = GpuMesh{};
+        g.source = mesh;
+    }
+    if (g.vao && g.version == mesh->Version()) return &g;
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        const GLsizei stride = 8 * sizeof(float);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    }
+    const auto& v = mesh->vertices();
+    const auto& n = mesh->normals();
+    const auto& uv = mesh->uv();
+    std::vector<float> data;
+    data.reserve(v.size() * 8);
+    for (size_t i = 0; i < v.size(); ++i) {
+        Vec3 nn = i < n.size() ? n[i] : Vec3(0, 1, 0);
+        Vec2 tt = i < uv.size() ? uv[i] : Vec2(0);
+        data.insert(data.end(), {v[i].x, v[i].y, v[i].z, nn.x, nn.y, nn.z, tt.x, tt.y});
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    const auto& t = mesh->triangles();
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(t.size() * sizeof(uint32_t)), t.data(), GL_STATIC_DRAW);
+    g.indexCount = GLsizei(t.size());
+    g.version = mesh->Version();
+    glBindVertexArray(0);
+    return &g;
+}
+
+GLuint GlRenderer::Upload(const std::shared_ptr<Texture2D>& tex) {
+    if (!tex) return whiteTex_;
+    GpuTexture& g = textures_[tex.get()];
+    if (g.source.lock() != tex) {
+        if (g.id) glDeleteTextures(1, &g.id);
+        g = GpuTexture{};
+        g.source = tex;
+    }
+    if (g.id && g.version == tex->Version()) return g.id;
+    if (!g.id) glGenTextures(1, &g.id);
+    glBindTexture(GL_TEXTURE_2D, g.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width(), tex->height(), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, tex->Pixels().data());
+    bool point = tex->filterMode == FilterMode::Point;
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, point ? GL_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, point ? GL_NEAREST : GL_LINEAR);
+    GLint wrap = tex->wrapMode == WrapMode::Clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    g.version = tex->Version();
+    return g.id;
+}
+
+void GlRenderer::CollectGarbage() {
+    for (auto it = meshes_.begin(); it != meshes_.end();) {
+        if (it->second.source.expired()) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vbo);
+            glDeleteBuffers(1, &it->second.ibo);
+            it = meshes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.source.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlRenderer::EnsureTarget(Target& t, int w, int h, bool withDepth) {
+    if (t.fbo && t.width == w && t.height == h) return;
+    if (!t.fbo) glGenFramebuffers(1, &t.fbo);
+    if (!t.color) glGenTextures(1, &t.color);
+    glBindTexture(GL_TEXTURE_2D, t.color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+    if (withDepth) {
+        if (!t.depth) glGenRenderbuffers(1, &t.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    }
+    t.width = w;
+    t.height = h;
+}
+
+void GlRenderer::EnsureShadowMap(int size) {
+    if (shadowFbo_ && shadowSize_ == size) return;
+    if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
+    if (!shadowTex_) glGenTextures(1, &shadowTex_);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    shadowSize_ = size;
+}
+
+void GlRenderer::BindMaterial(const Material* m) {
+    Color c = m->color();
+    glUniform4f(lit_.Uniform("uColor"), c.r, c.g, c.b, c.a);
+    auto tex = m->mainTexture();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, Upload(tex));
+    glUniform1i(lit_.Uniform("uHasTex"), tex ? 1 : 0);
+    int mode = ModeOf(*m);
+    glUniform1i(lit_.Uniform("uMode"), mode);
+    glUniform1f(lit_.Uniform("uGloss"), m->GetFloat("_Glossiness"));
+    glUniform1f(lit_.Uniform("uMetal"), m->GetFloat("_Metallic"));
+    // Lamps and brake lights: the emission colour (or the main colour) times "_Intensity".
+    Vec3 emission(0);
+    if (m->HasProperty("_Intensity") || m->HasProperty("_EmissionColor")) {
+        Color e = m->HasProperty("_EmissionColor") ? m->GetColor("_EmissionColor") : c;
+        float k = m->HasProperty("_Intensity") ? m->GetFloat("_Intensity") : 1.0f;
+        emission = Vec3(e.r, e.g, e.b) * k;
+    }
+    glUniform3f(lit_.Uniform("uEmission"), emission.x, emission.y, emission.z);
+    glUniform1f(lit_.Uniform("uSelfIllum"), mode == 2 ? 0.8f : 0.0f);
+}
+
+void GlRenderer::DrawMeshes(Scene& scene, const Camera& cam, const Mat4& viewProj,
+                            const Mat4& shadowVP, bool shadowOn, const RenderSettings& rs) {
+    Vec3 camPos = cam.transform().Position();
+    lit_.Use();
+    glUniformMatrix4fv(lit_.Uniform("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
+    glUniformMatrix4fv(lit_.Uniform("uShadowVP"), 1, GL_FALSE, &shadowVP[0][0]);
+    glUniform3f(lit_.Uniform("uCamPos"), camPos.x, camPos.y, camPos.z);
+    glUniform3f(lit_.Uniform("uAmbient"), rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b);
+    glUniform1i(lit_.Uniform("uHasSun"), scene.sun ? 1 : 0);
+    if (scene.sun) {
+        Vec3 d = scene.sun->transform().Forward(), c = scene.sun->Radiance();
+        glUniform3f(lit_.Uniform("uSunDir"), d.x, d.y, d.z);
+        glUniform3f(lit_.Uniform("uSunColor"), c.x, c.y, c.z);
+    }
+    glUniform1i(lit_.Uniform("uFogOn"), rs.fog ? 1 : 0);
+    glUniform3f(lit_.Uniform("uFogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
+    glUniform2f(lit_.Uniform("uFog"), rs.fogStartDistance, rs.fogEndDistance);
+    glUniform1i(lit_.Uniform("uTex"), 0);
+    glUniform1i(lit_.Uniform("uShadowMap"), 1);
+    glUniform1i(lit_.Uniform("uShadowOn"), shadowOn ? 1 : 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowOn ? shadowTex_ : 0);
+    glUniform1f(lit_.Uniform("uShadowTexel"), shadowSize_ > 0 ? 1.0f / float(shadowSize_) : 0.0f);
+
+    // The lights nearest the camera.
+    std::vector<const Light*> lights = scene.lights;
+    std::sort(lights.begin(), lights.end(), [&](const Light* a, const Light* b) {
+        return glm::length(a->transform().Position() - camPos) - a->range <
+               glm::length(b->transform().Position() - camPos) - b->range;
+    });
+    int count = std::min(int(lights.size()), GlShaders::kMaxLights);
+    std::vector<Vec4> posRange(static_cast<size_t>(count)), color(static_cast<size_t>(count)),
+        spot(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const Light& l = *lights[size_t(i)];
+        Vec3 p = l.transform().Position(), rad = l.Radiance(), f = l.transform().Forward();
+        posRange[size_t(i)] = Vec4(p, l.range);
+        color[size_t(i)] = Vec4(rad, 1);
+        spot[size_t(i)] = l.type == LightType::Spot
+                              ? Vec4(f, std::cos(l.spotAngle * 0.5f * kDeg2Rad))
+                              : Vec4(0, 0, 0, -2);
+    }
+    glUniform1i(lit_.Uniform("uLightCount"), count);
+    if (count) {
+        glUniform4fv(lit_.Uniform("uLightPosRange"), count, &posRange[0][0]);
+        glUniform4fv(lit_.Uniform("uLightColor"), count, &color[0][0]);
+        glUniform4fv(lit_.Uniform("uLightSpot"), count, &spot[0][0]);
+    }
+
+    // Projectors: their view-projection, colour, and whether they add light (underglow).
+    int projCount = std::min(int(scene.projectors.size()), GlShaders::kMaxProjectors);
+    glUniform1i(lit_.Uniform("uProjCount"), projCount);
+    for (int i = 0; i < projCount; ++i) {
+        const Projector& p = *scene.projectors[size_t(i)];
+        Mat4 view = glm::inverse(glm::translate(Mat4(1), p.transform().Position()) *
+                                 glm::mat4_cast(p.transform().Rotation()));
+        Mat4 proj = p.orthographic
+                        ? glm::orthoLH_NO(-p.orthographicSize * p.aspectRatio,
+                                          p.orthographicSize * p.aspectRatio, -p.orthographicSize,
+                                          p.orthographicSize, p.nearClipPlane, p.farClipPlane)
+                        : glm::perspectiveLH_NO(p.fieldOfView * kDeg2Rad, p.aspectRatio,
+                                                p.nearClipPlane, p.farClipPlane);
+        Mat4 vp = proj * view;
+        std::string idx = "[" + std::to_string(i) + "]";
+        glUniformMatrix4fv(lit_.Uniform(("uProjVP" + idx).c_str()), 1, GL_FALSE, &vp[0][0]);
+        Color c = p.material->color();
+        glUniform4f(lit_.Uniform(("uProjColor" + idx).c_str()), c.r, c.g, c.b, c.a);
+        bool additive = p.material->shader.find("Additive") != std::string::npos ||
+                        p.material->shader.find("Light") != std::string::npos;
+        glUniform1i(lit_.Uniform(("uProjAdd" + idx).c_str()), additive ? 1 : 0);
+        auto tex = p.material->mainTexture();
+        glActiveTexture(GLenum(GL_TEXTURE4 + i));
+        glBindTexture(GL_TEXTURE_2D, Upload(tex));
+        glUniform1i(lit_.Uniform(("uProjTex" + idx).c_str()), 4 + i);
+        glUniform1i(lit_.Uniform(("uProjHasTex" + idx).c_str()), tex ? 1 : 0);
+    }
+
+    // Opaque first (front to back), then transparent (back to front).
+    std::vector<DrawItem> items;
+    items.reserve(scene.meshes.size());
+    for (auto& e : scene.meshes) {
+        if (!(cam.cullingMask & (1 << e.layer))) continue;
+        GpuMesh* m = Upload(e.mesh);
+        if (!m || !m->indexCount) continue;
+        Vec3 pos(e.model[3]);
+        items.push_back({e.renderer, m, e.model, glm::length(pos - camPos),
+                         IsTransparent(*e.renderer->materials.front())});
+    }
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.transparent != b.transparent) return !a.transparent;
+        return a.transparent ? a.distance > b.distance : a.distance < b.distance;
+    });
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    const Material* bound = nullptr;
+    bool blending = false;
+    for (const DrawItem& it : items) {
+        if (it.transparent && !blending) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            blending = true;
+        } else if (!it.transparent && !blending) {
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+        }
+        const Material* mat = it.renderer->materials.front().get();
+        if (mat != bound) {
+            BindMaterial(mat);
+            bound = mat;
+        }
+        glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(it.model)));
+        glUniformMatrix4fv(lit_.Uniform("uModel"), 1, GL_FALSE, &it.model[0][0]);
+        glUniformMatrix3fv(lit_.Uniform("uNormalMat"), 1, GL_FALSE, &normalMat[0][0]);
+        glBindVertexArray(it.mesh->vao);
+        glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats_.drawCalls;
+        ++stats_.meshes;
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+}  // namespace sl

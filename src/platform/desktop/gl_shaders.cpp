@@ -1,0 +1,259 @@
+#include "platform/desktop/gl_shaders.h"
+
+namespace sl::GlShaders {
+
+const char* const kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+uniform mat4 uShadowVP;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vShadow;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMat * aNormal;
+    vUv = aUv;
+    vShadow = uShadowVP * w;
+    gl_Position = uViewProj * w;
+}
+)";
+
+// Modes: 0 lit, 1 unlit, 2 lit with self-illumination (the material's colour × "_Intensity"
+// shines on its own, for lamps and brake lights).
+const char* const kLitFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vShadow;
+out vec4 fragColor;
+uniform vec4 uColor;
+uniform sampler2D uTex;
+uniform int uHasTex;
+uniform int uMode;
+uniform float uGloss;
+uniform float uMetal;
+uniform vec3 uEmission;
+uniform float uSelfIllum;
+uniform vec3 uAmbient;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform int uHasSun;
+uniform int uLightCount;
+uniform vec4 uLightPosRange[8];
+uniform vec4 uLightColor[8];
+uniform vec4 uLightSpot[8];
+uniform vec3 uCamPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+uniform int uFogOn;
+uniform sampler2DShadow uShadowMap;
+uniform int uShadowOn;
+uniform float uShadowTexel;
+uniform int uProjCount;
+uniform mat4 uProjVP[4];
+uniform vec4 uProjColor[4];
+uniform int uProjAdd[4];
+uniform sampler2D uProjTex[4];
+uniform int uProjHasTex[4];
+
+float SunShadow(vec3 n) {
+    if (uShadowOn == 0) return 1.0;
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+    float bias = max(0.0015 * (1.0 - dot(n, -uSunDir)), 0.0005);
+    // Four taps, each already a bilinear 2 x 2 comparison: soft edges at a third of the cost
+    // of a 3 x 3 kernel.
+    float s = 0.0;
+    s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z - bias));
+    s += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z - bias));
+    s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z - bias));
+    s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z - bias));
+    return s * 0.25;
+}
+
+vec4 ProjectorSample(int i) {
+    vec4 c = uProjVP[i] * vec4(vWorld, 1.0);
+    vec3 p = c.xyz / c.w;
+    if (c.w <= 0.0 || any(greaterThan(abs(p), vec3(1.0)))) return vec4(0.0);
+    vec2 uv = p.xy * 0.5 + 0.5;
+    vec4 t;
+    if (uProjHasTex[i] == 1) {
+        if (i == 0) t = texture(uProjTex[0], uv);
+        else if (i == 1) t = texture(uProjTex[1], uv);
+        else if (i == 2) t = texture(uProjTex[2], uv);
+        else t = texture(uProjTex[3], uv);
+    } else {
+        // A soft round blob when the material has no texture.
+        float r = length(p.xy);
+        t = vec4(1.0, 1.0, 1.0, clamp(1.0 - r, 0.0, 1.0));
+    }
+    return t * uProjColor[i];
+}
+
+void main() {
+    vec4 base = uColor;
+    if (uHasTex == 1) base *= texture(uTex, vUv);
+    vec3 rgb;
+    if (uMode == 1) {
+        rgb = base.rgb;
+    } else {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        vec3 v = normalize(uCamPos - vWorld);
+        float shininess = mix(8.0, 128.0, clamp(uGloss, 0.0, 1.0));
+        vec3 specColor = mix(vec3(0.04), base.rgb, clamp(uMetal, 0.0, 1.0)) * (0.2 + uGloss);
+        vec3 diffuse = base.rgb * (1.0 - 0.6 * clamp(uMetal, 0.0, 1.0));
+        vec3 light = uAmbient * diffuse;
+        if (uHasSun == 1) {
+            vec3 l = -uSunDir;
+            float nd = dot(n, l);
+            if (nd > 0.0) {  // surfaces facing away from the sun need no shadow lookup
+                float sh = SunShadow(n);
+                vec3 h = normalize(l + v);
+                light += uSunColor * sh * (diffuse * nd + specColor * pow(max(dot(n, h), 0.0), shininess));
+            }
+        }
+        for (int i = 0; i < uLightCount; ++i) {
+            vec3 d = uLightPosRange[i].xyz - vWorld;
+            float dist = length(d);
+            float range = uLightPosRange[i].w;
+            if (dist > range) continue;
+            vec3 l = d / max(dist, 1e-4);
+            float att = clamp(1.0 - dist / range, 0.0, 1.0);
+            att *= att;
+            if (uLightSpot[i].w > -1.5) {
+                float c = dot(-l, uLightSpot[i].xyz);
+                att *= smoothstep(uLightSpot[i].w, uLightSpot[i].w + 0.05, c);
+            }
+            float nd = max(dot(n, l), 0.0);
+            vec3 h = normalize(l + v);
+            light += uLightColor[i].rgb * att * (diffuse * nd + specColor * pow(max(dot(n, h), 0.0), shininess) * step(0.0, nd));
+        }
+        rgb = light;
+        for (int i = 0; i < uProjCount; ++i) {
+            vec4 p = ProjectorSample(i);
+            if (uProjAdd[i] == 1) rgb += p.rgb * p.a;
+            else rgb = mix(rgb, rgb * p.rgb, p.a);
+        }
+    }
+    rgb += uEmission;
+    if (uMode == 2) rgb += base.rgb * uSelfIllum;
+    if (uFogOn == 1) {
+        float f = clamp((length(vWorld - uCamPos) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+        rgb = mix(rgb, uFogColor, f);
+    }
+    fragColor = vec4(rgb, base.a);
+}
+)";
+
+const char* const kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uMVP;
+void main() { gl_Position = uMVP * vec4(aPos, 1.0); }
+)";
+
+const char* const kShadowFragment = R"(#version 330 core
+void main() {}
+)";
+
+const char* const kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 0.9999, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+out vec4 fragColor;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+void main() {
+    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uCamPos);
+    float up = clamp(dir.y * 1.6, 0.0, 1.0);
+    vec3 c = mix(uHorizon, uTop, sqrt(up));
+    if (dir.y < 0.0) c = uHorizon * mix(1.0, 0.75, clamp(-dir.y * 3.0, 0.0, 1.0));
+    float s = max(dot(dir, -uSunDir), 0.0);
+    c += uSunColor * (pow(s, 900.0) * 4.0 + pow(s, 12.0) * 0.15);
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* const kSpriteVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* const kSpriteFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+uniform sampler2D uTex;
+uniform int uHasTex;
+void main() {
+    vec4 t;
+    if (uHasTex == 1) {
+        t = texture(uTex, vUv);
+    } else {
+        float r = length(vUv * 2.0 - 1.0);
+        t = vec4(1.0, 1.0, 1.0, clamp(1.0 - r, 0.0, 1.0) * clamp(1.0 - r, 0.0, 1.0));
+    }
+    fragColor = t * vColor;
+}
+)";
+
+const char* const kPostVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kCopyFragment = R"(#version 330 core
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uTex;
+void main() { fragColor = vec4(texture(uTex, vUv).rgb, 1.0); }
+)";
+
+const char* const kBlurFragment = R"(#version 330 core
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uTex;
+uniform vec2 uStep;
+void main() {
+    const float w[5] = float[](0.227027, 0.1945946, 0.1216216, 0.054054, 0.016216);
+    vec3 c = texture(uTex, vUv).rgb * w[0];
+    for (int i = 1; i < 5; ++i) {
+        c += texture(uTex, vUv + uStep * float(i)).rgb * w[i];
+        c += texture(uTex, vUv - uStep * float(i)).rgb * w[i];
+    }
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+}  // namespace sl::GlShaders

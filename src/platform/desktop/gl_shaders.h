@@ -1,0 +1,20 @@
+#pragma once
+// GLSL sources of the renderer's programs (OpenGL 3.3 core).
+namespace sl::GlShaders {
+
+extern const char* const kLitVertex;
+extern const char* const kLitFragment;
+extern const char* const kShadowVertex;
+extern const char* const kShadowFragment;
+extern const char* const kSkyVertex;
+extern const char* const kSkyFragment;
+extern const char* const kSpriteVertex;    // particles and flares: position, uv, colour
+extern const char* const kSpriteFragment;
+extern const char* const kPostVertex;      // full-screen passes
+extern const char* const kCopyFragment;
+extern const char* const kBlurFragment;
+
+inline constexpr int kMaxLights = 8;
+inline constexpr int kMaxProjectors = 4;
+
+}  // namespace sl::GlShaders

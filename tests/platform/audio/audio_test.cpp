@@ -1,0 +1,226 @@
+// The headless audio model: playback time, loops, one-shots, and the synthesised clips.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/audio/audio_source.h"
+#include "platform/audio/clip_synth.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+
+namespace sl {
+namespace {
+
+std::shared_ptr<AudioClip> Silence(float seconds) {
+    return std::make_shared<AudioClip>("silence", 1000, 1,
+                                       std::vector<float>(size_t(seconds * 1000), 0.0f));
+}
+
+TEST(AudioSource, PlaybackTimeFollowsRealTimeAndPitch) {
+    Engine engine;
+    auto& src = engine.CreateObject("Engine Sound").AddComponent<AudioSource>();
+    src.clip = Silence(2.0f);
+    src.Play();
+    for (int i = 0; i < 10; ++i) engine.Frame(0.05f);
+    EXPECT_NEAR(src.time(), 0.5f, 1e-4f);
+
+    // Sound runs on real time: a paused game (time scale 0) does not hold it.
+    engine.time().timeScale = 0;
+    src.pitch = 2;
+    for (int i = 0; i < 5; ++i) engine.Frame(0.05f);
+    EXPECT_NEAR(src.time(), 1.0f, 1e-4f);
+
+    src.Pause();
+    engine.Frame(0.5f);
+    EXPECT_NEAR(src.time(), 1.0f, 1e-4f);
+    EXPECT_FALSE(src.isPlaying());
+    src.UnPause();
+    // Runs past the end of a clip that does not loop: it stops and rewinds.
+    for (int i = 0; i < 11; ++i) engine.Frame(0.05f);
+    EXPECT_FALSE(src.isPlaying());
+    EXPECT_EQ(src.time(), 0.0f);
+}
+
+TEST(AudioSource, LoopWrapsAndStopRewinds) {
+    Engine engine;
+    auto& src = engine.CreateObject("Wind").AddComponent<AudioSource>();
+    src.clip = Silence(1.0f);
+    src.loop = true;
+    src.Play();
+    for (int i = 0; i < 25; ++i) engine.Frame(0.1f);
+    EXPECT_TRUE(src.isPlaying());
+    EXPECT_NEAR(src.time(), 0.5f, 1e-3f);
+    src.Stop();
+    EXPECT_FALSE(src.isPlaying());
+    EXPECT_EQ(src.time(), 0.0f);
+
+    src.SetTime(5);  // clamped into the clip
+    EXPECT_EQ(src.time(), 1.0f);
+}
+
+TEST(AudioSource, OneShotSoundsForItsLengthOverTheMainClip) {
+    Engine engine;
+    auto& src = engine.CreateObject("Crash").AddComponent<AudioSource>();
+    EXPECT_FALSE(src.isPlaying());
+    src.PlayOneShot(Silence(0.3f), 0.5f);
+    src.PlayOneShot(nullptr);  // ignored
+    ASSERT_EQ(src.oneShots().size(), 1u);
+    EXPECT_EQ(src.oneShots()[0].volumeScale, 0.5f);
+    EXPECT_TRUE(src.isPlaying());
+    engine.Frame(0.25f);
+    EXPECT_TRUE(src.isPlaying());
+    engine.Frame(0.1f);
+    EXPECT_FALSE(src.isPlaying());
+    EXPECT_TRUE(src.oneShots().empty());
+}
+
+TEST(AudioSource, DisablingOrDeactivatingStopsAndPlayOnAwakeStarts) {
+    Engine engine;
+    GameObject& o = engine.CreateObject("Music");
+    {
+        Engine::BuildScope scope(engine);
+        auto& src = o.AddComponent<AudioSource>();
+        src.clip = Silence(1.0f);
+        src.loop = true;
+        src.playOnAwake = true;
+    }
+    auto* src = o.GetComponent<AudioSource>();
+    EXPECT_TRUE(src->isPlaying());
+    src->SetEnabled(false);
+    EXPECT_FALSE(src->isPlaying());
+    src->SetEnabled(true);  // enabling again plays on awake
+    EXPECT_TRUE(src->isPlaying());
+    o.SetActive(false);
+    EXPECT_FALSE(src->isPlaying());
+
+    auto& noClip = engine.CreateObject("Empty").AddComponent<AudioSource>();
+    noClip.Play();
+    EXPECT_FALSE(noClip.isPlaying());
+}
+
+TEST(ClipSynth, EveryClipIsAudibleInRangeAndTheSameEachTime) {
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<AudioClip>()> make;
+        float length;
+        bool loops;
+    };
+    const Case cases[] = {
+        {"EngineOnLoad", ClipSynth::EngineOnLoad, 1, true},
+        {"EngineOffLoad", ClipSynth::EngineOffLoad, 1, true},
+        {"EngineIdle", ClipSynth::EngineIdle, 1, true},
+        {"Wind", ClipSynth::Wind, 2, true},
+        {"BrakeSqueal", ClipSynth::BrakeSqueal, 1, true},
+        {"Skid", ClipSynth::Skid, 1, true},
+        {"Crash", ClipSynth::Crash, 0.9f, false},
+        {"Click", ClipSynth::Click, 0.04f, false},
+        {"Nitrous", ClipSynth::Nitrous, 1, true},
+        {"MusicLoop", ClipSynth::MusicLoop, 8, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto clip = c.make();
+        EXPECT_EQ(clip->name(), c.name);
+        EXPECT_NEAR(clip->length(), c.length, 1e-3f);
+        const auto& s = clip->samples();
+        float peak = 0, energy = 0;
+        for (float v : s) {
+            ASSERT_TRUE(std::isfinite(v));
+            peak = std::max(peak, std::abs(v));
+            energy += v * v;
+        }
+        EXPECT_LE(peak, 1.0f);
+        EXPECT_GT(std::sqrt(energy / float(s.size())), 0.02f);  // not silent
+        EXPECT_EQ(c.make()->samples(), s);                      // deterministic
+        if (c.loops) {
+            // The wrap from the last sample to the first is no bigger a step than the
+            // sound's own steps: no click at the loop point.
+            int ch = clip->channels();
+            float maxStep = 0;
+            for (size_t i = size_t(ch); i < s.size(); ++i)
+                maxStep = std::max(maxStep, std::abs(s[i] - s[i - size_t(ch)]));
+            EXPECT_LE(std::abs(s[0] - s[s.size() - size_t(ch)]), maxStep + 1e-4f);
+        } else {
+            EXPECT_LT(std::abs(s.back()), 0.05f);  // ends at silence
+        }
+    }
+    Engine engine;
+    ClipSynth::RegisterAll(engine.resources());
+    EXPECT_NE(engine.resources().load<AudioClip>("Sounds/EngineIdle"), nullptr);
+    EXPECT_NE(engine.resources().load<AudioClip>("sounds/musicloop"), nullptr);
+}
+
+TEST(AudioClip, RefusesBadFormats) {
+    EXPECT_THROW(AudioClip("x", 10, 1, {}), std::invalid_argument);
+    EXPECT_THROW(AudioClip("x", 22050, 3, {}), std::invalid_argument);
+    EXPECT_THROW(AudioClip("x", 22050, 2, {0, 0, 0}), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace sl
+
+namespace sl {
+namespace {
+
+void WriteWav(const std::filesystem::path& file, const std::vector<int16_t>& samples, int channels,
+              int rate, size_t truncateTo = 0) {
+    auto u32 = [](std::string& s, uint32_t v) {
+        for (int i = 0; i < 4; ++i) s += char((v >> (8 * i)) & 0xff);
+    };
+    auto u16 = [](std::string& s, uint16_t v) {
+        s += char(v & 0xff);
+        s += char(v >> 8);
+    };
+    std::string body = "WAVEfmt ";
+    u32(body, 16);
+    u16(body, 1);
+    u16(body, uint16_t(channels));
+    u32(body, uint32_t(rate));
+    u32(body, uint32_t(rate * channels * 2));
+    u16(body, uint16_t(channels * 2));
+    u16(body, 16);
+    body += "data";
+    u32(body, uint32_t(samples.size() * 2));
+    for (int16_t v : samples) u16(body, uint16_t(v));
+    std::string file_ = "RIFF";
+    u32(file_, uint32_t(body.size()));
+    file_ += body;
+    if (truncateTo) file_.resize(truncateTo);
+    std::ofstream(file, std::ios::binary) << file_;
+}
+
+TEST(AudioClip, WavFilesLoadThroughResources) {
+    auto dir = std::filesystem::temp_directory_path() / "sl_wav_test";
+    std::filesystem::create_directories(dir / "Sounds");
+    std::vector<int16_t> s(2 * 8000, 0);
+    s[0] = 16384;    // left, +0.5
+    s[1] = -32768;   // right, −1
+    WriteWav(dir / "Sounds" / "Horn.wav", s, 2, 8000);
+    Engine engine;
+    engine.resources().SetDataDir(dir);
+    RegisterAudioLoaders(engine.resources());
+    auto clip = engine.resources().load<AudioClip>("sounds/horn");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->channels(), 2);
+    EXPECT_EQ(clip->frequency(), 8000);
+    EXPECT_NEAR(clip->length(), 1.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(clip->samples()[0], 0.5f);
+    EXPECT_FLOAT_EQ(clip->samples()[1], -1.0f);
+
+    // A file cut short says so and names itself.
+    WriteWav(dir / "Sounds" / "Cut.wav", s, 2, 8000, 60);
+    std::string error;
+    EXPECT_EQ(LoadWav(dir / "Sounds" / "Cut.wav", error), nullptr);
+    EXPECT_NE(error.find("Cut.wav"), std::string::npos);
+    EXPECT_NE(error.find("past the end"), std::string::npos);
+    std::ofstream(dir / "Sounds" / "Text.wav") << "hello";
+    EXPECT_EQ(LoadWav(dir / "Sounds" / "Text.wav", error), nullptr);
+    EXPECT_NE(error.find("not a WAV file"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace sl
