@@ -14,9 +14,8 @@ void StepClutch(Clutch& c, const ClutchInputs& in) {
         c.clutchInput = Mathf::Lerp(c.clutchInput, 1.0f, k);
     } else {
         // With no launch speed (no top speed) the clutch counts as fully closed by speed.
-        const float closed = in.launchSpeedKmh > 0
-                                 ? Mathf::Clamp01(in.rearWheelSpeedKmh / in.launchSpeedKmh)
-                                 : 1.0f;
+        const float closed =
+            in.launchSpeedKmh > 0 ? Mathf::Clamp01(in.rearWheelSpeedKmh / in.launchSpeedKmh) : 1.0f;
         float target = Mathf::Lerp(c.clutchInertia, 0.0f, closed);
         target = Mathf::Lerp(1.0f, target, std::fmin(std::fabs(in.effectiveGas), 1.0f));
         c.clutchInput = Mathf::Lerp(c.clutchInput, target, k);

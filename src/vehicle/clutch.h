@@ -4,10 +4,10 @@
 namespace sl {
 
 struct Clutch {
-    float clutchInput = 0;    // 0..1, 1 = open (no drive)
+    float clutchInput = 0;        // 0..1, 1 = open (no drive)
     float clutchInertia = 0.25f;  // opening aimed for at standstill in first gear, full gas
     bool useClutchMarginAtFirstGear = true;
-    float launched = 0;       // 0..1 launch progress in first gear
+    float launched = 0;  // 0..1 launch progress in first gear
 };
 
 struct ClutchInputs {

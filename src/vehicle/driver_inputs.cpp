@@ -41,8 +41,9 @@ PedalState EffectivePedals(const DriverInputs& in, const EngineModel& e, const G
     return p;
 }
 
-float EffectiveBoost(const DriverInputs& in, bool useNOS, float NoS, float effectiveGas) {
-    if (useNOS && NoS > 3 && effectiveGas >= 0.5f) return in.boostInput;
+float EffectiveBoost(const DriverInputs& in, bool useNOS, float NoS, float effectiveGas,
+                     float minUnits) {
+    if (useNOS && NoS > minUnits && effectiveGas >= 0.5f) return in.boostInput;
     return 1;
 }
 

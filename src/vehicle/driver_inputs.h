@@ -6,13 +6,13 @@ struct Gearbox;
 struct EngineModel;
 
 struct DriverInputs {
-    float gasInput = 0;        // 0..1
-    float brakeInput = 0;      // 0..1
-    float steerInput = 0;      // -1..1, positive right
-    float handbrakeInput = 0;  // 0..1
-    float boostInput = 1;      // 1 = no nitrous; larger = nitrous strength
-    bool permanentGas = false; // gas held at 1
-    bool canControl = true;    // the driver's inputs and the gearbox act
+    float gasInput = 0;         // 0..1
+    float brakeInput = 0;       // 0..1
+    float steerInput = 0;       // -1..1, positive right
+    float handbrakeInput = 0;   // 0..1
+    float boostInput = 1;       // 1 = no nitrous; larger = nitrous strength
+    bool permanentGas = false;  // gas held at 1
+    bool canControl = true;     // the driver's inputs and the gearbox act
 };
 
 // Inputs come from devices, scenarios and computer drivers: a value that is not a number becomes
@@ -30,7 +30,8 @@ PedalState EffectivePedals(const DriverInputs& in, const EngineModel& e, const G
                            bool automaticGear);
 
 // The nitrous strength on the wheels: the boost input while nitrous is in use, the tank holds
-// more than 3 units and the gas is at least half open; otherwise 1.
-float EffectiveBoost(const DriverInputs& in, bool useNOS, float NoS, float effectiveGas);
+// more than `minUnits` and the gas is at least half open; otherwise 1.
+float EffectiveBoost(const DriverInputs& in, bool useNOS, float NoS, float effectiveGas,
+                     float minUnits = 3);
 
 }  // namespace sl

@@ -7,7 +7,9 @@
 namespace sl {
 
 namespace {
-float FiniteOr0(float v) { return std::isfinite(v) ? v : 0.0f; }
+float FiniteOr0(float v) {
+    return std::isfinite(v) ? v : 0.0f;
+}
 }  // namespace
 
 float ApplyTractionControl(DrivingAids& a, float torqueNm, float wheelRpm, float forwardSlip,

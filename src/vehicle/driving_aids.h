@@ -4,20 +4,20 @@ namespace sl {
 
 struct DrivingAids {
     bool ABS = true;
-    float ABSThreshold = 0.35f;   // |forward slip| at which the brake lets go for a step
+    float ABSThreshold = 0.35f;  // |forward slip| at which the brake lets go for a step
     bool ABSAct = false;
     bool TCS = true;
     float TCSStrength = 1;
-    float TCSThreshold = 0.25f;   // kept for the tuning files; the rule uses a fixed 0.25
+    float TCSThreshold = 0.25f;  // kept for the tuning files; the rule uses a fixed 0.25
     bool TCSAct = false;
     bool ESP = true;
-    float ESPThreshold = 0.25f;   // radians of summed sideways slip on an axle
+    float ESPThreshold = 0.25f;  // radians of summed sideways slip on an axle
     float ESPStrength = 0.25f;
     bool ESPAct = false;
     bool overSteering = false;
     bool underSteering = false;
-    float frontSlip = 0;          // sum of the front wheels' sideways slips
-    float rearSlip = 0;           // sum of the rear wheels' sideways slips
+    float frontSlip = 0;  // sum of the front wheels' sideways slips
+    float rearSlip = 0;   // sum of the rear wheels' sideways slips
 };
 
 // Traction control on one wheel's drive torque (N·m, before curve, clutch and pedals). Above a

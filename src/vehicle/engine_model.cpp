@@ -18,13 +18,12 @@ void StepEngineSpeed(EngineModel& e, const EngineSpeedInputs& in) {
     if (!(in.stepSeconds > 0)) return;
     const float redLine = std::max(e.maxEngineRPM, 0.0f);
     const float ceiling = redLine * 1.1f;
-    const float target =
-        ceiling * Mathf::Clamp01(in.effectiveGas * in.clutchInput + e.idleInput + in.drivenWheelFactor);
+    const float target = ceiling * Mathf::Clamp01(in.effectiveGas * in.clutchInput + e.idleInput +
+                                                  in.drivenWheelFactor);
     const float r = Mathf::MoveTowards(e.rawEngineRPM, target, e.engineInertia * 100);
     e.rawEngineRPM = std::clamp(e.fuelInput * r, 0.0f, ceiling);
     const float ratio = redLine > 0 ? Mathf::Clamp01(e.rawEngineRPM / redLine) : 0.0f;
-    const float k =
-        Mathf::Clamp01(Mathf::Lerp(in.stepSeconds * 5, in.stepSeconds * 50, ratio));
+    const float k = Mathf::Clamp01(Mathf::Lerp(in.stepSeconds * 5, in.stepSeconds * 50, ratio));
     e.engineRPM += (e.rawEngineRPM - e.engineRPM) * k;
     if (!std::isfinite(e.engineRPM)) e.engineRPM = e.rawEngineRPM;
 }

@@ -3,18 +3,18 @@
 namespace sl {
 
 struct EngineModel {
-    float engineTorque = 2000;   // N·m, split between the driven wheels
-    float maxEngineRPM = 7000;   // red line
-    float minEngineRPM = 1000;   // idle
-    float engineInertia = 1;     // the raw speed moves at most engineInertia × 100 rpm per step
+    float engineTorque = 2000;  // N·m, split between the driven wheels
+    float maxEngineRPM = 7000;  // red line
+    float minEngineRPM = 1000;  // idle
+    float engineInertia = 1;    // the raw speed moves at most engineInertia × 100 rpm per step
     bool useRevLimiter = true;
-    bool cutGas = false;         // the rev limiter has cut the gas
-    float fuelInput = 0;         // 1 while the engine runs, 0 when stopped
-    float idleInput = 0;         // 0..1, throttle the idle keeps open below idle speed
+    bool cutGas = false;  // the rev limiter has cut the gas
+    float fuelInput = 0;  // 1 while the engine runs, 0 when stopped
+    float idleInput = 0;  // 0..1, throttle the idle keeps open below idle speed
     bool engineRunning = false;
     bool runEngineAtAwake = true;
-    float engineRPM = 0;         // shown engine speed
-    float rawEngineRPM = 0;      // its unsmoothed target
+    float engineRPM = 0;     // shown engine speed
+    float rawEngineRPM = 0;  // its unsmoothed target
 
     // Seconds until a start under way turns the engine on (negative: no start under way).
     float startSecondsLeft = -1;
@@ -22,8 +22,8 @@ struct EngineModel {
 
 // What the engine's speed follows this step.
 struct EngineSpeedInputs {
-    float effectiveGas = 0;     // 0..1
-    float clutchInput = 0;      // 0..1, 1 = open
+    float effectiveGas = 0;       // 0..1
+    float clutchInput = 0;        // 0..1, 1 = open
     float drivenWheelFactor = 0;  // 0..1, the driven wheels' speed over the gear's span
     float stepSeconds = 0;
 };

@@ -45,7 +45,8 @@ void GenerateCurves(Gearbox& g) {
 
 void UpdateGearCurves(Gearbox& g) {
     if (g.totalGears < 1) {
-        Log::Error("You are trying to set your vehicle gear to 0 or below! Why you trying to do this???");
+        Log::Error(
+            "You are trying to set your vehicle gear to 0 or below! Why you trying to do this???");
         g.totalGears = 1;
     }
     // A top speed that is not a number would poison every span and curve; hold it at 0.
@@ -55,7 +56,8 @@ void UpdateGearCurves(Gearbox& g) {
     if (int(g.maxSpeedForGear.size()) != n) g.maxSpeedForGear.resize(size_t(n));
     if (int(g.targetSpeedForGear.size()) != n - 1) g.targetSpeedForGear.resize(size_t(n - 1));
 
-    for (int i = 0; i < n; ++i) g.maxSpeedForGear[size_t(i)] = g.maxspeed * 1.1f * float(i + 1) / nf;
+    for (int i = 0; i < n; ++i)
+        g.maxSpeedForGear[size_t(i)] = g.maxspeed * 1.1f * float(i + 1) / nf;
     if (g.autoGenerateTargetSpeedsForChangingGear) {
         const float threshold = Mathf::Clamp01(g.gearShiftingThreshold);
         for (int i = 0; i < n - 1; ++i)

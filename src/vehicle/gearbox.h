@@ -9,14 +9,14 @@
 namespace sl {
 
 struct Gearbox {
-    int totalGears = 6;                // forward gears
-    int currentGear = 0;               // 0-based forward gear; reverse also uses gear 0
-    float gearShiftingDelay = 0.35f;   // seconds a change takes
+    int totalGears = 6;                   // forward gears
+    int currentGear = 0;                  // 0-based forward gear; reverse also uses gear 0
+    float gearShiftingDelay = 0.35f;      // seconds a change takes
     float gearShiftingThreshold = 0.85f;  // fraction of a gear's span at which it shifts up
     bool changingGear = false;
-    bool NGear = false;                // neutral held: clutch fully open
-    int direction = 1;                 // 1 forward, -1 reverse
-    float maxspeed = 220;              // km/h; no wheel torque above it
+    bool NGear = false;    // neutral held: clutch fully open
+    int direction = 1;     // 1 forward, -1 reverse
+    float maxspeed = 220;  // km/h; no wheel torque above it
     // The values the curves were last generated for; a value no top speed can have forces the
     // first generation.
     float orgMaxSpeed = -1;
@@ -25,7 +25,7 @@ struct Gearbox {
     bool autoGenerateTargetSpeedsForChangingGear = true;
     std::vector<AnimationCurve> engineTorqueCurve;  // per gear: speed (km/h) -> torque factor
     std::vector<float> maxSpeedForGear;             // km/h, top of each gear's span
-    std::vector<float> targetSpeedForGear;          // km/h, up-shift speed of each gear but the last
+    std::vector<float> targetSpeedForGear;  // km/h, up-shift speed of each gear but the last
     bool autoReverse = true;
     bool semiAutomaticGear = false;
     bool canGoReverseNow = false;
@@ -51,12 +51,12 @@ float CurrentGearTorqueFactor(const Gearbox& g, float speedKmh);
 
 // What the gearbox rules see this step.
 struct GearboxInputs {
-    float forwardSpeedMs = 0;   // velocity along the car's forward axis
-    float speedKmh = 0;         // body speed
-    float brakeInput = 0;       // raw pedal
+    float forwardSpeedMs = 0;  // velocity along the car's forward axis
+    float speedKmh = 0;        // body speed
+    float brakeInput = 0;      // raw pedal
     float effectiveBrake = 0;
     float frontLeftRpm = 0;
-    bool automatic = true;      // the shared settings' automatic gearbox
+    bool automatic = true;  // the shared settings' automatic gearbox
 };
 
 // Reverse permission (before the gear rules).

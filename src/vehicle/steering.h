@@ -8,7 +8,7 @@ struct SteeringModel {
     float highspeedsteerAngle = 15;          // degrees
     float highspeedsteerAngleAtspeed = 100;  // km/h where the high-speed lock is reached
     bool steerAngleSensitivityAdjuster = false;
-    float _steerInput = 0;                   // steering applied to the wheels, -1..1
+    float _steerInput = 0;  // steering applied to the wheels, -1..1
     bool applyCounterSteering = true;
     float driftAngle = 0;
     bool driftingNow = false;

@@ -2,8 +2,10 @@
 #include "vehicle/vehicle_controller.h"
 
 #include "car/stock_car_properties.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/core/random.h"
 #include "state/the_manager.h"
 
 namespace sl {
@@ -14,12 +16,29 @@ const VehicleSettings& VehicleController::Settings() const {
 }
 
 void VehicleController::Awake() {
+    if (Settings().overrideFixedTimeStep) engine().time().fixedDeltaTime = Settings().fixedTimeStep;
+    if (body_) body_->SetMaxAngularVelocity(Settings().maxAngularVelocity);
     orgSteerAngle = steerAngle;
     UpdateGearCurves(*this);
     if (runEngineAtAwake || AIController) StartEngine();
+    ApplyDriftSetUp();
 }
 
-void VehicleController::Start() { TakeTorquePair(); }
+void VehicleController::SetBody(std::unique_ptr<VehicleBodyLink> body) {
+    body_ = std::move(body);
+    if (!body_) return;
+    body_->SetMaxAngularVelocity(Settings().maxAngularVelocity);
+    body_->SetDrag(TheManager::defaultRigidDrag);
+}
+
+void VehicleController::Start() {
+    TakeTorquePair();
+    CreateWheels();
+    SetUpDeformation();
+    // Showroom cars are silent and make no sources at all.
+    if (!TheManager::menu)
+        audio = CreateVehicleAudio(gameObject(), Settings(), engine().resources(), engineClips);
+}
 
 void VehicleController::TakeTorquePair() {
     // The garage's performance values have replaced the template's torque by now.
@@ -28,11 +47,19 @@ void VehicleController::TakeTorquePair() {
     torquePairTaken_ = true;
 }
 
-void VehicleController::FixedUpdate() { PhysicsStep(engine().time().deltaTime); }
-void VehicleController::Update() { FrameStep(engine().time().deltaTime); }
+void VehicleController::FixedUpdate() {
+    PhysicsStep(engine().time().deltaTime);
+}
+void VehicleController::Update() {
+    FrameStep(engine().time().deltaTime);
+}
 
-void VehicleController::StartEngine() { BeginEngineStart(*this); }
-void VehicleController::KillEngine() { sl::KillEngine(static_cast<EngineModel&>(*this)); }
+void VehicleController::StartEngine() {
+    BeginEngineStart(*this);
+}
+void VehicleController::KillEngine() {
+    sl::KillEngine(static_cast<EngineModel&>(*this));
+}
 void VehicleController::KillOrStartEngine() {
     if (engineRunning)
         KillEngine();
@@ -42,7 +69,21 @@ void VehicleController::KillOrStartEngine() {
 
 void VehicleController::ChangeGear(int gear) {
     if (Settings().useTelemetry) Log::Info("Shifted to: " + std::to_string(gear));
+    const auto& clips = Settings().gearShiftingClips;
+    if (!clips.empty() && !TheManager::menu) {
+        const std::string& path = clips[size_t(GlobalRandom().Range(0, int(clips.size())))];
+        if (auto clip = engine().resources().load<AudioClip>(path)) {
+            GameObject& o = engine().CreateObject("Gear Shifting AudioSource", &gameObject());
+            AudioSource& s = o.AddComponent<AudioSource>();
+            s.minDistance = 0;
+            s.maxDistance = 0.5f;
+            s.volume = Settings().maxGearShiftingSoundVolume;
+            s.PlayOneShot(clip);
+            engine().Destroy(o, clip->length());
+        }
+    }
     BeginGearChange(*this, gear);
+    if (onGearShifting) onGearShifting(true);
 }
 
 PedalState VehicleController::Pedals() const {
@@ -50,7 +91,9 @@ PedalState VehicleController::Pedals() const {
 }
 
 float VehicleController::EffectiveBoostNow() const {
-    return EffectiveBoost(*this, useNOS, NoS, Pedals().gas);
+    // The wheels get the nitrous only on the terms the tank is used on: a boost that has not
+    // started needs more than the start amount, so 3..5 units give no boost without using any.
+    return EffectiveBoost(*this, useNOS, NoS, Pedals().gas, nosSet ? kNosStartUnits : kNosRunUnits);
 }
 
 bool VehicleController::Wrecked() const {
@@ -87,6 +130,10 @@ void VehicleController::VisitFields(FieldVisitor& v) const {
     v("TCSAct", TCSAct);
     v("ESPAct", ESPAct);
     v("NoS", NoS);
+    v("sandValue", sandValue);
+    v("offroadValue", offroadValue);
+    v("turboBoost", turboBoost);
+    v("totalTireSlip", totalTireSlip);
     v("canControl", canControl);
 }
 

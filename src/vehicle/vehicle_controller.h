@@ -7,22 +7,35 @@
 // familiar flat names (`vehicleController.engineTorque`, `.currentGear`, `.gasInput`) while each
 // part keeps its own header, its own per-step function and its own tests. PhysicsStep and
 // FrameStep are the two short functions that run the parts in order.
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/core/component.h"
+#include "vehicle/body_damage.h"
+#include "vehicle/chassis_aids.h"
 #include "vehicle/clutch.h"
+#include "vehicle/collision_hit.h"
 #include "vehicle/driver_inputs.h"
 #include "vehicle/driving_aids.h"
 #include "vehicle/engine_model.h"
 #include "vehicle/gearbox.h"
+#include "vehicle/ground_materials.h"
+#include "vehicle/nitrous.h"
+#include "vehicle/offroad.h"
 #include "vehicle/steering.h"
+#include "vehicle/turbo.h"
 #include "vehicle/vehicle_settings.h"
+#include "vehicle/vehicle_sounds.h"
 #include "vehicle/vehicle_wheel.h"
 #include "vehicle/wheel_link.h"
 #include "vehicle/wheel_torques.h"
 
 namespace sl {
+
+class MeshFilter;
+class ParticleSystem;
+class VehicleCamera;
 
 class VehicleController : public Component,
                           public DriverInputs,
@@ -30,8 +43,15 @@ class VehicleController : public Component,
                           public Clutch,
                           public Gearbox,
                           public SteeringModel,
-                          public DrivingAids {
-public:
+                          public DrivingAids,
+                          public NitrousSystem,
+                          public TurboSystem,
+                          public OffroadState,
+                          public SteeringHelperState,
+                          public TractionHelperState,
+                          public AutoResetState,
+                          public BodyDamage {
+  public:
     // ---- wheels ----
     Ref<VehicleWheel> FrontLeftWheelCollider, FrontRightWheelCollider;
     Ref<VehicleWheel> RearLeftWheelCollider, RearRightWheelCollider;
@@ -46,31 +66,67 @@ public:
     float speed = 0;           // km/h, body speed
     bool sleeping = false;     // nothing moves: wheel visuals may rest
 
-    // ---- helpers (the strengths are handed over by the garage's performance model) ----
-    bool steeringHelper = true;
-    float steerHelperLinearVelStrength = 0.1f;
-    float steerHelperAngularVelStrength = 0.1f;
-    bool tractionHelper = true;
-    float tractionHelperStrength = 0.1f;
+    // ---- anti-roll bars (N per unit of travel difference) ----
     float antiRollFrontHorizontal = 5000, antiRollRearHorizontal = 5000, antiRollVertical = 0;
 
     // ---- the game's additions ----
     float defaultEngineTorque = 0, driftEngineTorque = 0;  // N·m, outside and inside slow drifts
-    float NoS = 100;              // nitrous units
-    float NoSConsumption = 25;    // units per second of boost
-    bool useNOS = false;
-    bool useTurbo = false;
-    float turboLevelMultiplier = 0;
-    float turboBoost = 0;
-    float maxEngineSoundPitch = 1.5f, minEngineSoundPitch = 0.75f;
-    float maxEngineSoundVolume = 1, minEngineSoundVolume = 0.05f;
+    float stability = 0.3f;                                // airborne self-righting strength
+    float stabilitySpeed = 2;                              // and speed
+    float totalTireSlip = 0;  // rear-left wheel: |sideways slip| + |forward slip|
+    float acceleration = 0;   // m/s, change of horizontal speed over the last step
+    float maxEngineSoundPitch = 1.75f, minEngineSoundPitch = 0.75f;
+    float maxEngineSoundVolume = 0.85f, minEngineSoundVolume = 0.05f;
+    Ref<ParticleSystem> rimSparkleRL, rimSparkleRR;  // sparks at the rear rims (burned tyres)
+    Ref<ParticleSystem> offroadDust;                 // dust thrown on sand
+    Ref<GameObject> centerOfMass;                    // marker of the body's centre of mass
+    Ref<VehicleCamera> carCamera;                    // the chase camera following this car
+
+    // Call into the game on a sudden stop (the size of the drop in horizontal speed, m/s, over
+    // one step).
+    std::function<void(float)> onSuddenStop;
+    // Calls into the game around a gear change: the HUD's gear mark while shifting (true at the
+    // start, false when the gear lands), and the rear lights when the gear lands (true: reverse,
+    // lights on; false: a forward gear below 10 km/h, lights off).
+    std::function<void(bool)> onGearShifting;
+    std::function<void(bool)> onGearLights;
+    // Call into the game on a damaging hit, with its strength (the game lowers the hit points).
+    std::function<void(float)> onDamage;
+
+    // ---- body deformation ----
+    std::vector<Ref<MeshFilter>> deformableMeshFilters;  // empty: every body mesh but the wheels
+    std::vector<std::vector<Vec3>> originalMeshData;     // undented vertices, mesh space
+    // Collects the meshes and keeps their undented shape (when the car starts).
+    void SetUpDeformation();
+    // A hit of the car's body (the physics adapter calls it on every collision entry).
+    void HandleCollision(const CollisionHit& hit);
+    // Every deformable mesh's current vertices, for the store.
+    std::vector<std::vector<Vec3>> GetDeformedVertices() const;
+    // Puts stored dents back. A mesh whose stored vertices do not match it (another count, a
+    // value that is not a number) keeps its shape. Returns how many meshes took the dents.
+    int SetVertices(const std::vector<std::vector<Vec3>>& stored);
+    // Undents at once.
+    void RePairCar();
+    void StepRepair(float frameSeconds);
+
+    // Ground grip by material, shared by every car; a car without them has the wheels' own.
+    std::shared_ptr<const GroundMaterials> groundMaterials;
+    const GroundMaterials& Grounds() const;
+
+    // Sounds: the car's own engine clips (null: the synthesised engine) and the live layers.
+    EngineClips engineClips;
+    EngineLayers engineLayers;
+    VehicleAudioSources audio;
+    float turboSoundVolume = 0, turboSoundPitch = 2;
 
     // The shared settings; a car without them uses the defaults.
     std::shared_ptr<const VehicleSettings> settings;
     const VehicleSettings& Settings() const;
 
     // The car's body in the physics layer.
-    void SetBody(std::unique_ptr<VehicleBodyLink> body) { body_ = std::move(body); }
+    // The car's body drag and turn limit are set as the body arrives.
+    void SetBody(std::unique_ptr<VehicleBodyLink> body);
+    VehicleBodyLink* body() const { return body_.get(); }
 
     // ---- operations ----
     void StartEngine();
@@ -93,8 +149,9 @@ public:
     void Update() override;
     void VisitFields(FieldVisitor& v) const override;
     void DescribeActions(ActionList& a) const override;
+    void OnCollisionEnter(const Collision& c) override;
 
-private:
+  private:
     void StepEngine(float stepSeconds);
     void StepGearbox();
     void StepClutchPhase(float stepSeconds);
@@ -104,10 +161,28 @@ private:
     bool Wrecked() const;
     // The normal and the slow-drift torque, from the torque the car starts with.
     void TakeTorquePair();
+    // The drift set-up, clamping the tuning when the car is made in drift mode.
+    void ApplyDriftSetUp();
+    void CreateWheels();
+    // The game's additions before the drive train, and the turbo and nitrous after it.
+    void StepGroundAndBody();
+    void StepTurboAndNitrous(float stepSeconds);
+    void StepBodyHelpers(float stepSeconds);
+    void UpdateBurnedTires();
+    void UpdateSounds();
+    void ApplyNitrousEffects(const NitrousEvents& e);
+    std::vector<VehicleWheel*> Wheels() const;
+    void UpdateStiffnessWindowFor(VehicleWheel& w) const;
+    void UpdateStabilityFromWheels();
+    VehicleCamera* FollowingCamera() const;
 
     std::unique_ptr<VehicleBodyLink> body_;
     float forwardSpeedMs_ = 0;
     bool torquePairTaken_ = false;
+    float lastHorizontalSpeedMs_ = 0;
+    bool horizontalSpeedKnown_ = false;
+    bool suddenStopArmed_ = true;
+    bool turboSoundMade_ = false;
 };
 
 }  // namespace sl

@@ -1,7 +1,10 @@
 // The vehicle component's per-frame work: pedals, steering and the torques on each wheel.
 #include <cmath>
 
+#include "platform/audio/audio_source.h"
+#include "platform/core/engine.h"
 #include "platform/core/mathf.h"
+#include "platform/core/random.h"
 #include "state/the_manager.h"
 #include "vehicle/vehicle_controller.h"
 
@@ -24,6 +27,10 @@ void VehicleController::FrameStep(float frameSeconds) {
     if (body_)
         body_->AddRelativeForwardForce(
             BrakingPushForce(brakeInput, direction, speed, forwardSpeedMs_));
+    blowTime += frameSeconds;
+    UpdateSounds();
+    if (body_) StepAutoReset(*this, *body_, speed, Settings().autoReset, frameSeconds);
+    StepRepair(frameSeconds);
     SmoothSteering(*this, steerInput, speed);
     StepLaunch(*this, Pedals().gas, frameSeconds);
     ApplyWheels();
@@ -71,6 +78,40 @@ void VehicleController::ApplyMotorTorque(VehicleWheel& w, float torqueNm) {
     in.curveFactor = CurrentGearTorqueFactor(*this, w.wheelRPMToSpeed * float(direction));
     in.direction = direction;
     w.SetMotorTorque(WheelMotorTorque(t, in));
+}
+
+}  // namespace sl
+
+namespace sl {
+
+void VehicleController::UpdateSounds() {
+    // The layers follow the physics step they were tuned at, whatever the frame rate.
+    StepEngineLayers(engineLayers,
+                     EngineSoundTuning{minEngineSoundPitch, maxEngineSoundPitch,
+                                       minEngineSoundVolume, maxEngineSoundVolume},
+                     engineRunning, Pedals().gas, engineRPM, maxEngineRPM,
+                     engine().time().fixedDeltaTime);
+    ApplyEngineLayers(audio, engineLayers);
+    if (AudioSource* w = audio.wind.get()) {
+        w->volume = WindVolume(speed, Settings().maxWindSoundVolume);
+        w->pitch = GlobalRandom().Range(0.9f, 1.0f);
+    }
+    if (AudioSource* b = audio.brake.get()) {
+        auto brakeOf = [](const Ref<VehicleWheel>& w) { return w ? w->brakeTorque() : 0.0f; };
+        b->volume =
+            BrakeVolume(brakeOf(FrontLeftWheelCollider), brakeOf(FrontRightWheelCollider),
+                        brakeTorque, FrontLeftWheelCollider ? FrontLeftWheelCollider->rpm() : 0.0f,
+                        direction, Settings().maxBrakeSoundVolume);
+    }
+    if (AudioSource* r = audio.reverse.get()) {
+        if (direction == -1) {
+            if (!r->isPlaying() && r->clip) r->Play();
+            r->volume = r->pitch = Mathf::Clamp01(speed / 60);
+        } else {
+            r->Stop();
+            r->volume = r->pitch = 0;
+        }
+    }
 }
 
 }  // namespace sl

@@ -11,7 +11,9 @@ void VehicleController::PhysicsStep(float stepSeconds) {
     if (TheManager::menu) return;  // showroom cars stand still
     if (!std::isfinite(stepSeconds) || stepSeconds <= 0) return;
     SanitizeInputs(*this);
+    CreateWheels();
 
+    StepGroundAndBody();
     if (!torquePairTaken_) TakeTorquePair();
     engineTorque = driftingNow && speed < 35 ? driftEngineTorque : defaultEngineTorque;
     UpdateGearCurves(*this);
@@ -20,19 +22,28 @@ void VehicleController::PhysicsStep(float stepSeconds) {
         StepGearbox();
         StepClutchPhase(stepSeconds);
     }
+    ApplyAntiRoll(FrontLeftWheelCollider.get(), FrontRightWheelCollider.get(),
+                  RearLeftWheelCollider.get(), RearRightWheelCollider.get(),
+                  antiRollFrontHorizontal, antiRollRearHorizontal, antiRollVertical);
     UpdateDriftVariables(*this, RearRightWheelCollider ? RearRightWheelCollider->sidewaysSlip() : 0,
                          speed);
     StepRevLimiter(*this);
-    if (ESP) {
-        auto slip = [](const Ref<VehicleWheel>& w) { return w ? w->sidewaysSlip() : 0.0f; };
-        UpdateStability(*this, slip(FrontLeftWheelCollider), slip(FrontRightWheelCollider),
-                        slip(RearLeftWheelCollider), slip(RearRightWheelCollider));
-    }
+    StepTurboAndNitrous(stepSeconds);
+    UpdateBurnedTires();
+    StepBodyHelpers(stepSeconds);
 }
 
 void VehicleController::StepEngine(float stepSeconds) {
     AdvanceEngineStart(*this, stepSeconds);
-    AdvanceGearChange(*this, stepSeconds);
+    if (AdvanceGearChange(*this, stepSeconds)) {
+        if (onGearShifting) onGearShifting(false);
+        if (onGearLights) {
+            if (direction == -1)
+                onGearLights(true);
+            else if (speed < 10)
+                onGearLights(false);
+        }
+    }
 
     const float bodySpeed = body_ ? body_->speedMs() : 0.0f;
     speed = std::isfinite(bodySpeed) ? bodySpeed * 3.6f : 0.0f;
@@ -46,8 +57,8 @@ void VehicleController::StepEngine(float stepSeconds) {
         if (w) w->UpdateWheelSpeed(scaleY);
 
     const PedalState pedals = Pedals();
-    sleeping = std::fabs(speed) < 0.01f && std::fabs(steerInput) < 0.01f &&
-               std::fabs(pedals.gas) < 0.01f;
+    sleeping =
+        std::fabs(speed) < 0.01f && std::fabs(steerInput) < 0.01f && std::fabs(pedals.gas) < 0.01f;
 
     const float driven = wheelTypeChoise == WheelType::FWD
                              ? MeanWheelSpeed(FrontLeftWheelCollider, FrontRightWheelCollider)

@@ -1,4 +1,4 @@
-// The wheel component's reads and guarded writes.
+// The wheel component: creation, rim speed, reads and guarded writes.
 #include <cmath>
 
 #include "vehicle/vehicle_wheel.h"
@@ -6,11 +6,38 @@
 namespace sl {
 
 namespace {
-float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
+float Finite(float v) {
+    return std::isfinite(v) ? v : 0.0f;
+}
 }  // namespace
+
+void VehicleWheel::CreateWheel(float bodyMassKg, bool drivenAxle) {
+    if (created || !link_) return;
+    created = true;
+    if (std::isfinite(bodyMassKg) && bodyMassKg > 0) link_->SetMass(bodyMassKg / 15);
+    forwardFrictionCurve = startForwardFrictionCurve = link_->forwardFriction();
+    sidewaysFrictionCurve = startSidewaysFrictionCurve = link_->sidewaysFriction();
+    orgForwardStiffness = forwardFrictionCurve.stiffness;
+    orgSidewaysStiffness = sidewaysFrictionCurve.stiffness;
+    if (drivenAxle) orgForwardStiffness *= 1.1f;
+    defaultOrgForwardStiffnes = orgForwardStiffness;
+    startForceAppPointDistance = link_->forceAppPointDistance();
+}
 
 void VehicleWheel::UpdateWheelSpeed(float bodyScaleY) {
     wheelRPMToSpeed = link_ ? Finite(link_->rpm() * link_->radius() / 2.9f * bodyScaleY) : 0.0f;
+}
+
+void VehicleWheel::UpdateStiffnessWindow(float carSpeedKmh) {
+    orgForwardStiffness = carSpeedKmh > 16 && carSpeedKmh < 34 ? 1.0f : defaultOrgForwardStiffnes;
+}
+
+bool VehicleWheel::UpdateSmoke(float smokeSlip) {
+    const bool now =
+        isGrounded() && std::fabs(forwardSlip()) + std::fabs(sidewaysSlip()) > smokeSlip;
+    const bool changed = now != smoking;
+    smoking = now;
+    return changed;
 }
 
 float VehicleWheel::forwardSlip() const {
@@ -38,6 +65,8 @@ void VehicleWheel::VisitFields(FieldVisitor& v) const {
     v("orgForwardStiffness", orgForwardStiffness);
     v("orgSidewaysStiffness", orgSidewaysStiffness);
     v("tractionHelpedSidewaysStiffness", tractionHelpedSidewaysStiffness);
+    v("sandSet", sandSet);
+    v("offroadSet", offroadSet);
 }
 
 }  // namespace sl

@@ -10,9 +10,12 @@ namespace sl {
 AxleTorque MotorTorqueSplit(WheelType type, float engineTorqueNm, float biasedWheelTorque) {
     const float t = engineTorqueNm;
     switch (type) {
-        case WheelType::FWD: return {t, 0};
-        case WheelType::RWD: return {0, t};
-        case WheelType::AWD: return {t * 0.5f, t * 0.5f};
+        case WheelType::FWD:
+            return {t, 0};
+        case WheelType::RWD:
+            return {0, t};
+        case WheelType::AWD:
+            return {t * 0.5f, t * 0.5f};
         case WheelType::BIASED: {
             const float rear = Mathf::Clamp(biasedWheelTorque, 0.0f, 100.0f);
             return {t * (100 - rear) / 100, t * rear / 100};

@@ -14,14 +14,14 @@ TEST(TractionControl, CutsOnWheelspinAndNeverReversesTheDrive) {
         float torque, rpm, slip, strength, engineTorque, expected;
         bool acts;
     } cases[] = {
-        {1000, 500, 0.5f, 1, 2000, 500, true},      // half the torque off at slip 0.5
-        {1000, 500, 0.2f, 1, 2000, 1000, false},    // small spin: untouched
-        {1000, 500, -0.3f, 1, 2000, 700, false},    // braking slip trims it
-        {1000, 99, 0.9f, 1, 2000, 1000, false},     // below 100 rpm: off
-        {1000, -500, 0.9f, 1, 2000, 100, true},     // either direction of turning
-        {1000, 500, 0.9f, 3, 2000, 0, true},        // strong setting: down to zero, not past
-        {1000, 500, -1.0f, 3, 2000, 0, false},      // and the same on a locked wheel
-        {-800, 500, 0.9f, 3, 2000, 0, true},        // a negative drive is cut towards zero
+        {1000, 500, 0.5f, 1, 2000, 500, true},    // half the torque off at slip 0.5
+        {1000, 500, 0.2f, 1, 2000, 1000, false},  // small spin: untouched
+        {1000, 500, -0.3f, 1, 2000, 700, false},  // braking slip trims it
+        {1000, 99, 0.9f, 1, 2000, 1000, false},   // below 100 rpm: off
+        {1000, -500, 0.9f, 1, 2000, 100, true},   // either direction of turning
+        {1000, 500, 0.9f, 3, 2000, 0, true},      // strong setting: down to zero, not past
+        {1000, 500, -1.0f, 3, 2000, 0, false},    // and the same on a locked wheel
+        {-800, 500, 0.9f, 3, 2000, 0, true},      // a negative drive is cut towards zero
         {1000, 500, NAN, 1, 2000, 1000, false},
     };
     for (const auto& c : cases) {

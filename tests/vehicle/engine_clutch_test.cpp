@@ -15,7 +15,8 @@ TEST(RevLimiter, CutsAtFivePerCentOverTheRedLineUntilBelowIt) {
     const struct {
         float rpm;
         bool cut;
-    } path[] = {{6999, false}, {7300, false}, {7350, true}, {7100, true}, {7000, true}, {6999, false}};
+    } path[] = {{6999, false}, {7300, false}, {7350, true},
+                {7100, true},  {7000, true},  {6999, false}};
     for (const auto& p : path) {
         e.engineRPM = p.rpm;
         StepRevLimiter(e);

@@ -99,7 +99,7 @@ TEST(Gearbox, UpAndDownShiftSpeeds) {
         {0, 31.16f, -99}, {0, 31.17f, 1},  // up at first gear's shift speed
         {1, 24.94f, -99}, {1, 24.92f, 0},  // down below 0.8 × 31.17 = 24.93
         {5, 400, -99},                     // no gear above the last
-        {2, 93.51f, 3}, {2, 93.4f, -99},
+        {2, 93.51f, 3},   {2, 93.4f, -99},
     };
     for (const auto& c : cases) {
         Gearbox g = Generated();
@@ -180,12 +180,14 @@ TEST(Gearbox, TimedChangeLandsAfterTheDelay) {
     EXPECT_FALSE(g.changingGear);
 
     BeginGearChange(g, -1);
-    while (!AdvanceGearChange(g, 0.02f)) {}
+    while (!AdvanceGearChange(g, 0.02f)) {
+    }
     EXPECT_EQ(g.currentGear, 0);
     EXPECT_EQ(g.direction, -1);
 
     BeginGearChange(g, 42);  // beyond the last gear: held at the last
-    while (!AdvanceGearChange(g, 0.02f)) {}
+    while (!AdvanceGearChange(g, 0.02f)) {
+    }
     EXPECT_EQ(g.currentGear, 5);
 }
 

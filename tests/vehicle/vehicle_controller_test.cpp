@@ -5,39 +5,17 @@
 #include "car/stock_car_properties.h"
 #include "platform/core/engine.h"
 #include "state/the_manager.h"
+#include "vehicle/scripted_links.h"
 #include "vehicle/vehicle_controller.h"
 
 namespace sl {
 namespace {
 
-// A wheel whose readings the test writes and whose commands it reads back.
-struct ScriptedWheel : WheelLink {
-    float wheelRadius = 0.34f, wheelRpm = 0, fwdSlip = 0, sideSlip = 0;
-    bool grounded = true;
-    float motor = 0, brake = 0, steer = 0;
-    float radius() const override { return wheelRadius; }
-    float rpm() const override { return wheelRpm; }
-    bool isGrounded() const override { return grounded; }
-    float forwardSlip() const override { return fwdSlip; }
-    float sidewaysSlip() const override { return sideSlip; }
-    float motorTorque() const override { return motor; }
-    void SetMotorTorque(float t) override { motor = t; }
-    float brakeTorque() const override { return brake; }
-    void SetBrakeTorque(float t) override { brake = t; }
-    float steerAngle() const override { return steer; }
-    void SetSteerAngle(float d) override { steer = d; }
-};
-
-struct ScriptedBody : VehicleBodyLink {
-    float speed = 0, forward = 0, push = 0;
-    float speedMs() const override { return speed; }
-    float forwardSpeedMs() const override { return forward; }
-    float scaleY() const override { return 1; }
-    void AddRelativeForwardForce(float f) override { push += f; }
-};
+using test::ScriptedBody;
+using test::ScriptedWheel;
 
 class VehicleRig : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         TheManager::menu = false;
         TheManager::scp = nullptr;
@@ -100,6 +78,25 @@ TEST_F(VehicleRig, BrakePedalEngagesReverseAndReleasingReturnsForward) {
     vc->brakeInput = 0;
     Run(30, -2);  // rolling back at 0.56 m/s: forward again
     EXPECT_EQ(vc->direction, 1);
+}
+
+TEST_F(VehicleRig, GearChangeTellsTheHudAndTheRearLights) {
+    std::vector<int> events;  // 1 shifting, 0 landed, 2 lights on, 3 lights off
+    vc->onGearShifting = [&](bool on) { events.push_back(on ? 1 : 0); };
+    vc->onGearLights = [&](bool on) { events.push_back(on ? 2 : 3); };
+    Run(60, 0);
+    vc->brakeInput = 1;
+    Run(30, 0);
+    ASSERT_EQ(vc->direction, -1);
+    EXPECT_EQ(events, (std::vector<int>{1, 0, 2}));
+    events.clear();
+    vc->brakeInput = 0;
+    Run(30, 0);
+    EXPECT_EQ(events, (std::vector<int>{1, 0, 3}));
+    events.clear();
+    vc->gasInput = 1;
+    Run(30, 40);  // an up-shift at speed leaves the lights alone
+    EXPECT_EQ(events, (std::vector<int>{1, 0}));
 }
 
 TEST_F(VehicleRig, WreckedCarGetsNoPedals) {
