@@ -61,7 +61,7 @@ AnimationCurve ReadTorqueCurve(const JsonReader& curve) {
 
 RaceCarData ReadCar(const JsonReader& r) {
     r.AllowOnly({"name", "player", "colour", "massKg", "torqueCurve", "gearRatios", "diffRatio", "topSpeed",
-                 "brakeTorque", "tractionControl", "driver"});
+                 "brakeTorque", "tractionControl", "suspension", "driver"});
     RaceCarData car;
     car.name = r.Require<std::string>("name");
     car.player = r.Optional<bool>("player", false);
@@ -80,6 +80,14 @@ RaceCarData ReadCar(const JsonReader& r) {
     e._brakeTorque = r.RequireRange<float>("brakeTorque", 0, 100000);
     e._tractionControl = r.Optional<bool>("tractionControl", false);
     e._isPlayer = car.player;
+    if (std::optional<JsonReader> s = r.Find("suspension")) {
+        s->AllowOnly({"range", "springFront", "springRear", "damper", "target"});
+        e._suspensionRange = s->OptionalRange<float>("range", e._suspensionRange, 0.01f, 1);
+        e._suspensionSpringFront = s->OptionalRange<float>("springFront", e._suspensionSpringFront, 0, 1e6f);
+        e._suspensionSpringRear = s->OptionalRange<float>("springRear", e._suspensionSpringRear, 0, 1e6f);
+        e._suspensionDamper = s->OptionalRange<float>("damper", e._suspensionDamper, 0, 1e6f);
+        e._suspensionTarget = s->OptionalRange<float>("target", e._suspensionTarget, 0, 1);
+    }
     if (std::optional<JsonReader> d = r.Find("driver")) {
         d->AllowOnly({"brakeCondition", "cautiousSpeedFactor", "cautiousMaxDistance", "cautiousMaxAngle", "steerSensitivity",
                       "accelSensitivity", "brakeSensitivity", "lateralWanderDistance"});

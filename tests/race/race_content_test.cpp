@@ -24,6 +24,7 @@ TEST(RaceContent, ShippedCircuitAndCarsLoad) {
     for (const RaceCarData& car : cars) {
         EXPECT_GT(car.engine._engineTorqueCurve.Evaluate(3000), 100) << car.name;
         EXPECT_FALSE(car.engine._gearRatios.empty());
+        EXPECT_FLOAT_EQ(car.engine._suspensionRange, 0.2f) << car.name;  // the shipped travel
     }
 }
 
@@ -67,6 +68,14 @@ TEST(RaceContent, BadContentIsRefusedNamingTheField) {
             "torqueCurve": [[1000, 200]], "gearRatios": [2.0, 0], "diffRatio": 3.4, "topSpeed": 180,
             "brakeTorque": 1000}]})",
          "cars[3].gearRatios[1]: a gear ratio must be above 0"},
+        {R"({"cars": [)" + player + "," + car + "," + car + R"(, {"name": "B", "colour": [1,0,0], "massKg": 1200,
+            "torqueCurve": [[1000, 200]], "gearRatios": [2.0], "diffRatio": 3.4, "topSpeed": 180,
+            "brakeTorque": 1000, "suspension": {"range": 0}}]})",
+         "cars[3].suspension.range"},
+        {R"({"cars": [)" + player + "," + car + "," + car + R"(, {"name": "B", "colour": [1,0,0], "massKg": 1200,
+            "torqueCurve": [[1000, 200]], "gearRatios": [2.0], "diffRatio": 3.4, "topSpeed": 180,
+            "brakeTorque": 1000, "suspension": {"stiffness": 5}}]})",
+         "stiffness"},
     };
     for (const Case& c : carLists) {
         try {
