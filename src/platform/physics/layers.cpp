@@ -1,0 +1,88 @@
+#include "platform/physics/layers.h"
+
+#include <stdexcept>
+
+namespace sl {
+namespace {
+
+// Built-in layers (0..7) and the game's user layers. Layer 9 is the car layer that the garage
+// cameras show the body parts and wheels on.
+std::array<std::string, kLayerCount>& Names() {
+    static std::array<std::string, kLayerCount> names = [] {
+        std::array<std::string, kLayerCount> n;
+        n[0] = "Default";
+        n[1] = "TransparentFX";
+        n[2] = "Ignore Raycast";
+        n[4] = "Water";
+        n[5] = "UI";
+        n[8] = "Player";
+        n[9] = "Car";
+        n[10] = "Terrain";
+        n[11] = "Traffic";
+        n[12] = "Props";
+        n[13] = "Wheels";
+        n[14] = "Trigger";
+        return n;
+    }();
+    return names;
+}
+
+bool InRange(int layer) {
+    return layer >= 0 && layer < kLayerCount;
+}
+
+void CheckLayer(int layer) {
+    if (!InRange(layer))
+        throw std::invalid_argument("layer " + std::to_string(layer) + " is outside 0..31");
+}
+
+}  // namespace
+
+int LayerMask::NameToLayer(std::string_view name) {
+    if (name.empty()) return -1;
+    const auto& names = Names();
+    for (int i = 0; i < kLayerCount; ++i)
+        if (names[size_t(i)] == name) return i;
+    return -1;
+}
+
+const std::string& LayerMask::LayerToName(int layer) {
+    static const std::string empty;
+    return InRange(layer) ? Names()[size_t(layer)] : empty;
+}
+
+LayerMask LayerMask::GetMask(std::initializer_list<std::string_view> names) {
+    LayerMask m;
+    for (std::string_view n : names)
+        if (int l = NameToLayer(n); l >= 0) m.value |= 1u << l;
+    return m;
+}
+
+bool LayerMask::SetLayerName(int layer, std::string name) {
+    if (layer < 8 || layer >= kLayerCount) return false;
+    Names()[size_t(layer)] = std::move(name);
+    return true;
+}
+
+void LayerCollisionMatrix::IgnoreLayerCollision(int a, int b, bool ignore) {
+    CheckLayer(a);
+    CheckLayer(b);
+    if (ignore) {
+        masks_[size_t(a)] &= ~(1u << b);
+        masks_[size_t(b)] &= ~(1u << a);
+    } else {
+        masks_[size_t(a)] |= 1u << b;
+        masks_[size_t(b)] |= 1u << a;
+    }
+}
+
+bool LayerCollisionMatrix::GetIgnoreLayerCollision(int a, int b) const {
+    if (!InRange(a) || !InRange(b)) return false;
+    return !((masks_[size_t(a)] >> b) & 1u);
+}
+
+uint32_t LayerCollisionMatrix::CollidesWith(int layer) const {
+    return InRange(layer) ? masks_[size_t(layer)] : kAllLayers;
+}
+
+}  // namespace sl

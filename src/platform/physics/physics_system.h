@@ -1,0 +1,158 @@
+#pragma once
+// The physics world of the running scene: bodies, colliders, triggers, wheel colliders and
+// queries. Each fixed step, after every FixedUpdate: wheel colliders, then exactly one
+// rigid-body step (no sub-steps), then transforms are written back, then trigger and collision
+// callbacks. A new world is made for each loaded scene. Runs are bit-identical for the same
+// binary and inputs: nothing here iterates in pointer or hash order.
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/core/object.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/collision.h"
+#include "platform/physics/layers.h"
+#include "platform/physics/rigidbody.h"
+
+namespace sl {
+
+class WheelCollider;
+struct PhysicsWorld;
+
+class PhysicsSystem : public EngineSystem {
+  public:
+    PhysicsSystem();
+    ~PhysicsSystem() override;
+    PhysicsSystem(const PhysicsSystem&) = delete;
+    PhysicsSystem& operator=(const PhysicsSystem&) = delete;
+
+    // The engine's physics system, or null when it has none.
+    static PhysicsSystem* Of(Engine& engine);
+
+    void OnFixedStep(Engine& engine, float dt) override;
+    void OnSceneUnloading(Engine& engine, Scene& scene) override;
+    void OnSceneLoaded(Engine& engine, Scene& scene) override;
+
+    // m/s²; (0, −9.81, 0) by default.
+    const Vec3& gravity() const { return gravity_; }
+    void SetGravity(const Vec3& g);
+    // Whether queries see triggers when they say UseGlobal.
+    bool queriesHitTriggers = true;
+
+    const LayerCollisionMatrix& layerMatrix() const { return layers_; }
+    void IgnoreLayerCollision(int a, int b, bool ignore = true);
+    bool GetIgnoreLayerCollision(int a, int b) const;
+
+    // ---- queries (the world as of the last step, plus colliders added or moved since) ----
+    // The nearest hit along the ray; `direction` need not be normalised (it must not be zero).
+    bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
+                 float maxDistance = std::numeric_limits<float>::infinity(),
+                 uint32_t layerMask = kDefaultRaycastLayers,
+                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    bool Raycast(const Vec3& origin, const Vec3& direction,
+                 float maxDistance = std::numeric_limits<float>::infinity(),
+                 uint32_t layerMask = kDefaultRaycastLayers,
+                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // Every hit along the ray, nearest first.
+    std::vector<RaycastHit> RaycastAll(
+        const Vec3& origin, const Vec3& direction,
+        float maxDistance = std::numeric_limits<float>::infinity(),
+        uint32_t layerMask = kDefaultRaycastLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // A sphere of `radius` swept along the ray; the first thing it touches.
+    bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
+                    float maxDistance = std::numeric_limits<float>::infinity(),
+                    uint32_t layerMask = kDefaultRaycastLayers,
+                    QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // Colliders overlapping a sphere or an oriented box, in creation order.
+    std::vector<Collider*> OverlapSphere(
+        const Vec3& center, float radius, uint32_t layerMask = kAllLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    std::vector<Collider*> OverlapBox(
+        const Vec3& center, const Vec3& halfExtents, const Quat& orientation = QuatIdentity(),
+        uint32_t layerMask = kAllLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+
+    // ---- determinism ----
+    // FNV-1a over position, rotation, velocity and angular velocity of every body (creation
+    // order) and the spin and compression of every wheel.
+    uint64_t StateHash() const;
+    std::string StateHashHex() const;
+    int BodyCount() const { return int(bodies_.size()); }
+    int64_t StepCount() const { return steps_; }
+
+    // ---- used by the components ----
+    void Register(Collider& c);
+    void Unregister(Collider& c);
+    void ShapeChanged(Collider& c);
+    void FlagsChanged(Collider& c);
+    void Register(Rigidbody& b);
+    void Unregister(Rigidbody& b);
+    // Mass, centre of mass, gravity or constraints changed: applied in place. Kinematic
+    // switches rebuild the body before the next step.
+    void BodyChanged(Rigidbody& b, bool structural);
+    void Register(WheelCollider& w);
+    void Unregister(WheelCollider& w);
+    // Brings Bullet up to date with the scene (structure, moved static geometry, teleports).
+    void Sync();
+
+    // Bullet world access for the files of this module (wheels, queries, the benchmark).
+    PhysicsWorld& world() { return *world_; }
+
+  private:
+    struct PairState {
+        Ref<Collider> a, b;  // a created before b
+        bool trigger = false;
+    };
+    using Key = std::pair<uint64_t, uint64_t>;
+    struct Event {
+        enum Kind { Enter, Stay, Exit } kind;
+        bool trigger;
+        Ref<Collider> a, b;
+        size_t contactIndex;  // into stepContacts_ (collisions only)
+    };
+    struct ContactInfo {
+        std::vector<ContactPoint> pointsForA;  // as seen from a
+        Vec3 relVelForA{0, 0, 0};
+        Vec3 impulseForA{0, 0, 0};
+    };
+
+    void NewWorld();
+    void ApplyStructure();
+    void Place(Collider& c);
+    void Unplace(Collider& c);
+    void RebuildBody(Rigidbody& b);
+    void RemoveBody(Rigidbody& b);
+    void ApplyBodyProperties(Rigidbody& b);
+    void SyncPoses();
+    void ApplyAccumulated(Rigidbody& b, float dt);
+    void WriteBack();
+    void GatherPairs();
+    void DispatchEvents();
+    void DropPairsOf(Collider& c);
+    void Dispatch(const Event& e);
+    bool Accepts(const Collider& c, uint32_t layerMask, QueryTriggerInteraction q) const;
+    Rigidbody* FindBodyFor(const Collider& c) const;
+    static Vec3 PreVelocityAt(const Rigidbody& b, const Vec3& point);
+    void ShareSprungMass();
+
+    std::unique_ptr<PhysicsWorld> world_;
+    Vec3 gravity_{0, -9.81f, 0};
+    LayerCollisionMatrix layers_;
+    std::vector<Collider*> colliders_;  // registered, creation order
+    std::vector<Rigidbody*> bodies_;    // registered, creation order
+    std::vector<WheelCollider*> wheels_;
+    bool structureDirty_ = false;
+    std::map<Key, PairState> pairs_;
+    std::vector<Event> events_;
+    std::vector<ContactInfo> stepContacts_;
+    bool dispatching_ = false;
+    int64_t steps_ = 0;
+};
+
+}  // namespace sl

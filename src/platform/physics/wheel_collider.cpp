@@ -1,0 +1,165 @@
+#include "platform/physics/wheel_collider.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "platform/core/engine.h"
+#include "platform/physics/physics_system.h"
+#include "platform/physics/rigidbody.h"
+
+namespace sl {
+namespace {
+
+float Finite(float v, const char* what) {
+    if (!std::isfinite(v))
+        throw std::invalid_argument(std::string("WheelCollider ") + what + " must be finite");
+    return v;
+}
+
+float Positive(float v, const char* what) {
+    if (!std::isfinite(v) || v <= 0)
+        throw std::invalid_argument(std::string("WheelCollider ") + what +
+                                    " must be a finite number above 0, got " + std::to_string(v));
+    return v;
+}
+
+float NonNegative(float v, const char* what) {
+    if (!std::isfinite(v) || v < 0)
+        throw std::invalid_argument(std::string("WheelCollider ") + what +
+                                    " must be a finite number of at least 0, got " +
+                                    std::to_string(v));
+    return v;
+}
+
+void CheckCurve(const WheelFrictionCurve& c, const char* which) {
+    std::string w = std::string(which) + " friction ";
+    NonNegative(c.extremumSlip, (w + "extremumSlip").c_str());
+    NonNegative(c.extremumValue, (w + "extremumValue").c_str());
+    NonNegative(c.asymptoteSlip, (w + "asymptoteSlip").c_str());
+    NonNegative(c.asymptoteValue, (w + "asymptoteValue").c_str());
+    NonNegative(c.stiffness, (w + "stiffness").c_str());
+}
+
+}  // namespace
+
+WheelCollider::WheelCollider() = default;
+
+WheelCollider::~WheelCollider() {
+    if (system_) system_->Unregister(*this);
+}
+
+void WheelCollider::SetCenter(const Vec3& c) {
+    Finite(c.x, "center");
+    Finite(c.y, "center");
+    Finite(c.z, "center");
+    center_ = c;
+}
+void WheelCollider::SetRadius(float m) {
+    radius_ = Positive(m, "radius");
+}
+void WheelCollider::SetMass(float kg) {
+    mass_ = Positive(kg, "mass");
+}
+void WheelCollider::SetWheelDampingRate(float d) {
+    dampingRate_ = NonNegative(d, "wheelDampingRate");
+}
+void WheelCollider::SetSuspensionDistance(float m) {
+    suspensionDistance_ = NonNegative(m, "suspensionDistance");
+}
+void WheelCollider::SetSuspensionSpring(const JointSpring& s) {
+    NonNegative(s.spring, "spring");
+    NonNegative(s.damper, "damper");
+    if (!std::isfinite(s.targetPosition) || s.targetPosition < 0 || s.targetPosition > 1)
+        throw std::invalid_argument("WheelCollider targetPosition must lie in 0..1, got " +
+                                    std::to_string(s.targetPosition));
+    spring_ = s;
+}
+void WheelCollider::SetForceAppPointDistance(float m) {
+    forceAppPointDistance_ = Finite(m, "forceAppPointDistance");
+}
+void WheelCollider::SetForwardFriction(const WheelFrictionCurve& c) {
+    CheckCurve(c, "forward");
+    forward_ = c;
+}
+void WheelCollider::SetSidewaysFriction(const WheelFrictionCurve& c) {
+    CheckCurve(c, "sideways");
+    sideways_ = c;
+}
+void WheelCollider::SetMotorTorque(float nm) {
+    motorTorque_ = Finite(nm, "motorTorque");
+}
+void WheelCollider::SetBrakeTorque(float nm) {
+    // Game code subtracts and can go below zero; a brake never drives the wheel.
+    brakeTorque_ = std::max(0.0f, Finite(nm, "brakeTorque"));
+}
+void WheelCollider::SetSteerAngle(float deg) {
+    steerAngle_ = Finite(deg, "steerAngle");
+}
+void WheelCollider::SetCamber(float deg) {
+    camber_ = Finite(deg, "camber");
+}
+
+float WheelCollider::rpm() const {
+    return omega_ * 60.0f / 6.2831853071795864f;
+}
+
+bool WheelCollider::GetGroundHit(WheelHit& hit) const {
+    hit = hit_;
+    return grounded_;
+}
+
+void WheelCollider::ClearHit() {
+    grounded_ = false;
+    hit_ = WheelHit{};
+}
+
+Rigidbody* WheelCollider::attachedRigidbody() const {
+    return body_.get();
+}
+
+void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
+    // The body as it stands now (after the step), the suspension as the step left it.
+    Rigidbody* body = body_.get();
+    Quat bodyRot = body ? body->rotation() : transform().Rotation();
+    Vec3 mount = hasPose_ && body ? body->position() + bodyRot * poseMount_
+                                  : transform().TransformPoint(center_);
+    float drop = hasPose_ ? poseDrop_ : suspensionDistance_;
+    Vec3 mountLocal = transform().LocalPosition() + center_;
+    float outward = mountLocal.x < 0 ? 1.0f : -1.0f;  // camber tilts the top outwards
+    position = mount - bodyRot * Vec3(0, drop, 0);
+    rotation = bodyRot * AngleAxis(steerAngle_, kVecUp) *
+               AngleAxis(outward * camber_, kVecForward) *
+               AngleAxis(spinAngle_ * kRad2Deg, kVecRight);
+}
+
+void WheelCollider::OnEnable() {
+    if (PhysicsSystem* s = PhysicsSystem::Of(engine())) s->Register(*this);
+}
+
+void WheelCollider::OnDisable() {
+    if (system_) system_->Unregister(*this);
+    ClearHit();
+    compression_ = 0;
+    hasPrevious_ = false;
+}
+
+void WheelCollider::OnMarkedDestroyed() {
+    if (system_) system_->Unregister(*this);
+}
+
+void WheelCollider::VisitFields(FieldVisitor& v) const {
+    v("radius", radius_);
+    v("rpm", rpm());
+    v("motorTorque", motorTorque_);
+    v("brakeTorque", brakeTorque_);
+    v("steerAngle", steerAngle_);
+    v("isGrounded", grounded_);
+    v("compression", compression_);
+    v("sprungMass", sprungMass_);
+    v("forwardSlip", hit_.forwardSlip);
+    v("sidewaysSlip", hit_.sidewaysSlip);
+    v("force", hit_.force);
+}
+
+}  // namespace sl

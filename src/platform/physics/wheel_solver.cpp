@@ -1,0 +1,334 @@
+// The wheel model: a ray-cast suspension, a spinning wheel and a tyre on two friction curves.
+//
+// Order within one step: cast, suspension force, contact frame, slips, tyre forces, spin,
+// apply. The spin is integrated in four sub-steps, each linearised around the current spin
+// rate (heavy wheels against stiff curves go unstable with a plain explicit update).
+#include <algorithm>
+#include <cmath>
+
+#include "platform/physics/exact_ray.h"
+#include "platform/physics/physics_internal.h"
+#include "platform/physics/physics_system.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/terrain_collider.h"
+#include "platform/physics/wheel_collider.h"
+#include "platform/physics/wheel_solver.h"
+
+namespace sl {
+namespace {
+
+constexpr float kSlipSpeed = 0.5f;  // m/s: v₀, keeps the slips finite at standstill
+constexpr float kHoldSpeed = 1.0f;  // m/s: below this the parking hold blends in
+constexpr float kHoldGain = 0.5f;   // share of the patch velocity the hold cancels per step
+constexpr int kSpinSubSteps = 4;
+
+float Sign(float v) {
+    return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f);
+}
+
+// Longitudinal tyre force on the car (N, along the heading) for a spin rate.
+float LongForce(const WheelFrictionCurve& c, float load, float omega, float radius, float vLong,
+                float& slip) {
+    float rim = omega * radius;
+    slip = (rim - vLong) / std::max({std::fabs(vLong), std::fabs(rim), kSlipSpeed});
+    return Sign(slip) * c.Evaluate(slip) * c.stiffness * load;
+}
+
+// The mass a push along `dir` at `lever` from the centre of mass meets: less than the body's
+// mass, since part of the push turns the body instead of moving it.
+float EffectiveMass(const Rigidbody& b, const Quat& bodyRot, const Vec3& lever, const Vec3& dir) {
+    Vec3 arm = glm::inverse(bodyRot) * glm::cross(lever, dir);
+    Vec3 inertia = b.inertiaTensor();
+    float turn = 0;
+    for (int i = 0; i < 3; ++i)
+        if (inertia[i] > 0) turn += arm[i] * arm[i] / inertia[i];
+    return 1.0f / (1.0f / b.mass() + turn);
+}
+
+Rigidbody* BodyOf(const WheelCollider& w) {
+    for (const Transform* t = &w.transform(); t; t = t->Parent())
+        if (Rigidbody* b = t->gameObject().GetComponent<Rigidbody>(); b && b->inWorld()) return b;
+    return nullptr;
+}
+
+}  // namespace
+
+void WheelSolver::Step(WheelCollider& w, PhysicsSystem& system, float dt) {
+    Rigidbody* body = BodyOf(w);
+    w.body_ = body;
+    if (!body) {
+        w.ClearHit();
+        w.compression_ = 0;
+        w.hasPose_ = false;
+        return;
+    }
+    const float r = w.radius_;
+    const float sd = w.suspensionDistance_;
+    const float inertia = 0.5f * w.mass_ * r * r;
+
+    // ---- 1. cast from the mount along the body's down
+    Vec3 mountLocal;
+    Quat mountRot;
+    RelativePose(w.transform(), body->transform(), mountLocal, mountRot);
+    mountLocal += mountRot * w.center_;
+    Vec3 bodyPos = body->position();
+    Quat bodyRot = body->rotation();
+    Vec3 up = bodyRot * kVecUp;
+    Vec3 mount = bodyPos + bodyRot * mountLocal;
+    Vec3 end = mount - up * (sd + r);
+    // The closest ground, skipping the car's own colliders and every trigger.
+    const LayerCollisionMatrix& layers = system.layerMatrix();
+    const int layer = w.gameObject().layer();
+    std::vector<ExactRayHit> hits;
+    RayTestExact(
+        system.world().world, ToBt(mount), ToBt(end),
+        [&](const btCollisionObject* obj) {
+            if (obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
+            auto* tag = static_cast<const ProxyTag*>(obj->getUserPointer());
+            if (!tag || (tag->body && tag->body == body)) return false;
+            return layers.Collide(layer, LayerOfObject(obj));
+        },
+        [](const btCollisionObject*, int) { return true; }, true, hits);
+
+    w.poseMount_ = mountLocal;
+    w.hasPose_ = true;
+
+    const Vec3 g = body->useGravity() ? system.gravity() : Vec3(0);
+    const float gLen = glm::length(system.gravity());
+    const Vec3 worldUp = gLen > 0 ? -system.gravity() / gLen : kVecUp;
+
+    if (hits.empty()) {
+        // Airborne: only the motor, the bearing and the brake act on the spin.
+        float h = dt / kSpinSubSteps;
+        for (int k = 0; k < kSpinSubSteps; ++k) {
+            float torque = w.motorTorque_ - w.dampingRate_ * w.omega_;
+            w.omega_ += h * torque / (inertia + h * w.dampingRate_);
+            float dB = h * w.brakeTorque_ / inertia;
+            w.omega_ = std::fabs(w.omega_) <= dB ? 0.0f : w.omega_ - Sign(w.omega_) * dB;
+        }
+        w.compression_ = 0;
+        w.hasPrevious_ = true;
+        w.ClearHit();
+        w.spinAngle_ = std::fmod(w.spinAngle_ + w.omega_ * dt, 6.2831853f);
+        w.poseDrop_ = sd;
+        return;
+    }
+
+    const ExactRayHit& hit0 = hits.front();
+    float dist = hit0.fraction * (sd + r);
+    float x = std::clamp(sd + r - dist, 0.0f, sd);
+    float xDot = w.hasPrevious_ ? (x - w.compression_) / dt : 0.0f;
+    w.compression_ = x;
+    w.hasPrevious_ = true;
+
+    // ---- 2. suspension force; the sprung-mass term holds the car at the target at rest
+    const JointSpring& s = w.spring_;
+    float sprung = w.sprungMass_ * glm::length(g) * std::max(0.0f, glm::dot(up, worldUp));
+    float load = std::max(0.0f, sprung + s.spring * (x - s.targetPosition * sd) + s.damper * xDot);
+
+    // ---- 3. contact frame and patch velocity
+    Vec3 point = mount + (end - mount) * hit0.fraction;
+    Vec3 n = glm::normalize(FromBt(hit0.normal));
+    Vec3 heading = bodyRot * (AngleAxis(w.steerAngle_, kVecUp) * kVecForward);
+    Vec3 fwd = heading - n * glm::dot(heading, n);
+    if (glm::dot(fwd, fwd) < 1e-8f) fwd = bodyRot * kVecUp - n * glm::dot(bodyRot * kVecUp, n);
+    fwd = glm::normalize(fwd);
+    Vec3 side = glm::cross(n, fwd);
+
+    Rigidbody* ground = BodyOfObject(hit0.object);
+    Collider* groundCollider = ColliderFromObject(hit0.object, hit0.childIndex);
+    Vec3 vPatch = body->GetPointVelocity(point);
+    if (ground) vPatch -= ground->GetPointVelocity(point);
+    float vLong = glm::dot(vPatch, fwd);
+    float vLat = glm::dot(vPatch, side);
+
+    // ---- 4-5-7. slips, longitudinal force and spin, sub-stepped
+    const WheelFrictionCurve& fc = w.forward_;
+    const WheelFrictionCurve& sc = w.sideways_;
+    float h = dt / kSpinSubSteps;
+    float fxSum = 0;
+    float slip = 0;
+    for (int k = 0; k < kSpinSubSteps; ++k) {
+        float omega = w.omega_;
+        float fx = LongForce(fc, load, omega, r, vLong, slip);
+        float torque = w.motorTorque_ - fx * r - w.dampingRate_ * omega;
+        float eps = 1e-3f * std::max(1.0f, std::fabs(omega));
+        float slip2;
+        float fx2 = LongForce(fc, load, omega + eps, r, vLong, slip2);
+        float torque2 = w.motorTorque_ - fx2 * r - w.dampingRate_ * (omega + eps);
+        float dTorque = std::min(0.0f, (torque2 - torque) / eps);
+        omega += h * torque / (inertia - h * dTorque);
+        // The brake slows the wheel towards zero and never past it: a locked wheel stops.
+        float dB = h * w.brakeTorque_ / inertia;
+        omega = std::fabs(omega) <= dB ? 0.0f : omega - Sign(omega) * dB;
+        w.omega_ = omega;
+        fxSum += LongForce(fc, load, omega, r, vLong, slip);
+    }
+    float fx = fxSum / kSpinSubSteps;
+    float forwardSlip = slip;
+
+    float sideSlip = std::atan2(vLat, std::max(std::fabs(vLong), kSlipSpeed));
+    float fy = -Sign(sideSlip) * sc.Evaluate(sideSlip) * sc.stiffness * load;
+    // A tyre can at most stop the sideways slide within the step; more would push it back.
+    // What the slide meets is the wheel's share of the body's effective mass at the patch
+    // (much of a push there rolls the body instead of moving it).
+    const float weight = w.sprungMass_ / body->mass();
+    const Vec3 com = body->worldCenterOfMass();
+    float fyStop = weight * EffectiveMass(*body, bodyRot, point - com, side) * std::fabs(vLat) / dt;
+    fy = std::clamp(fy, -fyStop, fyStop);
+
+    // At walking pace the curves alone let a parked car creep: blend in a hold that cancels
+    // part of the sliding and this wheel's share of the in-plane gravity. Only a braked wheel
+    // holds along its heading, up to what its brake can carry. The sliding is measured at the
+    // height of the centre of mass: the body rocking on its springs is not sliding, and holding
+    // against it only sets the car rolling from side to side.
+    Vec3 holdPoint = point + up * glm::dot(com - point, up);
+    Vec3 vHold = body->GetPointVelocity(holdPoint);
+    if (ground) vHold -= ground->GetPointVelocity(holdPoint);
+    float hLong = glm::dot(vHold, fwd), hLat = glm::dot(vHold, side);
+    float speed = std::sqrt(hLong * hLong + hLat * hLat);
+    if (speed < kHoldSpeed && load > 0) {
+        float blend = 1 - speed / kHoldSpeed;
+        float latLimit = load * sc.extremumValue * sc.stiffness;
+        float latMass = weight * EffectiveMass(*body, bodyRot, holdPoint - com, side);
+        float holdLat = -kHoldGain * latMass * hLat / dt - w.sprungMass_ * glm::dot(g, side);
+        holdLat = std::clamp(holdLat, -latLimit, latLimit);
+        fy += (holdLat - fy) * blend;
+        if (w.brakeTorque_ > 0) {
+            float longLimit = std::min(w.brakeTorque_ / r, load * fc.extremumValue * fc.stiffness);
+            float longMass = weight * EffectiveMass(*body, bodyRot, holdPoint - com, fwd);
+            float holdLong = -kHoldGain * longMass * hLong / dt - w.sprungMass_ * glm::dot(g, fwd);
+            holdLong = std::clamp(holdLong, -longLimit, longLimit);
+            fx += (holdLong - fx) * blend;
+        }
+    }
+
+    // ---- 6. apply at the contact point raised along the suspension axis
+    Vec3 total = n * load + fwd * fx + side * fy;
+    Vec3 at = point + up * w.forceAppPointDistance_;
+    body->AddForceAtPosition(total, at);
+    if (ground && !ground->isKinematic()) ground->AddForceAtPosition(-total, point);
+
+    // ---- outputs
+    w.grounded_ = true;
+    WheelHit& hit = w.hit_;
+    hit.point = point;
+    hit.normal = n;
+    hit.forwardDir = fwd;
+    hit.sidewaysDir = side;
+    hit.force = load;
+    hit.forwardSlip = forwardSlip;
+    hit.sidewaysSlip = sideSlip;
+    hit.collider = groundCollider;
+    hit.material = groundCollider ? groundCollider->sharedMaterial() : nullptr;
+    hit.textureWeights.clear();
+    if (auto* terrain = dynamic_cast<TerrainCollider*>(groundCollider))
+        terrain->GetTextureWeights(point, hit.textureWeights);
+    w.spinAngle_ = std::fmod(w.spinAngle_ + w.omega_ * dt, 6.2831853f);
+    w.poseDrop_ = sd - x;
+}
+
+// ---------------------------------------------------------------- sprung mass
+
+void ShareByCentre(const float* x, const float* z, int n, float* weights) {
+    if (n <= 0) return;
+    for (int i = 0; i < n; ++i) weights[i] = 1.0f / float(n);
+    if (n == 1) return;
+    // Minimum change from equal shares that puts the weighted centre at the origin:
+    // w = u + Aᵀλ with (A Aᵀ) λ = b − A u, A's rows being 1, x and z.
+    int rows = 0;
+    double sx = 0, sz = 0;
+    for (int i = 0; i < n; ++i) sx += x[i] * x[i], sz += z[i] * z[i];
+    double scale = std::max(sx, sz) / n;
+    auto trySolve = [&](bool useX, bool useZ) -> bool {
+        rows = 1 + int(useX) + int(useZ);
+        std::vector<std::vector<double>> A(size_t(rows), std::vector<double>(size_t(n), 0.0));
+        for (int i = 0; i < n; ++i) {
+            int r0 = 0;
+            A[size_t(r0++)][size_t(i)] = 1;
+            if (useX) A[size_t(r0++)][size_t(i)] = x[i];
+            if (useZ) A[size_t(r0++)][size_t(i)] = z[i];
+        }
+        std::vector<double> rhs(size_t(rows), 0.0);
+        for (int k = 0; k < rows; ++k) {
+            double au = 0;
+            for (int i = 0; i < n; ++i) au += A[size_t(k)][size_t(i)] / n;
+            rhs[size_t(k)] = (k == 0 ? 1.0 : 0.0) - au;
+        }
+        // M = A Aᵀ, solved by Gaussian elimination with pivoting.
+        std::vector<std::vector<double>> M(size_t(rows),
+                                           std::vector<double>(size_t(rows) + 1, 0.0));
+        for (int p = 0; p < rows; ++p) {
+            for (int q = 0; q < rows; ++q) {
+                double sum = 0;
+                for (int i = 0; i < n; ++i)
+                    sum += A[size_t(p)][size_t(i)] * A[size_t(q)][size_t(i)];
+                M[size_t(p)][size_t(q)] = sum;
+            }
+            M[size_t(p)][size_t(rows)] = rhs[size_t(p)];
+        }
+        for (int c = 0; c < rows; ++c) {
+            int piv = c;
+            for (int p = c + 1; p < rows; ++p)
+                if (std::fabs(M[size_t(p)][size_t(c)]) > std::fabs(M[size_t(piv)][size_t(c)]))
+                    piv = p;
+            if (std::fabs(M[size_t(piv)][size_t(c)]) < 1e-9 * std::max(1.0, scale * n))
+                return false;
+            std::swap(M[size_t(c)], M[size_t(piv)]);
+            for (int p = 0; p < rows; ++p) {
+                if (p == c) continue;
+                double f = M[size_t(p)][size_t(c)] / M[size_t(c)][size_t(c)];
+                for (int q = c; q <= rows; ++q)
+                    M[size_t(p)][size_t(q)] -= f * M[size_t(c)][size_t(q)];
+            }
+        }
+        std::vector<double> w(size_t(n), 1.0 / n);
+        for (int k = 0; k < rows; ++k) {
+            double lambda = M[size_t(k)][size_t(rows)] / M[size_t(k)][size_t(k)];
+            for (int i = 0; i < n; ++i) w[size_t(i)] += A[size_t(k)][size_t(i)] * lambda;
+        }
+        // A centre outside the wheels cannot be carried without pulling: clamp and share.
+        double sum = 0;
+        for (double& v : w) sum += (v = std::max(0.0, v));
+        if (sum <= 0) return false;
+        for (int i = 0; i < n; ++i) weights[i] = float(w[size_t(i)] / sum);
+        return true;
+    };
+    if (trySolve(true, true)) return;
+    // The wheels lie on a line (or a point): balance along the line only.
+    if (trySolve(sx >= sz, sx < sz)) return;
+    for (int i = 0; i < n; ++i) weights[i] = 1.0f / float(n);
+}
+
+void PhysicsSystem::ShareSprungMass() {
+    // Wheels grouped by body, in creation order of the wheels.
+    std::vector<WheelCollider*> group;
+    std::vector<Rigidbody*> done;
+    for (WheelCollider* w : wheels_) {
+        Rigidbody* b = BodyOf(*w);
+        w->body_ = b;
+        if (!b) w->sprungMass_ = 0;
+    }
+    for (size_t i = 0; i < wheels_.size(); ++i) {
+        Rigidbody* b = wheels_[i]->body_.get();
+        if (!b || std::find(done.begin(), done.end(), b) != done.end()) continue;
+        done.push_back(b);
+        group.clear();
+        for (size_t j = i; j < wheels_.size(); ++j)
+            if (wheels_[j]->body_.get() == b) group.push_back(wheels_[j]);
+        std::vector<float> xs, zs, ws(group.size());
+        Vec3 com = b->centerOfMass();
+        for (WheelCollider* w : group) {
+            Vec3 pos;
+            Quat rot;
+            RelativePose(w->transform(), b->transform(), pos, rot);
+            pos += rot * w->center() - com;
+            xs.push_back(pos.x);
+            zs.push_back(pos.z);
+        }
+        ShareByCentre(xs.data(), zs.data(), int(group.size()), ws.data());
+        for (size_t k = 0; k < group.size(); ++k) group[k]->sprungMass_ = ws[k] * b->mass();
+    }
+}
+
+}  // namespace sl
