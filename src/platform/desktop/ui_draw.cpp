@@ -1,0 +1,257 @@
+#include "platform/desktop/ui_draw.h"
+
+#include <epoxy/gl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/desktop/ui_fonts.h"
+#include "platform/render/texture.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_mask.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
+
+namespace sl {
+namespace {
+
+// Sprite textures as the UI sees them; uploaded on first use and again when the pixels change.
+class UiTextures {
+public:
+    ImTextureID Get(const std::shared_ptr<Texture2D>& tex) {
+        Entry& e = entries_[tex.get()];
+        if (e.source.lock() != tex) {
+            if (e.id) glDeleteTextures(1, &e.id);
+            e = Entry{};
+            e.source = tex;
+        }
+        if (!e.id || e.version != tex->Version()) {
+            if (!e.id) glGenTextures(1, &e.id);
+            glBindTexture(GL_TEXTURE_2D, e.id);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width(), tex->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         tex->Pixels().data());
+            GLint filter = tex->filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            e.version = tex->Version();
+        }
+        return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(e.id));
+    }
+    void CollectGarbage() {
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            if (it->second.source.expired()) {
+                glDeleteTextures(1, &it->second.id);
+                it = entries_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+private:
+    struct Entry {
+        std::weak_ptr<Texture2D> source;
+        uint64_t version = 0;
+        GLuint id = 0;
+    };
+    std::unordered_map<const Texture2D*, Entry> entries_;
+};
+
+UiTextures& Textures() {
+    static UiTextures textures;  // lives with the GL context of the one window
+    return textures;
+}
+
+ImU32 ToImColor(Color c) {
+    auto b = [](float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a));
+}
+
+// The large typeface LoadUiFonts added, else ImGui's current font.
+ImFont* LabelFont() {
+    for (ImFont* f : ImGui::GetIO().Fonts->Fonts)
+        if (f->FontSize >= kUiFontPixels) return f;
+    return ImGui::GetFont();
+}
+
+struct Painter {
+    ImDrawList* list;
+    float windowHeight;
+    Vec2 toDisplay;  // window pixels to ImGui display units
+    const Canvas* canvas = nullptr;
+
+    ImVec2 Screen(Vec2 canvasPoint) const {
+        Vec2 s = canvas->CanvasToScreen(canvasPoint);
+        return {s.x * toDisplay.x, (windowHeight - s.y) * toDisplay.y};
+    }
+
+    // Local point (u, v in 0..1 of the rectangle) through the widget's four canvas corners.
+    static Vec2 At(const Vec2 c[4], float u, float v) {
+        Vec2 bottom = c[0] + (c[3] - c[0]) * u;
+        Vec2 top = c[1] + (c[2] - c[1]) * u;
+        return bottom + (top - bottom) * v;
+    }
+
+    void Triangle(ImTextureID tex, const ImVec2 p[3], const ImVec2 uv[3], ImU32 col) {
+        list->PushTextureID(tex);
+        list->PrimReserve(3, 3);
+        for (int i = 0; i < 3; ++i) list->PrimVtx(p[i], uv[i], col);
+        list->PopTextureID();
+    }
+
+    void Image(const sl::Image& im, const RectTransform& rt) {
+        Color color = im.DrawColor();
+        if (color.a <= 0) return;
+        ImU32 col = ToImColor(color);
+        Vec2 c[4];
+        rt.CanvasCorners(c);
+        ImTextureID tex = ImGui::GetIO().Fonts->TexID;
+        Vec4 uvr{0, 0, 1, 1};
+        bool textured = im.sprite && im.sprite->texture;
+        if (textured) {
+            tex = Textures().Get(im.sprite->texture);
+            uvr = im.sprite->UvRect();
+        }
+        ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+        auto uvAt = [&](float u, float v) {
+            if (!textured) return white;
+            // Texture rows are uploaded bottom up, so v grows upwards as the canvas's y does.
+            return ImVec2(uvr.x + (uvr.z - uvr.x) * u, uvr.y + (uvr.w - uvr.y) * v);
+        };
+        // The visible part of the rectangle in its own 0..1 coordinates.
+        float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
+        float f = im.type == ImageType::Filled ? im.fillAmount() : 1;
+        if (f <= 0) return;
+        if (im.type == ImageType::Filled && im.fillMethod == FillMethod::Radial360 && f < 1) {
+            Radial(im, c, f, tex, uvAt, col);
+            return;
+        }
+        if (im.type == ImageType::Filled && im.fillMethod == FillMethod::Horizontal) {
+            if (im.fillOrigin == 1) u0 = 1 - f; else u1 = f;
+        } else if (im.type == ImageType::Filled && im.fillMethod == FillMethod::Vertical) {
+            if (im.fillOrigin == 1) v0 = 1 - f; else v1 = f;
+        }
+        ImVec2 p[4] = {Screen(At(c, u0, v0)), Screen(At(c, u0, v1)), Screen(At(c, u1, v1)), Screen(At(c, u1, v0))};
+        ImVec2 uv[4] = {uvAt(u0, v0), uvAt(u0, v1), uvAt(u1, v1), uvAt(u1, v0)};
+        list->AddImageQuad(tex, p[0], p[1], p[2], p[3], uv[0], uv[1], uv[2], uv[3], col);
+    }
+
+    template <class UvAt>
+    void Radial(const sl::Image& im, const Vec2 c[4], float f, ImTextureID tex, UvAt uvAt, ImU32 col) {
+        // A fan from the centre sweeping f of a full turn from the origin side.
+        constexpr float kPi = std::numbers::pi_v<float>;
+        const float startAngles[4] = {-kPi / 2, 0, kPi / 2, kPi};  // bottom, right, top, left
+        float start = startAngles[std::clamp(im.fillOrigin, 0, 3)];
+        float sweep = 2 * kPi * f * (im.fillClockwise ? -1.0f : 1.0f);
+        // The rectangle's border is straight between its corners, so a fan through the start,
+        // every corner passed and the end covers the wedge exactly.
+        std::vector<float> angles{start};
+        float dir = sweep < 0 ? -1.0f : 1.0f;
+        for (int k = -8; k <= 8; ++k) {
+            float corner = kPi / 4 + float(k) * kPi / 2;
+            float along = (corner - start) * dir;
+            if (along > 0 && along < std::fabs(sweep)) angles.push_back(corner);
+        }
+        std::sort(angles.begin() + 1, angles.end(), [&](float x, float y) { return (x - start) * dir < (y - start) * dir; });
+        angles.push_back(start + sweep);
+        auto edge = [](float a) {
+            // Ray from the centre of the unit square to its border.
+            float dx = std::cos(a), dy = std::sin(a);
+            float t = 0.5f / std::max(std::fabs(dx), std::fabs(dy));
+            return Vec2(0.5f + dx * t, 0.5f + dy * t);
+        };
+        ImVec2 centerP = Screen(At(c, 0.5f, 0.5f)), centerUv = uvAt(0.5f, 0.5f);
+        for (size_t i = 1; i < angles.size(); ++i) {
+            Vec2 prev = edge(angles[i - 1]), next = edge(angles[i]);
+            ImVec2 p[3] = {centerP, Screen(At(c, prev.x, prev.y)), Screen(At(c, next.x, next.y))};
+            ImVec2 uv[3] = {centerUv, uvAt(prev.x, prev.y), uvAt(next.x, next.y)};
+            Triangle(tex, p, uv, col);
+        }
+    }
+
+    void Text(const sl::Text& t, const RectTransform& rt) {
+        Color color = t.DrawColor();
+        if (color.a <= 0 || t.text.empty()) return;
+        UiRect r = rt.CanvasBounds();
+        ImVec2 a = Screen({r.x, r.yMax()}), b = Screen({r.xMax(), r.y});  // top left, bottom right
+        float scaleY = std::fabs(b.y - a.y) / std::max(1e-3f, r.height);
+        float size = t.fontSize * (r.height > 0 ? scaleY : canvas->scaleFactor() * toDisplay.y);
+        if (size < 1) return;
+        ImFont* font = LabelFont();
+        float width = b.x - a.x;
+        // Lay out lines (and wrap them to the rectangle when asked), then align each.
+        std::vector<std::pair<const char*, const char*>> lines;
+        const char* s = t.text.c_str();
+        const char* end = s + t.text.size();
+        while (s < end) {
+            const char* nl = std::find(s, end, '\n');
+            const char* lineEnd = nl;
+            if (t.wrap && width > 0) {
+                const char* cut = font->CalcWordWrapPositionA(size / font->FontSize, s, nl, width);
+                if (cut > s && cut < nl) lineEnd = cut;
+            }
+            lines.emplace_back(s, lineEnd);
+            s = (lineEnd == nl) ? nl + 1 : lineEnd;
+            while (s < end && lineEnd != nl && *s == ' ') ++s;
+        }
+        float lineHeight = size;
+        float total = lineHeight * float(lines.size());
+        int align = int(t.alignment);
+        int row = align / 3, column = align % 3;  // upper/middle/lower, left/centre/right
+        float y = row == 0 ? a.y : row == 1 ? (a.y + b.y - total) * 0.5f : b.y - total;
+        ImU32 col = ToImColor(color);
+        for (auto [from, to] : lines) {
+            float w = font->CalcTextSizeA(size, FLT_MAX, 0, from, to).x;
+            float x = column == 0 ? a.x : column == 1 ? (a.x + b.x - w) * 0.5f : b.x - w;
+            list->AddText(font, size, {x, y}, col, from, to);
+            y += lineHeight;
+        }
+    }
+
+    void Tree(Transform& t, bool isRoot) {
+        GameObject& obj = t.gameObject();
+        if (!obj.activeInHierarchy() || obj.IsDestroyed()) return;
+        if (!isRoot && obj.GetComponent<Canvas>()) return;  // drawn as a canvas of its own
+        bool clipped = false;
+        if (auto* mask = obj.GetComponent<RectMask>(); mask && mask->enabled()) {
+            UiRect v = mask->VisibleCanvasRect();
+            ImVec2 a = Screen({v.x, v.yMax()}), b = Screen({v.xMax(), v.y});
+            list->PushClipRect(a, b, true);
+            clipped = true;
+        }
+        if (auto* rt = obj.GetComponent<RectTransform>()) {
+            if (auto* im = obj.GetComponent<sl::Image>(); im && im->enabled()) Image(*im, *rt);
+            if (auto* tx = obj.GetComponent<sl::Text>(); tx && tx->enabled()) Text(*tx, *rt);
+        }
+        for (Transform* child : t.Children()) Tree(*child, false);
+        if (clipped) list->PopClipRect();
+    }
+};
+
+}  // namespace
+
+void DrawUi(Engine& engine, int windowWidth, int windowHeight) {
+    if (windowWidth <= 0 || windowHeight <= 0) return;
+    ImGuiIO& io = ImGui::GetIO();
+    Painter painter{ImGui::GetBackgroundDrawList(), float(windowHeight),
+                    {io.DisplaySize.x / float(windowWidth), io.DisplaySize.y / float(windowHeight)}};
+    Vec2 window{float(windowWidth), float(windowHeight)};
+    for (Canvas* canvas : UiSystem::Canvases(engine)) {
+        canvas->Layout(window);
+        painter.canvas = canvas;
+        painter.Tree(canvas->transform(), true);
+    }
+    Textures().CollectGarbage();
+}
+
+}  // namespace sl

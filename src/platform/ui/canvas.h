@@ -1,0 +1,36 @@
+#pragma once
+// A canvas: the root of a UI tree. It is authored at a reference resolution and scaled to the
+// window, blending between matching the width and matching the height (0 = width, 1 = height)
+// the way phone layouts are usually authored. Canvas units: the canvas's own rectangle runs from
+// (0, 0) to size() with y up, and the canvas object sits at its centre.
+#include "platform/core/component.h"
+#include "platform/core/math_types.h"
+
+namespace sl {
+
+class Canvas : public Component {
+public:
+    Vec2 referenceResolution{1920, 1080};
+    float matchWidthOrHeight = 0.5f;
+    int sortingOrder = 0;  // higher canvases draw on top and take pointers first
+
+    // Window pixels per canvas unit for a window of `screen` pixels.
+    float ScaleFactor(Vec2 screen) const;
+    // The canvas size in canvas units for the last laid-out screen.
+    Vec2 size() const { return size_; }
+    float scaleFactor() const { return scale_; }
+    Vec2 ScreenToCanvas(Vec2 screenPixels) const { return screenPixels / scale_; }
+    Vec2 CanvasToScreen(Vec2 canvasPoint) const { return canvasPoint * scale_; }
+
+    // Sizes the canvas for the window and lays out every rectangle below it.
+    void Layout(Vec2 screenPixels);
+
+    void Awake() override;
+    void VisitFields(FieldVisitor& v) const override;
+
+private:
+    Vec2 size_{1920, 1080};
+    float scale_ = 1;
+};
+
+}  // namespace sl
