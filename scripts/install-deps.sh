@@ -9,7 +9,7 @@ packages=(
   libbullet-dev libglm-dev libsqlite3-dev nlohmann-json3-dev libcli11-dev libstb-dev
   libcpp-httplib-dev
   libsdl2-dev libepoxy-dev libimgui-dev libopenal-dev
-  xvfb xauth libgl1-mesa-dri
+  xvfb xauth libgl1-mesa-dri fonts-dejavu-core
 )
 
 missing=()

@@ -17,10 +17,8 @@
 #include "platform/desktop/gl_renderer.h"
 #include "platform/desktop/inspector.h"
 #include "platform/desktop/screenshot.h"
-#if __has_include("platform/desktop/ui_draw.h")
 #include "platform/desktop/ui_draw.h"
-#define SL_HAVE_UI_DRAW 1
-#endif
+#include "platform/desktop/ui_fonts.h"
 
 namespace sl {
 
@@ -98,6 +96,7 @@ bool RunDesktop(Engine& engine, const DesktopOptions& options, int& exitCode, st
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini next to the player's files
     ImGui::StyleColorsDark();
+    if (!LoadUiFonts()) Log::Info("no UI typeface found: labels use the built-in font");
     ImGui_ImplSDL2_InitForOpenGL(win.window, win.gl);
     ImGui_ImplOpenGL3_Init("#version 330 core");
     win.imgui = true;
@@ -152,9 +151,7 @@ bool RunDesktop(Engine& engine, const DesktopOptions& options, int& exitCode, st
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
-#ifdef SL_HAVE_UI_DRAW
         DrawUi(engine, winW, winH);
-#endif
         if (showInspector)
             inspector.Draw(engine, renderer.stats(), dt * 1000.0f);
         ImGui::Render();
