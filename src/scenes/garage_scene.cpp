@@ -1,5 +1,6 @@
-// The garage scene ("MainGarage"): its controller. The showroom, camera rig and menus are
-// added to this builder as they come into the game.
+// The garage scene ("MainGarage"): its controller and, until the showroom and its menus come
+// into the game, a small menu that leaves for free roam, the test drive or the lap race.
+#include "garage/garage_shell_menu.h"
 #include "garage/main_garage_manager.h"
 #include "platform/core/engine.h"
 #include "scenes/game_scenes.h"
@@ -10,6 +11,7 @@ void BuildGarageScene(Engine& engine) {
     Engine::BuildScope scope(engine);
     GameObject& manager = engine.CreateObject("MainGarageManager");
     manager.AddComponent<MainGarageManager>();
+    GarageShellMenu::Build(engine);
 }
 
 }  // namespace sl
