@@ -61,8 +61,10 @@ TEST(UiScreenshot, AnImageAtFillHalfCoversHalfItsRect) {
     fs::path dir = fs::temp_directory_path() / ("sl-ui-shot-" + std::to_string(getpid()));
     fs::create_directories(dir);
     fs::path shot = dir / "ui.png";
-    // Tests run with SL_HEADLESS set so that they never open a window; this one must.
-    std::string cmd = "env -u SL_HEADLESS xvfb-run -a -s '-screen 0 1280x720x24' " + Quote(bin.string()) +
+    // Tests run with SL_HEADLESS set so that they never open a window; this one must. Leak
+    // checks are off for this child under the sanitizer build: the window and GL stack's system
+    // libraries keep allocations of their own; our code's leaks are checked by every other test.
+    std::string cmd = "env -u SL_HEADLESS ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' " + Quote(bin.string()) +
                       " --scene uitest --size 1280x720 --save-dir " + Quote(dir.string()) +
                       " --screenshot " + Quote(shot.string()) + " --at 0.5 > " +
                       Quote((dir / "run.log").string()) + " 2>&1";
