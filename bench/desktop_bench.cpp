@@ -20,34 +20,6 @@
 #include "platform/desktop/desktop_shell.h"
 #endif
 
-namespace {
-// A driving HUD over the whole window: a tinted full-screen layer, a top bar with money texts,
-// a speed gauge with a fill, and a grid of buttons, about as many widgets as free roam shows.
-sl::Json HudLayout() {
-    sl::Json children = sl::Json::array();
-    children.push_back({{"name", "Tint"}, {"stretch", true}, {"image", {{"color", {0, 0, 0, 0.12}}}}});
-    children.push_back({{"name", "TopBar"}, {"anchorMin", {0, 1}}, {"anchorMax", {1, 1}},
-                        {"pivot", {0.5, 1}}, {"size", {0, 90}}, {"pos", {0, 0}},
-                        {"image", {{"color", {0.05, 0.05, 0.1, 0.7}}}}});
-    for (int i = 0; i < 3; ++i)
-        children.push_back({{"name", "Money" + std::to_string(i)}, {"anchorMin", {0, 1}},
-                            {"anchorMax", {0, 1}}, {"pivot", {0, 1}}, {"size", {300, 70}},
-                            {"pos", {40 + 320 * i, -10}},
-                            {"text", {{"text", "1,234,567"}, {"size", 44}}}});
-    children.push_back({{"name", "Gauge"}, {"anchorMin", {1, 0}}, {"anchorMax", {1, 0}},
-                        {"pivot", {1, 0}}, {"size", {360, 360}}, {"pos", {-40, 40}},
-                        {"image", {{"color", {1, 0.6, 0.1, 0.9}}, {"fill", 0.65}, {"fillMethod", "radial"}}}});
-    for (int i = 0; i < 12; ++i)
-        children.push_back({{"name", "Button" + std::to_string(i)}, {"anchorMin", {0, 0}},
-                            {"anchorMax", {0, 0}}, {"pivot", {0, 0}}, {"size", {150, 150}},
-                            {"pos", {40 + (i % 6) * 170, 40 + (i / 6) * 170}},
-                            {"image", {{"color", {1, 1, 1, 0.35}}}}});
-    return {{"name", "BenchHud"},
-            {"canvas", {{"referenceResolution", {1920, 1080}}, {"match", 0.5}}},
-            {"children", children}};
-}
-}  // namespace
-
 int main(int argc, char** argv) {
 #ifndef SL_HAVE_DESKTOP
     (void)argc;
@@ -74,12 +46,16 @@ int main(int argc, char** argv) {
     int frames = argc > 1 ? std::max(60, std::atoi(argv[1])) : 600;
     unsetenv("SL_HEADLESS");
 
-    sl::Engine engine;
+    sl::EngineOptions eo;
+    eo.dataDir = SL_BENCH_ASSETS;
+    sl::Engine engine(eo);
     sl::RenderSettings::Of(engine);
     engine.AddSystem<sl::UiSystem>();
     engine.scenes().Register("renderbench", 0, [](sl::Engine& e) {
         sl::BuildRenderBenchScene(e, 2000);
-        sl::BuildUiLayout(e, sl::JsonReader(HudLayout(), "bench HUD"));
+        // A driving HUD over the whole window: a tinted layer, a top bar with money texts, a
+        // speed gauge with a fill and a grid of buttons, about as many widgets as free roam.
+        sl::LoadUiLayout(e, "bench_hud");
     });
     engine.scenes().LoadSceneNow("renderbench");
 
