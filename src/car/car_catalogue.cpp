@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 
+#include "car/car_content.h"
+#include "car/car_template.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/json/json.h"
@@ -86,7 +88,8 @@ StockCarData LoadCarFile(const std::filesystem::path& file) {
                  "headLensStrenght",
                  "stockFrontPositionX",
                  "stockRearPositionX",
-                 "shape"});
+                 "shape",
+                 "physics"});
     StockCarData c;
     c.carID = ReadDigits(r, "carID");
     if (c.carID != file.stem().string())
@@ -118,7 +121,7 @@ StockCarData LoadCarFile(const std::filesystem::path& file) {
     }
     c.stockCamber = r.RequireRange<float>("stockCamber", -15, 15);
     c.stockSuspensionHeight = r.RequireRange<float>("stockSuspensionHeight", 0.05f, 0.6f);
-    c.stockTorque = r.RequireRange<float>("stockTorque", 50, 5000);
+    c.stockTorque = r.RequireRange<float>("stockTorque", 50, 12000);
     c.stockTopSpeed = r.RequireRange<float>("stockTopSpeed", 60, 500);
     c.stockHandling = r.RequireRange<float>("stockHandling", 0, 1);
     c.stockGearDelay = r.RequireRange<float>("stockGearDelay", 0, 2);
@@ -129,6 +132,7 @@ StockCarData LoadCarFile(const std::filesystem::path& file) {
     c.stockFrontPositionX = r.RequireRange<float>("stockFrontPositionX", 0.3f, 1.5f);
     c.stockRearPositionX = r.RequireRange<float>("stockRearPositionX", 0.3f, 1.5f);
     c.shape = ReadShape(r);
+    c.physics = ReadCarPhysics(r);
     return c;
 }
 
@@ -155,17 +159,14 @@ std::vector<StockCarData> LoadCarCatalogue(const std::filesystem::path& dir) {
 }
 
 void RegisterCarTemplates(Engine& engine, const std::vector<StockCarData>& cars) {
+    RegisterCarContent(engine, cars);
     for (const StockCarData& car : cars) {
         std::string path = CarTemplatePath(car.carID);
         auto data = std::make_shared<const StockCarData>(car);
         engine.resources().Register<const StockCarData>(path, data);
         auto tmpl = std::make_shared<Template>();
         tmpl->path = path;
-        tmpl->build = [data](Engine& e) -> GameObject& {
-            GameObject& obj = e.CreateObject(data->carID + "_Car");
-            obj.AddComponent<StockCarProperties>(*data);
-            return obj;
-        };
+        tmpl->build = [data](Engine& e) -> GameObject& { return BuildCarTemplate(e, *data); };
         engine.resources().Register<Template>(path, tmpl);
     }
 }

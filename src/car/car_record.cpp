@@ -2,14 +2,17 @@
 #include "car/car_record.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "car/car_catalogue.h"
+#include "car/car_keepers.h"
 #include "car/car_performance.h"
 #include "car/stock_car_properties.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/store/preference_store.h"
 #include "state/the_manager.h"
+#include "vehicle/vehicle_controller.h"
 
 namespace sl {
 
@@ -161,15 +164,42 @@ const CarPerformance& LastCarPerformance() {
 }
 
 void TheManager::SetCarPerformance() {
-    CarPerformance p = ComputeCarPerformance();
+    VehicleController* vc = vehicleController.get();
+    const CarKeeper* keeper = carKeeper.get();
+    CarPerformance p = keeper
+                           ? ComputeCarPerformance(keeper->enginePitch, keeper->updateEnginePitch)
+                           : ComputeCarPerformance();
     maxNosTank = p.maxNosTank;
     LastPerformance() = p;
+    if (!vc) {
+        Log::Info("SetCarPerformance: no live car to hand the values to");
+        return;
+    }
+    vc->engineTorque = p.engineTorque;
+    vc->maxspeed = p.maxSpeed;
+    vc->steerHelperLinearVelStrength = p.steerHelperLinearVelStrength;
+    // Upgrades take time off the stock gear change; a change never takes less than no time.
+    vc->gearShiftingDelay = std::fmax(p.gearShiftingDelay, 0.0f);
+    vc->brakeTorque = p.brakeTorque;
+    vc->turboLevelMultiplier = p.turboMultiplier;
+    vc->useTurbo = p.useTurbo;
+    vc->useNOS = p.useNOS;
+    if (p.maxEngineSoundPitch) vc->maxEngineSoundPitch = *p.maxEngineSoundPitch;
+    vc->maxEngineSoundVolume = p.maxEngineSoundVolume;
+    vc->wheelTypeChoise = p.allWheelDrive ? WheelType::AWD : vc->wheelTypeChoise;
+    // The slow-drift torque pair follows the handed-over torque.
+    vc->defaultEngineTorque = vc->engineTorque;
+    vc->driftEngineTorque = vc->engineTorque * 1.3f;
 }
 
 void TheManager::RefillNOSTank() {
-    // The nitrous amount lives on the live car's vehicle component; nothing to refill
-    // without one.
-    if (!vehicleController) Log::Info("RefillNOSTank: no live car to refill");
+    // The nitrous amount lives on the live car's vehicle component.
+    VehicleController* vc = vehicleController.get();
+    if (!vc) {
+        Log::Info("RefillNOSTank: no live car to refill");
+        return;
+    }
+    vc->NoS = maxNosTank;
 }
 
 }  // namespace sl

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "car/car_physics.h"
 #include "platform/core/component.h"
 #include "platform/core/math_types.h"
 #include "platform/core/object.h"
@@ -56,6 +57,7 @@ struct StockCarData {
     float stockFrontPositionX = 0;  // metres, right front wheel
     float stockRearPositionX = 0;   // metres, right rear wheel
     CarShape shape;
+    CarPhysics physics;
 };
 
 class StockCarProperties : public Component, public StockCarData {

@@ -1,4 +1,5 @@
 // TheManager's fields as the root "TheManager" of dotted field paths.
+#include "car/car_keepers.h"
 #include "car/stock_car_properties.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/fields.h"
@@ -7,6 +8,8 @@
 #include "platform/render/material.h"
 #include "platform/render/particle_system.h"
 #include "state/the_manager.h"
+#include "vehicle/vehicle_camera.h"
+#include "vehicle/vehicle_controller.h"
 
 namespace sl {
 
@@ -86,10 +89,13 @@ void VisitTheManager(FieldVisitor& v) {
     v("stockFrontPositionX", M::stockFrontPositionX);
     v("stockRearPositionX", M::stockRearPositionX);
 
-    // Live-car references. Those typed by game modules that are not in yet (the vehicle
-    // component, its camera rig, collision, keepers, the HUD and shop controllers) join this
-    // table when those modules do.
+    // Live-car references. Those typed by game modules that are not in yet (collision, the HUD
+    // and shop controllers) join this table when those modules do.
     v("carObject", M::carObject);
+    v("vehicleController", M::vehicleController);
+    v("vehicleCamera", M::vehicleCamera);
+    v("carKeeper", M::carKeeper);
+    v("currentPartKeeperSimple", M::currentPartKeeperSimple);
     v("scp", M::scp);
     v("currentPartsPosition", M::currentPartsPosition);
     VisitRefs(v, "currentWheelPositions", M::currentWheelPositions);

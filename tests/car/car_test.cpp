@@ -96,6 +96,22 @@ TEST_F(CarTest, BrokenCarFilesNameTheCarAndTheField) {
         {"three wheels", [](Json& j) { j["shape"]["wheelPositions"].erase(0); }, "wheelPositions"},
         {"tire size", [](Json& j) { j["stockTireSizeID"] = "080"; }, "stockTireSizeID"},
         {"id not the file", [](Json& j) { j["carID"] = "131"; }, "carID"},
+        {"no physics", [](Json& j) { j.erase("physics"); }, "physics"},
+        {"light car", [](Json& j) { j["physics"]["massKg"] = 50; }, "massKg"},
+        {"centre of mass outside",
+         [](Json& j) {
+             j["physics"]["centerOfMass"] = Json::array({0.0, 3.0, 0.0});
+         },
+         "centerOfMass"},
+        {"folded grip curve",
+         [](Json& j) { j["physics"]["sidewaysFriction"]["asymptoteSlip"] = 0.1; }, "asymptoteSlip"},
+        {"idle above half the red line",
+         [](Json& j) {
+             j["physics"]["minEngineRPM"] = 1900;
+             j["physics"]["maxEngineRPM"] = 3200;
+         },
+         "minEngineRPM"},
+        {"one gear", [](Json& j) { j["physics"]["totalGears"] = 1; }, "totalGears"},
     };
     for (const Case& c : cases) {
         Json j = good;
