@@ -348,7 +348,8 @@ json DumpState(Engine& engine) {
     for (const auto& root : FieldRoots::Names())
         fields[root] = DumpFields([&root](FieldVisitor& v) { FieldRoots::Visit(root, v); });
     out["fields"] = fields;
-    for (auto& [k, v] : Automation::DumpSections(engine).items()) out[k] = v;
+    json sections = Automation::DumpSections(engine);  // items() must not outlive its object
+    for (auto& [k, v] : sections.items()) out[k] = v;
     return out;
 }
 
