@@ -1,10 +1,10 @@
 // The free-roam city ("Freeroam"). Until the city, HUD and challenges come into the game, the
-// scene places the current car from its template and offers the way back to the garage.
-#include "car/car_catalogue.h"
-#include "car/stock_car_properties.h"
+// player drives the current car on the test lot; Escape (or the gamepad's back button) goes
+// back to the garage through the loading scene.
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "scenes/game_scenes.h"
+#include "scenes/testdrive_scene.h"
 #include "state/scene_opener_button.h"
 #include "state/the_manager.h"
 
@@ -14,29 +14,38 @@ namespace {
 
 class FreeroamShell : public Component {
   public:
+    Ref<SceneOpenerButton> back;
+
     void Awake() override {
         TheManager::currentScene = "Gameplay";
         TheManager::menu = false;
-        auto tmpl = engine().resources().load<Template>(CarTemplatePath(TheManager::currentCarID));
-        if (!tmpl) {
-            Log::Error("free roam: there is no car \"" + TheManager::currentCarID + "\" to drive");
-            return;
-        }
-        GameObject& car = engine().Instantiate(*tmpl);
-        TheManager::carObject = car;
-        TheManager::scp = car.GetComponent<StockCarProperties>();
-        TheManager::SetCarPerformance();
-        TheManager::RefillNOSTank();
     }
+    void Update() override {
+        InputState& in = engine().input();
+        if (!leaving_ && (in.GetKeyDown("escape") || in.GetKeyDown("gamepad_back"))) {
+            if (SceneOpenerButton* b = back.get()) {
+                leaving_ = true;
+                b->OnClick();
+            }
+        }
+    }
+
+  private:
+    bool leaving_ = false;
 };
 
 }  // namespace
 
 void BuildFreeroamScene(Engine& engine) {
     Engine::BuildScope scope(engine);
-    engine.CreateObject("Freeroam").AddComponent<FreeroamShell>();
+    FreeroamShell& shell = engine.CreateObject("Freeroam").AddComponent<FreeroamShell>();
     GameObject& back = engine.CreateObject("BackToGarageButton");
-    back.AddComponent<SceneOpenerButton>().sceneName = "MainGarage";
+    SceneOpenerButton& opener = back.AddComponent<SceneOpenerButton>();
+    opener.sceneName = "MainGarage";
+    shell.back = opener;
+    BuildDrivingLot(engine);
+    if (!PlaceCurrentCar(engine, {0, 0.05f, -500}))
+        Log::Error("free roam: there is no car \"" + TheManager::currentCarID + "\" to drive");
 }
 
 }  // namespace sl
