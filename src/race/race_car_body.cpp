@@ -68,6 +68,8 @@ RaceCarBody AttachRaceCarBody(Engine& engine, CarEngine& car, float massKg, cons
              shape.shellCenter + Vec3(0, (shape.shellSize.y + cabin.y) * 0.5f, -0.2f), glass);
 
     auto wheelMesh = Mesh::Cylinder(shape.wheelRadius, shape.wheelWidth, 20);
+    WheelEffectsLook look = DefaultWheelEffectsLook(engine);
+    look.tyreWidth = shape.wheelWidth;
     std::array<WheelEffects*, 4> effects{};
     for (size_t i = 0; i < 4; ++i) {
         const float side = (i % 2 == 0) ? 1.0f : -1.0f;  // right wheels first
@@ -77,7 +79,7 @@ RaceCarBody AttachRaceCarBody(Engine& engine, CarEngine& car, float massKg, cons
         WheelCollider& collider = w.AddComponent<WheelCollider>();
         collider.SetRadius(shape.wheelRadius);
         out.wheels[i] = &collider;
-        effects[i] = &w.AddComponent<WheelEffects>();
+        effects[i] = &AddWheelEffects(engine, w, look);
 
         // The drawn wheel follows the collider's pose; its tyre turns the cylinder onto the axle.
         GameObject& mesh = engine.CreateObject(std::string(kWheelNames[i]) + " Mesh", &obj);

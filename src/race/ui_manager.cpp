@@ -90,10 +90,19 @@ void UiManager::SceneLoad() { engine().scenes().LoadScene(engine().scenes().Acti
 
 void UiManager::Quit() { engine().Quit(); }
 
+void UiManager::LeaveRace() {
+    // The lap race can also run as a program of its own, with no garage to go back to.
+    if (engine().scenes().HasScene(kGarageScene))
+        engine().scenes().LoadScene(kGarageScene);
+    else
+        engine().Quit();
+}
+
 void UiManager::DescribeActions(ActionList& a) const {
     a.Add("NextCamera", &UiManager::NextCamera);
     a.Add("SceneLoad", &UiManager::SceneLoad);
     a.Add("Quit", &UiManager::Quit);
+    a.Add("LeaveRace", &UiManager::LeaveRace);
     a.Add("IniciaStartGird", &UiManager::IniciaStartGird);
 }
 

@@ -61,6 +61,9 @@ public:
     void NextCamera();
     void SceneLoad();
     void Quit();
+    // Escape or the gamepad's Back: back to the garage when the game has one, else quit.
+    void LeaveRace();
+    inline static const std::string kGarageScene = "MainGarage";
     // The grid dolly arrived.
     void IniciaStartGird();
 

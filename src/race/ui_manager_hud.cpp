@@ -1,5 +1,7 @@
 // UiManager: the dashboard, the race position and the end of the race.
+#include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/input/input.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
 #include "race/car_engine.h"
@@ -21,6 +23,8 @@ void Show(const Ref<GameObject>& obj, bool on) {
 }  // namespace
 
 void UiManager::Update() {
+    const InputState& input = engine().input();
+    if (input.GetKeyDown("escape") || input.GetKeyDown("gamepad_back")) LeaveRace();
     if (car.empty()) return;
     CarEngine* player = car.front().get();
     if (!player) return;

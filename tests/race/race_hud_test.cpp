@@ -210,6 +210,34 @@ TEST(UiManager, SpeedTextFollowsThePlayersCar) {
     EXPECT_EQ(race.ui->txtSpeed->text, "057");
 }
 
+TEST(UiManager, EscapeOrBackLeavesForTheGarageOrQuitsWithoutOne) {
+    struct Case {
+        const char* key;
+        bool garageInBuild;
+        const char* sceneAfter;
+        bool quits;
+    };
+    for (const Case& c : {Case{"escape", true, "MainGarage", false}, Case{"gamepad_back", true, "MainGarage", false},
+                          Case{"escape", false, "race", true}, Case{"gamepad_back", false, "race", true},
+                          Case{"backspace", true, "race", false}}) {
+        Engine engine;
+        engine.scenes().Register("race", 3, [](Engine& e) {
+            Engine::BuildScope scope(e);
+            e.CreateObject("UiManager").AddComponent<UiManager>();
+        });
+        bool garageBuilt = false;
+        if (c.garageInBuild) engine.scenes().Register("MainGarage", 2, [&](Engine&) { garageBuilt = true; });
+        engine.scenes().LoadSceneNow("race");
+        engine.Frame(1.0f / 60);
+        engine.input().SetKey(c.key, true);
+        engine.Frame(1.0f / 60);
+        engine.Frame(1.0f / 60);
+        EXPECT_EQ(engine.scenes().ActiveSceneName(), c.sceneAfter) << c.key << " " << c.garageInBuild;
+        EXPECT_EQ(garageBuilt, std::string(c.sceneAfter) == "MainGarage") << c.key;
+        EXPECT_EQ(engine.QuitRequested(), c.quits) << c.key << " " << c.garageInBuild;
+    }
+}
+
 TEST(StartingGridDollyCam, CoversTheSameGroundAtAnyFrameRate) {
     auto travelled = [](float fps) {
         Engine e;

@@ -10,13 +10,17 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
+#include "platform/audio/audio_source.h"
 #include "platform/physics/physics_system.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_system.h"
 #include "platform/ui/graphic.h"
 #include "race/car_engine.h"
 #include "race/race_hud_text.h"
 #include "race/track_manager.h"
 #include "race/ui_manager.h"
 #include "race/waypoint_manager.h"
+#include "race/wheel_effects.h"
 #include "scenes/race_scene.h"
 
 namespace sl {
@@ -56,6 +60,28 @@ TEST(RaceOnRealPhysics, CarsRestOnTheGridUntilTheLightsRelease) {
         EXPECT_GT(moved.z, 10) << i;  // off the grid, up the start straight
         EXPECT_LT(std::abs(moved.x), 3) << i;
     }
+}
+
+TEST(RaceOnRealPhysics, EveryWheelOfEveryCarHasItsSmokeSoundAndMarks) {
+    RaceOnRealPhysics t;
+    std::vector<const Mesh*> meshes;
+    for (const auto& car : t.race.cars) {
+        for (const Ref<WheelEffects>& ref : {car->_wheelEffects_Fr, car->_wheelEffects_Fl, car->_wheelEffects_Rr,
+                                             car->_wheelEffects_Rl}) {
+            WheelEffects* fx = ref.get();
+            ASSERT_NE(fx, nullptr) << car->gameObject().name();
+            ASSERT_NE(fx->skidParticles.get(), nullptr);
+            EXPECT_FALSE(fx->skidParticles->isPlaying());  // no smoke on the grid
+            ASSERT_NE(fx->skidSound.get(), nullptr);
+            ASSERT_TRUE(fx->skidSound->clip);
+            EXPECT_TRUE(fx->skidSound->loop);
+            ASSERT_NE(fx->skidMarks.get(), nullptr);
+            meshes.push_back(fx->skidMarks->sharedMesh.get());
+        }
+    }
+    // Sixteen marks of their own: one wheel's slide never draws under another.
+    std::sort(meshes.begin(), meshes.end());
+    EXPECT_EQ(std::unique(meshes.begin(), meshes.end()) - meshes.begin(), 16);
 }
 
 #ifndef SL_RACE_SLOW_UNDER_ASAN
