@@ -16,7 +16,12 @@ void RelayoutTree(Transform& t) {
 
 }  // namespace
 
-void Canvas::Awake() { EnsureRect(gameObject()); }
+void Canvas::Awake() {
+    EnsureRect(gameObject());
+    if (std::find(known_.begin(), known_.end(), this) == known_.end()) known_.push_back(this);
+}
+
+Canvas::~Canvas() { std::erase(known_, this); }
 
 float Canvas::ScaleFactor(Vec2 screen) const {
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0)

@@ -3,6 +3,8 @@
 // window, blending between matching the width and matching the height (0 = width, 1 = height)
 // the way phone layouts are usually authored. Canvas units: the canvas's own rectangle runs from
 // (0, 0) to size() with y up, and the canvas object sits at its centre.
+#include <vector>
+
 #include "platform/core/component.h"
 #include "platform/core/math_types.h"
 
@@ -26,9 +28,15 @@ public:
     void Layout(Vec2 screenPixels);
 
     void Awake() override;
+    ~Canvas() override;
+
+    // Every canvas of this engine that has woken, whatever its state (callers filter): kept as
+    // a list so the UI does not search every object for canvases each frame.
+    static const std::vector<Canvas*>& Known() { return known_; }
     void VisitFields(FieldVisitor& v) const override;
 
 private:
+    static inline std::vector<Canvas*> known_;
     Vec2 size_{1920, 1080};
     float scale_ = 1;
 };

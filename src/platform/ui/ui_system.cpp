@@ -86,8 +86,8 @@ GameObject* FindHandlerUpwards(GameObject* from, PointerEventKind kind) {
 
 std::vector<Canvas*> UiSystem::Canvases(Engine& engine) {
     std::vector<Canvas*> out;
-    for (Canvas* c : engine.FindObjectsOfType<Canvas>())
-        if (c->enabled()) out.push_back(c);
+    for (Canvas* c : Canvas::Known())
+        if (&c->engine() == &engine && c->isActiveAndEnabled()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->gameObject().CreationIndex() < b->gameObject().CreationIndex();
