@@ -2,6 +2,7 @@
 // level's band.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <string>
@@ -58,7 +59,6 @@ TEST(CarDrive, EveryCarReaches100InItsLevelsBand) {
         EXPECT_TRUE(Finite(TheManager::carObject->transform().Position())) << id;
     }
 }
-
 }  // namespace
 }  // namespace sl
 
@@ -90,6 +90,49 @@ TEST(CarDrive, CarsCornerWithoutRollingOver) {
         EXPECT_GT(turned, 90) << id;  // steering right turns the car right
         EXPECT_TRUE(Finite(vc.transform().Position())) << id;
     }
+}
+
+// Gas held to keep about 40 km/h and the wheel held half right: after it settles, the car goes
+// round a steady circle: the same turn rate second after second and the same radius.
+TEST(CarDrive, HoldsASteadyCircle) {
+    CarWorld w("130");
+    ASSERT_TRUE(CreateCarForGamePlay(*w.spawn));
+    w.Seconds(1.5f);
+    VehicleController& vc = *TheManager::vehicleController;
+    vc.gasInput = 1;
+    while (vc.speed < 40) w.Seconds(0.02f);
+    vc.steerInput = 0.5f;
+    auto hold = [&](float seconds, std::vector<float>* yawRates, std::vector<float>* radii) {
+        float yaw = vc.transform().EulerAngles().y, turned = 0, t = 0;
+        while (t < seconds) {
+            vc.gasInput = std::clamp((40 - vc.speed) * 0.1f, 0.0f, 1.0f);
+            w.Seconds(0.02f);
+            t += 0.02f;
+            const float now = vc.transform().EulerAngles().y;
+            turned += Mathf::DeltaAngle(yaw, now);
+            yaw = now;
+            if (t + 1e-4f >= 1.0f && yawRates) {  // one-second windows
+                yawRates->push_back(turned);
+                // radius = speed / turn rate
+                radii->push_back((vc.speed / 3.6f) / (turned * kDeg2Rad));
+                turned = 0;
+                t = 0;
+                seconds -= 1.0f;
+            }
+        }
+    };
+    hold(6, nullptr, nullptr);  // settle into the turn
+    std::vector<float> rates, radii;
+    hold(6, &rates, &radii);
+    ASSERT_EQ(rates.size(), 6u);
+    const float first = rates.front();
+    std::cout << "circle: " << first << " deg/s, radius " << radii.front() << " m\n";
+    EXPECT_GT(first, 10);  // a right turn, clearly
+    for (size_t i = 0; i < rates.size(); ++i) {
+        EXPECT_NEAR(rates[i], first, 0.1f * first) << "second " << i;
+        EXPECT_NEAR(radii[i], radii.front(), 0.1f * radii.front()) << "second " << i;
+    }
+    EXPECT_GT(glm::dot(vc.transform().Up(), kVecUp), 0.9f);
 }
 
 }  // namespace
