@@ -1,6 +1,7 @@
 #include "state/scene_opener_button.h"
 
 #include "ads/ads_manager.h"
+#include "car/car_deformation.h"
 #include "platform/core/engine.h"
 #include "state/scene_loader_manager.h"
 #include "state/the_manager.h"
@@ -14,7 +15,9 @@ void SceneOpenerButton::OnClick() {
 Sequence SceneOpenerButton::OpenLater() {
     co_await WaitReal{1.0f};
     if (sceneName == "MainGarage") {
-        // Back to the garage: a gift car shown on the way out is not shown again.
+        // Back to the garage: the dents go with the car, and a gift car shown on the way out is
+        // not shown again.
+        SaveCurrentCarDeformation();
         TheManager::isShowCarRw = false;
     }
     // The gate runs the action at once, ad or no ad, so the scene is always left.

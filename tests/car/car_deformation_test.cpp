@@ -10,6 +10,7 @@
 #include "car/car_paint.h"
 #include "car/stock_car_properties.h"
 #include "car_fixture.h"
+#include "state/scene_opener_button.h"
 #include "platform/core/log.h"
 #include "platform/render/mesh_renderer.h"
 #include "vehicle/vehicle_camera.h"
@@ -63,6 +64,20 @@ struct DentedCar : CarWorld {
     }
     std::vector<std::vector<Vec3>> original, dented;
 };
+
+// Leaving free roam for the garage by its button takes the dents along in the store.
+TEST(CarDeformation, BackToGarageButtonSavesTheDents) {
+    DentedCar w;
+    ASSERT_FALSE(w.prefs().hasKey("dataMesh_0130"));
+    GameObject& b = w.engine.CreateObject("BackToGarage");
+    SceneOpenerButton& opener = b.AddComponent<SceneOpenerButton>();
+    opener.sceneName = "MainGarage";
+    opener.OnClick();
+    w.Seconds(1.1f);  // the button waits a second of real time first
+    ASSERT_TRUE(w.prefs().hasKey("dataMesh_0130"));
+    EXPECT_EQ(MaxOffset({*VerticesFromJson(w.prefs().getString("dataMesh_0130"))}, {w.dented[0]}),
+              0.0f);
+}
 
 TEST(CarDeformation, SavedDentsComeBackAndTheRepairIsStored) {
     DentedCar w;
