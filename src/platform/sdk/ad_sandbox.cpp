@@ -94,4 +94,29 @@ void AdSandbox::DeliverDue() {
     worker_.RunBatch(std::move(due));
 }
 
+void AdSandbox::ScheduleShowOutcome(ShowOutcome outcome, bool rewarded, double watch,
+                                    const std::function<void()>& reward,
+                                    const std::function<void()>& closed, uint64_t token) {
+    switch (outcome) {
+        case ShowOutcome::Complete:
+            if (rewarded) Schedule(watch, reward, token);
+            Schedule(watch, closed, token);
+            break;
+        case ShowOutcome::Skip: Schedule(watch, closed, token); break;
+        case ShowOutcome::RewardAfterClose:
+            Schedule(watch, closed, token);
+            if (rewarded) Schedule(watch + 0.5, reward, token);
+            break;
+        case ShowOutcome::DuplicateReward:
+            if (rewarded) {
+                Schedule(watch, reward, token);
+                Schedule(watch + 0.05, reward, token);
+            }
+            Schedule(watch + 0.1, closed, token);
+            break;
+        case ShowOutcome::NeverCloses:
+        case ShowOutcome::DisplayFailure: break;
+    }
+}
+
 }  // namespace sl

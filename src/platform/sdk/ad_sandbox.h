@@ -66,6 +66,11 @@ public:
     // report (a reward not yet earned) is dropped and the close is raised now.
     bool CloseShown();
     void SetCloseJob(uint64_t token, std::function<void()> job);
+    // Schedules what a shown full-screen ad does for its outcome: the reward (rewarded ads
+    // only) and the close, after `watchSeconds`, in the order each outcome calls for.
+    void ScheduleShowOutcome(ShowOutcome outcome, bool rewarded, double watchSeconds,
+                             const std::function<void()>& reward,
+                             const std::function<void()>& closed, uint64_t showToken);
 
     // Raises every event that is due now (the frame does this at its end).
     void DeliverDue();

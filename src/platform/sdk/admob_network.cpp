@@ -196,26 +196,7 @@ void AdmobNetwork::ShowFullScreen(const std::shared_ptr<AdmobFullScreenAd>& ad,
         if (auto fn = ad->Events().onFullScreenClosed) fn();
     };
     sandbox_.SetCloseJob(token, closed);
-    switch (outcome) {
-        case ShowOutcome::Complete:
-            if (rewarded) sandbox_.Schedule(watch, reward, token);
-            sandbox_.Schedule(watch, closed, token);
-            break;
-        case ShowOutcome::Skip: sandbox_.Schedule(watch, closed, token); break;
-        case ShowOutcome::RewardAfterClose:
-            sandbox_.Schedule(watch, closed, token);
-            if (rewarded) sandbox_.Schedule(watch + 0.5, reward, token);
-            break;
-        case ShowOutcome::DuplicateReward:
-            if (rewarded) {
-                sandbox_.Schedule(watch, reward, token);
-                sandbox_.Schedule(watch + 0.05, reward, token);
-            }
-            sandbox_.Schedule(watch + 0.1, closed, token);
-            break;
-        case ShowOutcome::NeverCloses:
-        case ShowOutcome::DisplayFailure: break;
-    }
+    sandbox_.ScheduleShowOutcome(outcome, rewarded, watch, reward, closed, token);
 }
 
 // ---------------------------------------------------------------- full-screen ad

@@ -235,26 +235,7 @@ void MaxNetwork::Show(Kind kind, const std::string& unit) {
     };
     auto hidden = [this, kind, unit, info, token] { RaiseHidden(kind, unit, info, token); };
     sandbox_.SetCloseJob(token, hidden);
-    switch (outcome) {
-        case ShowOutcome::Complete:
-            if (rewarded) sandbox_.Schedule(watch, reward, token);
-            sandbox_.Schedule(watch, hidden, token);
-            break;
-        case ShowOutcome::Skip: sandbox_.Schedule(watch, hidden, token); break;
-        case ShowOutcome::RewardAfterClose:
-            sandbox_.Schedule(watch, hidden, token);
-            if (rewarded) sandbox_.Schedule(watch + 0.5, reward, token);
-            break;
-        case ShowOutcome::DuplicateReward:
-            if (rewarded) {
-                sandbox_.Schedule(watch, reward, token);
-                sandbox_.Schedule(watch + 0.05, reward, token);
-            }
-            sandbox_.Schedule(watch + 0.1, hidden, token);
-            break;
-        case ShowOutcome::NeverCloses:
-        case ShowOutcome::DisplayFailure: break;
-    }
+    sandbox_.ScheduleShowOutcome(outcome, rewarded, watch, reward, hidden, token);
 }
 
 void MaxNetwork::CreateBanner(const std::string& unit, MaxBannerPosition position) {
