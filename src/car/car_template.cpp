@@ -21,6 +21,7 @@
 #include "platform/render/projector.h"
 #include "vehicle/physics_links.h"
 #include "vehicle/vehicle_controller.h"
+#include "vehicle/wheel_effects_skid.h"
 
 namespace sl {
 
@@ -171,6 +172,7 @@ GameObject& BuildCarTemplate(Engine& engine, const StockCarData& car) {
     vc.centerOfMass = com;
     for (MeshFilter* m : parts.deformable) vc.deformableMeshFilters.push_back(*m);
     ConnectVehiclePhysics(vc, body, *wheels[0], *wheels[1], *wheels[2], *wheels[3]);
+    for (const Ref<VehicleWheel>& w : vc.allWheelColliders) AttachWheelEffects(engine, *w.get());
     // After the vehicle component, so the dents go onto meshes it has already taken stock of.
     CarBodyStore& store = root.AddComponent<CarBodyStore>();
     store.damageSmoke = smoke;

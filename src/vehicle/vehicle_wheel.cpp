@@ -3,6 +3,8 @@
 
 #include "vehicle/vehicle_wheel.h"
 
+#include "platform/core/transform.h"
+
 namespace sl {
 
 namespace {
@@ -46,6 +48,11 @@ float VehicleWheel::forwardSlip() const {
 
 float VehicleWheel::sidewaysSlip() const {
     return link_ && link_->isGrounded() ? Finite(link_->sidewaysSlip()) : 0.0f;
+}
+
+Vec3 VehicleWheel::contactPoint() const {
+    if (!link_) return transform().Position();
+    return link_->worldPosition() - transform().Up() * link_->radius();
 }
 
 void VehicleWheel::SetMotorTorque(float torqueNm) {

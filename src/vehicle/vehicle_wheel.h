@@ -65,6 +65,9 @@ class VehicleWheel : public Component, public WheelGroundCount {
     }
     float forwardSlip() const;
     float sidewaysSlip() const;
+    // Where the tyre meets the ground: the rim's lowest point along the wheel's up axis (the
+    // wheel's own object when it has no wheel).
+    Vec3 contactPoint() const;
     float brakeTorque() const { return link_ ? link_->brakeTorque() : 0.0f; }
     float steerAngle() const { return link_ ? link_->steerAngle() : 0.0f; }
     void SetMotorTorque(float torqueNm);
