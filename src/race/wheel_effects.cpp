@@ -12,6 +12,7 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
+#include "race/tyre_smoke.h"
 
 namespace sl {
 
@@ -96,21 +97,8 @@ WheelEffectsLook DefaultWheelEffectsLook(Engine& engine) {
 WheelEffects& AddWheelEffects(Engine& engine, GameObject& wheel, const WheelEffectsLook& look) {
     WheelEffects& fx = wheel.AddComponent<WheelEffects>();
 
-    GameObject& smokeObj = engine.CreateObject("Tyre Smoke", &wheel);
-    ParticleSystem& smoke = smokeObj.AddComponent<ParticleSystem>();
-    smoke.playOnAwake = false;
-    smoke.loop = true;
-    smoke.startLifetime = 1.4f;
-    smoke.startSpeed = 0.8f;
-    smoke.startSize = 0.5f;
-    smoke.sizeOverLifetimeEnd = 3.5f;
-    smoke.startColor = Color(1, 1, 1, 0.35f);
-    smoke.gravityModifier = -0.04f;  // warm smoke drifts up
-    smoke.coneAngle = 40;
-    smoke.coneRadius = 0.15f;
-    smoke.rateOverTime = 0;
-    smoke.maxParticles = 120;
-    smoke.material = look.smoke;
+    ParticleSystem& smoke =
+        AddTyreSmoke(engine, wheel, "Tyre Smoke", Color(1, 1, 1, 0.35f), look.smoke);
     fx.skidParticles = &smoke;
 
     AudioSource& sound = wheel.AddComponent<AudioSource>();

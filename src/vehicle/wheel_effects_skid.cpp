@@ -11,6 +11,7 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
+#include "race/tyre_smoke.h"
 #include "vehicle/vehicle_wheel.h"
 
 namespace sl {
@@ -62,21 +63,8 @@ void VehicleWheelEffects::Step() {
 ParticleSystem& VehicleWheelEffects::EmitterFor(const std::string& preset) {
     for (const GroundEmitter& e : emitters_)
         if (ParticleSystem* p = e.system.get(); p && e.preset == preset) return *p;
-    GameObject& obj = engine().CreateObject(preset, &gameObject());
-    ParticleSystem& p = obj.AddComponent<ParticleSystem>();
-    p.playOnAwake = false;
-    p.loop = true;
-    p.startLifetime = 1.4f;
-    p.startSpeed = 0.8f;
-    p.startSize = 0.5f;
-    p.sizeOverLifetimeEnd = 3.5f;
-    p.startColor = PresetColor(preset);
-    p.gravityModifier = -0.04f;  // warm smoke and fine dust drift up a little
-    p.coneAngle = 40;
-    p.coneRadius = 0.15f;
-    p.rateOverTime = 0;
-    p.maxParticles = 120;
-    p.material = particleMaterial;
+    ParticleSystem& p =
+        AddTyreSmoke(engine(), gameObject(), preset, PresetColor(preset), particleMaterial);
     emitters_.push_back({preset, &p});
     return p;
 }
