@@ -106,46 +106,46 @@ SL_TWEEN_AXIS(ScaleY, LocalScale, SetLocalScale, 1)
 SL_TWEEN_AXIS(ScaleZ, LocalScale, SetLocalScale, 2)
 #undef SL_TWEEN_AXIS
 
-Tween TweenEngine::Rotate(GameObject& obj, Vec3 eulerTo, float seconds, RotateMode mode) {
+namespace {
+// A rotation tween in world or local space; Euler mode turns each angle, the other takes the
+// shortest way.
+struct RotationAccess {
+    bool local;
+    Quat Get(const Transform& t) const { return local ? t.LocalRotation() : t.Rotation(); }
+    Vec3 GetEuler(const Transform& t) const { return local ? t.LocalEulerAngles() : t.EulerAngles(); }
+    void Set(Transform& t, const Quat& q) const { local ? t.SetLocalRotation(q) : t.SetRotation(q); }
+};
+}  // namespace
+
+Tween TweenEngine::RotateIn(GameObject& obj, Vec3 eulerTo, float seconds, RotateMode mode,
+                            bool local) {
     Finite(eulerTo, "rotation");
     Ref<GameObject> ref(obj);
     auto fromQ = std::make_shared<Quat>();
     auto fromE = std::make_shared<Vec3>();
     Quat toQ = EulerToQuat(eulerTo);
+    RotationAccess access{local};
     return Make(
         &obj, AliveWhile(ref),
-        [ref, fromQ, fromE] {
-            *fromQ = ref->transform().Rotation();
-            *fromE = ref->transform().EulerAngles();
+        [ref, fromQ, fromE, access] {
+            *fromQ = access.Get(ref->transform());
+            *fromE = access.GetEuler(ref->transform());
         },
-        [ref, fromQ, fromE, toQ, eulerTo, mode](float k) {
+        [ref, fromQ, fromE, toQ, eulerTo, mode, access](float k) {
             if (mode == RotateMode::Euler)
-                ref->transform().SetRotation(EulerToQuat(LerpEuler(*fromE, eulerTo, k)));
+                access.Set(ref->transform(), EulerToQuat(LerpEuler(*fromE, eulerTo, k)));
             else
-                ref->transform().SetRotation(QuatSlerp(*fromQ, toQ, k));
+                access.Set(ref->transform(), QuatSlerp(*fromQ, toQ, k));
         },
         seconds);
 }
 
+Tween TweenEngine::Rotate(GameObject& obj, Vec3 eulerTo, float seconds, RotateMode mode) {
+    return RotateIn(obj, eulerTo, seconds, mode, false);
+}
+
 Tween TweenEngine::RotateLocal(GameObject& obj, Vec3 eulerTo, float seconds, RotateMode mode) {
-    Finite(eulerTo, "rotation");
-    Ref<GameObject> ref(obj);
-    auto fromQ = std::make_shared<Quat>();
-    auto fromE = std::make_shared<Vec3>();
-    Quat toQ = EulerToQuat(eulerTo);
-    return Make(
-        &obj, AliveWhile(ref),
-        [ref, fromQ, fromE] {
-            *fromQ = ref->transform().LocalRotation();
-            *fromE = ref->transform().LocalEulerAngles();
-        },
-        [ref, fromQ, fromE, toQ, eulerTo, mode](float k) {
-            if (mode == RotateMode::Euler)
-                ref->transform().SetLocalRotation(EulerToQuat(LerpEuler(*fromE, eulerTo, k)));
-            else
-                ref->transform().SetLocalRotation(QuatSlerp(*fromQ, toQ, k));
-        },
-        seconds);
+    return RotateIn(obj, eulerTo, seconds, mode, true);
 }
 
 // ---- widgets ----

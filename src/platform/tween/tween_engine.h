@@ -63,6 +63,7 @@ public:
     void OnAfterSequences(Engine& engine) override;
 
 private:
+    Tween RotateIn(GameObject& obj, Vec3 eulerTo, float seconds, RotateMode mode, bool local);
     friend class Tween;
     Tween Make(GameObject* owner, std::function<bool()> alive, std::function<void()> capture,
                std::function<void(float)> apply, float seconds);
