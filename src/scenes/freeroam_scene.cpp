@@ -44,6 +44,7 @@ void BuildFreeroamScene(Engine& engine) {
     opener.sceneName = "MainGarage";
     shell.back = opener;
     BuildDrivingLot(engine);
+    AddDrivingHud(engine);
     if (!PlaceCurrentCar(engine, {0, 0.05f, -500}))
         Log::Error("free roam: there is no car \"" + TheManager::currentCarID + "\" to drive");
 }

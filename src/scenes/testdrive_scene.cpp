@@ -10,6 +10,7 @@
 #include "car/car_record.h"
 #include "car/stock_car_properties.h"
 #include "platform/core/engine.h"
+#include "platform/core/format.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/physics/collider.h"
@@ -20,6 +21,9 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/texture.h"
 #include "platform/store/preference_store.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
 #include "state/the_manager.h"
 #include "vehicle/vehicle_controller.h"
 
@@ -65,6 +69,39 @@ class TestDriveDriver : public Component {
   private:
     bool gearUpHeld_ = false, gearDownHeld_ = false, braking_ = false;
 };
+
+// The test drive's read-outs: speed, gear and engine speed in the bottom corner.
+class TestDriveHud : public Component {
+  public:
+    Ref<Text> label;
+    void LateUpdate() override {
+        VehicleController* vc = TheManager::vehicleController.get();
+        Text* t = label.get();
+        if (!vc || !t) return;
+        const std::string gear = vc->direction == -1 ? "R" : std::to_string(vc->currentGear + 1);
+        t->text = FormatNumber(std::fabs(vc->speed), "0") + " km/h   gear " + gear + "   " +
+                  FormatNumber(vc->engineRPM, "0") + " rpm";
+    }
+};
+
+}  // namespace
+
+void AddDrivingHud(Engine& engine) {
+    GameObject& root = engine.CreateObject("TestDriveHud");
+    root.AddComponent<Canvas>();
+    GameObject& labelObj = engine.CreateObject("Readout", &root);
+    RectTransform& r = EnsureRect(labelObj);
+    r.SetAnchors({1, 0}, {1, 0});
+    r.SetPivot({1, 0});
+    r.SetSize({900, 80});
+    r.SetAnchoredPosition({-40, 30});
+    Text& text = labelObj.AddComponent<Text>();
+    text.fontSize = 48;
+    text.alignment = TextAlign::LowerRight;
+    root.AddComponent<TestDriveHud>().label = text;
+}
+
+namespace {
 
 std::shared_ptr<Material> Surface(const char* name, Color a, Color b, int cells) {
     auto m = std::make_shared<Material>("Standard", name);
@@ -168,6 +205,7 @@ void BuildTestDriveScene(Engine& engine) {
     TheManager::currentScene = "TestDrive";
     TheManager::menu = false;
     BuildDrivingLot(engine);
+    AddDrivingHud(engine);
     if (!PlaceCurrentCar(engine, {0, 0.05f, -500})) Log::Error("testdrive: the car could not be built");
 }
 

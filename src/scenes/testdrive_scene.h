@@ -16,5 +16,7 @@ void BuildDrivingLot(Engine& engine);
 // The current car at `position`, driven by the named controls, with its sounds on. False (and
 // logged) when the car cannot be built.
 bool PlaceCurrentCar(Engine& engine, const Vec3& position);
+// Speed, gear and engine speed of the player's car in the bottom corner of the screen.
+void AddDrivingHud(Engine& engine);
 
 }  // namespace sl

@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "platform/core/engine.h"
+#include "platform/core/format.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/lens_flare.h"
 #include "platform/store/preference_store.h"
+#include "platform/ui/graphic.h"
 #include "scenes/registry.h"
 #include "state/the_manager.h"
 #include "vehicle/vehicle_camera.h"
@@ -52,6 +54,11 @@ TEST(TestDriveScene, FirstCarStandsOnTheLotWithTheCameraBehind) {
     t.engine.controls().Set("gas", 1);
     t.Seconds(3);
     EXPECT_GT(vc.speed, 20);
+    // The read-out shows what the car does.
+    GameObject* readout = t.engine.Find("TestDriveHud/Readout");
+    ASSERT_NE(readout, nullptr);
+    const std::string shown = readout->GetComponent<Text>()->text;
+    EXPECT_EQ(shown.rfind(FormatNumber(vc.speed, "0") + " km/h   gear ", 0), 0u) << shown;
     t.engine.controls().Set("gas", 0);
     t.engine.controls().Set("brake", 1);
     t.Seconds(0.1f);
