@@ -9,6 +9,17 @@ namespace sl {
 namespace {
 bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 constexpr float kPi = 3.14159265358979f;
+// Hands a primitive its built arrays and bounds.
+std::shared_ptr<Mesh> Filled(std::shared_ptr<Mesh> m, std::vector<Vec3> v, std::vector<Vec3> n,
+                             std::vector<Vec2> uv, std::vector<uint32_t> t) {
+    m->SetVertices(std::move(v));
+    m->SetNormals(std::move(n));
+    m->SetUv(std::move(uv));
+    m->SetTriangles(std::move(t));
+    m->RecalculateBounds();
+    return m;
+}
+
 }  // namespace
 
 bool Bounds::Contains(const Vec3& p) const {
@@ -125,12 +136,7 @@ std::shared_ptr<Mesh> Mesh::Box(Vec3 size) {
         // Quad 0(-,-) 1(+,-) 2(+,+) 3(-,+); 0,2,1 and 0,3,2 wind clockwise seen from outside.
         for (uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u}) t.push_back(base + i);
     }
-    m->SetVertices(std::move(v));
-    m->SetNormals(std::move(n));
-    m->SetUv(std::move(uv));
-    m->SetTriangles(std::move(t));
-    m->RecalculateBounds();
-    return m;
+    return Filled(std::move(m), std::move(v), std::move(n), std::move(uv), std::move(t));
 }
 
 std::shared_ptr<Mesh> Mesh::Plane(float width, float depth, int segments) {
@@ -154,12 +160,7 @@ std::shared_ptr<Mesh> Mesh::Plane(float width, float depth, int segments) {
             // Seen from above (+y looking down), a→c→d is clockwise in x-right, z-forward.
             for (uint32_t k : {a, c, d, a, d, b}) t.push_back(k);
         }
-    m->SetVertices(std::move(v));
-    m->SetNormals(std::move(n));
-    m->SetUv(std::move(uv));
-    m->SetTriangles(std::move(t));
-    m->RecalculateBounds();
-    return m;
+    return Filled(std::move(m), std::move(v), std::move(n), std::move(uv), std::move(t));
 }
 
 std::shared_ptr<Mesh> Mesh::Sphere(float radius, int slices, int stacks) {
@@ -190,12 +191,7 @@ std::shared_ptr<Mesh> Mesh::Sphere(float radius, int slices, int stacks) {
             if (j != stacks - 1)
                 for (uint32_t k : {b, d, c}) t.push_back(k);
         }
-    m->SetVertices(std::move(v));
-    m->SetNormals(std::move(n));
-    m->SetUv(std::move(uv));
-    m->SetTriangles(std::move(t));
-    m->RecalculateBounds();
-    return m;
+    return Filled(std::move(m), std::move(v), std::move(n), std::move(uv), std::move(t));
 }
 
 std::shared_ptr<Mesh> Mesh::Cylinder(float radius, float height, int slices) {
@@ -243,12 +239,7 @@ std::shared_ptr<Mesh> Mesh::Cylinder(float radius, float height, int slices) {
                 for (uint32_t k : {centre, r0, r1}) t.push_back(k);
         }
     }
-    m->SetVertices(std::move(v));
-    m->SetNormals(std::move(n));
-    m->SetUv(std::move(uv));
-    m->SetTriangles(std::move(t));
-    m->RecalculateBounds();
-    return m;
+    return Filled(std::move(m), std::move(v), std::move(n), std::move(uv), std::move(t));
 }
 
 }  // namespace sl
