@@ -1,21 +1,22 @@
 // Desktop frame time for the renderer's bench scene (2,000 lit objects under the sky, lamps,
-// smoke, a flare, a projector) under a full-screen HUD at 1280×720: p50 and p99 frame times and the share of frames
-// over 16.7 ms. Without a display it runs itself again under xvfb-run (Mesa's software GL).
+// smoke, a flare, a projector) under a full-screen HUD at 1280×720: p50 and p99 frame times and the
+// share of frames over 16.7 ms. Without a display it runs itself again under xvfb-run (Mesa's
+// software GL).
 //
 //   build/release/bin/desktop_bench [frames]
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/json/json.h"
-#include "platform/ui/layout.h"
-#include "platform/ui/ui_system.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/render_test_scenes.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/ui_system.h"
 #ifdef SL_HAVE_DESKTOP
 #include "platform/desktop/desktop_shell.h"
 #endif
@@ -77,9 +78,12 @@ int main(int argc, char** argv) {
     size_t warm = std::min<size_t>(30, times.size() / 4);
     std::vector<float> t(times.begin() + long(warm), times.end());
     std::sort(t.begin(), t.end());
-    auto pct = [&](double p) { return t.empty() ? 0.0f : t[std::min(t.size() - 1, size_t(p * double(t.size())))]; };
+    auto pct = [&](double p) {
+        return t.empty() ? 0.0f : t[std::min(t.size() - 1, size_t(p * double(t.size())))];
+    };
     size_t over = size_t(std::count_if(t.begin(), t.end(), [](float ms) { return ms > 16.7f; }));
-    std::printf("desktop_bench: %zu frames at 1280x720, 2000 lit objects, full-screen HUD\n", t.size());
+    std::printf("desktop_bench: %zu frames at 1280x720, 2000 lit objects, full-screen HUD\n",
+                t.size());
     std::printf("  frame time p50 %.2f ms, p99 %.2f ms, over 16.7 ms: %.1f%%\n", double(pct(0.5)),
                 double(pct(0.99)), t.empty() ? 0.0 : 100.0 * double(over) / double(t.size()));
     return 0;

@@ -33,7 +33,8 @@ void BM_FrameLoop(benchmark::State& state) {
     }
     engine.Frame(1.0f / 60);
     for (auto _ : state) engine.Frame(1.0f / 60);
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["components"] = count;
 }
 BENCHMARK(BM_FrameLoop)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

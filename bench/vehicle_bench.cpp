@@ -43,8 +43,9 @@ int main(int argc, char** argv) {
     for (int cars : {1, 4}) {
         int bodies = 0;
         double sps = StepsPerSecond(cars, steps, bodies);
-        std::printf("testdrive headless, %d car(s), %d bodies: %.0f physics steps/s (%.0fx real time)\n",
-                    cars, bodies, sps, sps * 0.02);
+        std::printf(
+            "testdrive headless, %d car(s), %d bodies: %.0f physics steps/s (%.0fx real time)\n",
+            cars, bodies, sps, sps * 0.02);
     }
     return 0;
 }

@@ -10,6 +10,7 @@ packages=(
   libcpp-httplib-dev
   libsdl2-dev libepoxy-dev libimgui-dev libopenal-dev
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core
+  clang-format
 )
 
 missing=()

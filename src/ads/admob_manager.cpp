@@ -33,6 +33,8 @@ void AdmobManager::LogEventFirebase(const std::string& name) {
     Log::Info("analytics event: " + name);
 }
 
-void AdmobManager::ShowToast(const std::string& text) { ShowPlatformToast(engine(), text); }
+void AdmobManager::ShowToast(const std::string& text) {
+    ShowPlatformToast(engine(), text);
+}
 
 }  // namespace sl

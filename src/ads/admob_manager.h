@@ -9,7 +9,7 @@
 namespace sl {
 
 class AdmobManager : public Component {
-public:
+  public:
     static Ref<AdmobManager> instance;
 
     bool CheckInternet() const;

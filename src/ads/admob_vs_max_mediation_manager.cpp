@@ -21,8 +21,12 @@ void AdmobVsMaxMediationManager::Awake() {
     relay_ = std::make_unique<MainThreadRelay>(engine().mainQueue());
 }
 
-AdSandbox* AdmobVsMaxMediationManager::Sandbox() const { return engine().GetSystem<AdSandbox>(); }
-AdsControl* AdmobVsMaxMediationManager::Control() const { return AdsControl::Instance.get(); }
+AdSandbox* AdmobVsMaxMediationManager::Sandbox() const {
+    return engine().GetSystem<AdSandbox>();
+}
+AdsControl* AdmobVsMaxMediationManager::Control() const {
+    return AdsControl::Instance.get();
+}
 
 float AdmobVsMaxMediationManager::RetryDelaySeconds(int32_t failures) {
     return float(std::pow(2.0, std::min(6, std::max(0, failures))));
@@ -30,7 +34,8 @@ float AdmobVsMaxMediationManager::RetryDelaySeconds(int32_t failures) {
 
 void AdmobVsMaxMediationManager::Init(const std::string& maxSDKKey, const std::string& idFaMax,
                                       const std::string& idRWMaxIn, const std::string& idBnMax,
-                                      const std::string& idOpenAdsIn, std::vector<StructID> structIDsFA,
+                                      const std::string& idOpenAdsIn,
+                                      std::vector<StructID> structIDsFA,
                                       std::vector<StructID> structIDsRW, float valueadd) {
     AdSandbox* sb = Sandbox();
     if (!sb || !relay_) {
@@ -82,29 +87,36 @@ void AdmobVsMaxMediationManager::OnMaxInitialized() {
 void AdmobVsMaxMediationManager::SetUpInterstitial() {
     MaxNetwork& max = Sandbox()->max();
     MaxAdEvents e;
-    e.onLoaded = relay_->Wrap<const std::string&, const MaxAdInfo&>([this](const std::string&, const MaxAdInfo& info) {
-        interstitialRetryAttempt = 0;
-        faValueMax = info.revenue;
-        LoadInterstitialAdAdmob(faValueMax);
-    });
-    e.onLoadFailed = relay_->Wrap<const std::string&, MaxErrorCode>([this](const std::string&, MaxErrorCode code) {
-        int32_t n = ++interstitialRetryAttempt;
-        Log::Info("Interstitial failed to load with error code: " + std::string(MaxErrorCodeName(code)));
-        Invoke([this] { Sandbox()->max().LoadInterstitial(idFAMax); }, RetryDelaySeconds(n));
-    });
+    e.onLoaded = relay_->Wrap<const std::string&, const MaxAdInfo&>(
+        [this](const std::string&, const MaxAdInfo& info) {
+            interstitialRetryAttempt = 0;
+            faValueMax = info.revenue;
+            LoadInterstitialAdAdmob(faValueMax);
+        });
+    e.onLoadFailed = relay_->Wrap<const std::string&, MaxErrorCode>(
+        [this](const std::string&, MaxErrorCode code) {
+            int32_t n = ++interstitialRetryAttempt;
+            Log::Info("Interstitial failed to load with error code: " +
+                      std::string(MaxErrorCodeName(code)));
+            Invoke([this] { Sandbox()->max().LoadInterstitial(idFAMax); }, RetryDelaySeconds(n));
+        });
     e.onDisplayFailed = relay_->Wrap<const std::string&, MaxErrorCode, const MaxAdInfo&>(
         [this](const std::string&, MaxErrorCode code, const MaxAdInfo&) {
-            Log::Info("Interstitial failed to display with error code: " + std::string(MaxErrorCodeName(code)));
+            Log::Info("Interstitial failed to display with error code: " +
+                      std::string(MaxErrorCodeName(code)));
             if (AdsControl* c = Control()) c->isShowingAds = false;
             Sandbox()->max().LoadInterstitial(idFAMax);
         });
-    e.onHidden = relay_->Wrap<const std::string&, const MaxAdInfo&>([this](const std::string&, const MaxAdInfo&) {
-        Log::Info("Interstitial dismissed");
-        if (AdsControl* c = Control()) c->isShowingAds = false;
-        Sandbox()->max().LoadInterstitial(idFAMax);
-    });
+    e.onHidden = relay_->Wrap<const std::string&, const MaxAdInfo&>(
+        [this](const std::string&, const MaxAdInfo&) {
+            Log::Info("Interstitial dismissed");
+            if (AdsControl* c = Control()) c->isShowingAds = false;
+            Sandbox()->max().LoadInterstitial(idFAMax);
+        });
     e.onRevenuePaid = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [this](const std::string&, const MaxAdInfo& info) { ReportImpression("applovin_max_sdk", info); });
+        [this](const std::string&, const MaxAdInfo& info) {
+            ReportImpression("applovin_max_sdk", info);
+        });
     max.SetInterstitialEvents(std::move(e));
     max.LoadInterstitial(idFAMax);
 }
@@ -166,16 +178,19 @@ void AdmobVsMaxMediationManager::AttachInterstitialEvents() {
     AdmobFullScreenEvents e;
     e.onPaid = relay_->Wrap<const AdmobAdValue&>(
         [this](const AdmobAdValue& v) { ReportAdmobPaid("interstitial", v.valueMicros); });
-    e.onImpressionRecorded = relay_->Wrap<>([] { Log::Info("Interstitial ad recorded an impression."); });
+    e.onImpressionRecorded =
+        relay_->Wrap<>([] { Log::Info("Interstitial ad recorded an impression."); });
     e.onClicked = relay_->Wrap<>([] { Log::Info("Interstitial ad was clicked."); });
-    e.onFullScreenOpened = relay_->Wrap<>([] { Log::Info("Interstitial ad full screen content opened."); });
+    e.onFullScreenOpened =
+        relay_->Wrap<>([] { Log::Info("Interstitial ad full screen content opened."); });
     e.onFullScreenClosed = relay_->Wrap<>([this] {
         Log::Info("Interstitial ad full screen content closed.");
         if (AdsControl* c = Control()) c->isShowingAds = false;
         StartSequence(ReloadInterstitialAdmob());
     });
     e.onFullScreenFailed = relay_->Wrap<const AdmobError&>([this](const AdmobError& err) {
-        Log::Error("Interstitial ad failed to open full screen content with error : " + err.message);
+        Log::Error("Interstitial ad failed to open full screen content with error : " +
+                   err.message);
         if (AdsControl* c = Control()) c->isShowingAds = false;
         StartSequence(ReloadInterstitialAdmob());
     });
@@ -203,7 +218,8 @@ Sequence AdmobVsMaxMediationManager::ReloadInterstitialAdmob() {
 bool AdmobVsMaxMediationManager::GetFA() const {
     AdSandbox* sb = Sandbox();
     if (!sb) return false;
-    return (initMax && sb->max().IsInterstitialReady(idFAMax)) || (interstitialAd && interstitialAd->CanShowAd());
+    return (initMax && sb->max().IsInterstitialReady(idFAMax)) ||
+           (interstitialAd && interstitialAd->CanShowAd());
 }
 
 void AdmobVsMaxMediationManager::ShowForceAds() {
@@ -215,8 +231,10 @@ void AdmobVsMaxMediationManager::ShowForceAds() {
     if (maxReady && admobReady) {
         c->isShowingAds = true;
         // Both per thousand impressions, so that the better-paying ad is the one shown.
-        if (faValueMax * 1000.0 > valueFAAdmob) sb->max().ShowInterstitial(idFAMax);
-        else interstitialAd->Show();
+        if (faValueMax * 1000.0 > valueFAAdmob)
+            sb->max().ShowInterstitial(idFAMax);
+        else
+            interstitialAd->Show();
     } else if (maxReady) {
         c->isShowingAds = true;
         sb->max().ShowInterstitial(idFAMax);
@@ -231,20 +249,24 @@ void AdmobVsMaxMediationManager::ShowForceAds() {
 void AdmobVsMaxMediationManager::SetUpRewarded() {
     MaxNetwork& max = Sandbox()->max();
     MaxAdEvents e;
-    e.onLoaded = relay_->Wrap<const std::string&, const MaxAdInfo&>([this](const std::string&, const MaxAdInfo& info) {
-        Log::Info("Rewarded ad loaded");
-        rewardedRetryAttempt = 0;
-        rwValueMax = info.revenue;
-        LoadRewardedAdMob(rwValueMax);
-    });
-    e.onLoadFailed = relay_->Wrap<const std::string&, MaxErrorCode>([this](const std::string&, MaxErrorCode code) {
-        int32_t n = ++rewardedRetryAttempt;
-        Log::Info("Rewarded ad failed to load with error code: " + std::string(MaxErrorCodeName(code)));
-        Invoke([this] { Sandbox()->max().LoadRewardedAd(idRWMax); }, RetryDelaySeconds(n));
-    });
+    e.onLoaded = relay_->Wrap<const std::string&, const MaxAdInfo&>(
+        [this](const std::string&, const MaxAdInfo& info) {
+            Log::Info("Rewarded ad loaded");
+            rewardedRetryAttempt = 0;
+            rwValueMax = info.revenue;
+            LoadRewardedAdMob(rwValueMax);
+        });
+    e.onLoadFailed = relay_->Wrap<const std::string&, MaxErrorCode>(
+        [this](const std::string&, MaxErrorCode code) {
+            int32_t n = ++rewardedRetryAttempt;
+            Log::Info("Rewarded ad failed to load with error code: " +
+                      std::string(MaxErrorCodeName(code)));
+            Invoke([this] { Sandbox()->max().LoadRewardedAd(idRWMax); }, RetryDelaySeconds(n));
+        });
     e.onDisplayFailed = relay_->Wrap<const std::string&, MaxErrorCode, const MaxAdInfo&>(
         [this](const std::string&, MaxErrorCode code, const MaxAdInfo&) {
-            Log::Info("Rewarded ad failed to display with error code: " + std::string(MaxErrorCodeName(code)));
+            Log::Info("Rewarded ad failed to display with error code: " +
+                      std::string(MaxErrorCodeName(code)));
             if (AdsControl* c = Control()) c->isShowingAds = false;
             Sandbox()->max().LoadRewardedAd(idRWMax);
         });
@@ -252,17 +274,20 @@ void AdmobVsMaxMediationManager::SetUpRewarded() {
         [](const std::string&, const MaxAdInfo&) { Log::Info("Rewarded ad displayed"); });
     e.onClicked = relay_->Wrap<const std::string&, const MaxAdInfo&>(
         [](const std::string&, const MaxAdInfo&) { Log::Info("Rewarded ad clicked"); });
-    e.onHidden = relay_->Wrap<const std::string&, const MaxAdInfo&>([this](const std::string&, const MaxAdInfo&) {
-        Log::Info("Rewarded ad dismissed");
-        if (AdsControl* c = Control()) c->isShowingAds = false;
-        Sandbox()->max().LoadRewardedAd(idRWMax);
-    });
+    e.onHidden = relay_->Wrap<const std::string&, const MaxAdInfo&>(
+        [this](const std::string&, const MaxAdInfo&) {
+            Log::Info("Rewarded ad dismissed");
+            if (AdsControl* c = Control()) c->isShowingAds = false;
+            Sandbox()->max().LoadRewardedAd(idRWMax);
+        });
     e.onRewardReceived = relay_->Wrap<const std::string&, const MaxReward&, const MaxAdInfo&>(
         [this](const std::string&, const MaxReward&, const MaxAdInfo&) {
             if (AdsControl* c = Control()) c->OnRewardEarned(maxRewardShow_);
         });
     e.onRevenuePaid = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [this](const std::string&, const MaxAdInfo& info) { ReportImpression("applovin_max_sdk", info); });
+        [this](const std::string&, const MaxAdInfo& info) {
+            ReportImpression("applovin_max_sdk", info);
+        });
     max.SetRewardedEvents(std::move(e));
     max.LoadRewardedAd(idRWMax);
 }
@@ -298,9 +323,11 @@ void AdmobVsMaxMediationManager::AttachRewardedEvents() {
     AdmobFullScreenEvents e;
     e.onPaid = relay_->Wrap<const AdmobAdValue&>(
         [this](const AdmobAdValue& v) { ReportAdmobPaid("rewarded", v.valueMicros); });
-    e.onImpressionRecorded = relay_->Wrap<>([] { Log::Info("Rewarded ad recorded an impression."); });
+    e.onImpressionRecorded =
+        relay_->Wrap<>([] { Log::Info("Rewarded ad recorded an impression."); });
     e.onClicked = relay_->Wrap<>([] { Log::Info("Rewarded ad was clicked."); });
-    e.onFullScreenOpened = relay_->Wrap<>([] { Log::Info("Rewarded ad full screen content opened."); });
+    e.onFullScreenOpened =
+        relay_->Wrap<>([] { Log::Info("Rewarded ad full screen content opened."); });
     e.onFullScreenClosed = relay_->Wrap<>([this] {
         Log::Info("Rewarded ad full screen content closed.");
         if (AdsControl* c = Control()) c->isShowingAds = false;
@@ -332,7 +359,8 @@ Sequence AdmobVsMaxMediationManager::ReloadRewardedAdmob() {
 bool AdmobVsMaxMediationManager::CheckRewardReady() const {
     AdSandbox* sb = Sandbox();
     if (!sb) return false;
-    return sb->max().IsRewardedAdReady(idRWMax) || (isInit && rewardedAd && rewardedAd->CanShowAd());
+    return sb->max().IsRewardedAdReady(idRWMax) ||
+           (isInit && rewardedAd && rewardedAd->CanShowAd());
 }
 
 void AdmobVsMaxMediationManager::ShowRewarded() {
@@ -353,8 +381,10 @@ void AdmobVsMaxMediationManager::ShowRewarded() {
     bool admobReady = isInit && rewardedAd && rewardedAd->CanShowAd();
     if (maxReady && admobReady) {
         c->isShowingAds = true;
-        if (rwValueMax * 1000.0 > valueRWAdmob) showMax();
-        else showAdmob();
+        if (rwValueMax * 1000.0 > valueRWAdmob)
+            showMax();
+        else
+            showAdmob();
     } else if (maxReady) {
         c->isShowingAds = true;
         showMax();
@@ -369,22 +399,26 @@ void AdmobVsMaxMediationManager::ShowRewarded() {
 void AdmobVsMaxMediationManager::SetUpAppOpen() {
     MaxNetwork& max = Sandbox()->max();
     MaxAdEvents e;
-    e.onHidden = relay_->Wrap<const std::string&, const MaxAdInfo&>([this](const std::string&, const MaxAdInfo&) {
-        if (AdsControl* c = Control()) c->isShowingAds = false;
-        Sandbox()->max().LoadAppOpenAd(idOpenAds);
-    });
+    e.onHidden = relay_->Wrap<const std::string&, const MaxAdInfo&>(
+        [this](const std::string&, const MaxAdInfo&) {
+            if (AdsControl* c = Control()) c->isShowingAds = false;
+            Sandbox()->max().LoadAppOpenAd(idOpenAds);
+        });
     e.onRevenuePaid = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [this](const std::string&, const MaxAdInfo& info) { ReportImpression("applovin_max_sdk", info); });
+        [this](const std::string&, const MaxAdInfo& info) {
+            ReportImpression("applovin_max_sdk", info);
+        });
     e.onDisplayFailed = relay_->Wrap<const std::string&, MaxErrorCode, const MaxAdInfo&>(
         [this](const std::string&, MaxErrorCode, const MaxAdInfo&) {
             if (AdsControl* c = Control()) c->isShowingAds = false;
             Sandbox()->max().LoadAppOpenAd(idOpenAds);
         });
-    e.onLoadFailed = relay_->Wrap<const std::string&, MaxErrorCode>([this](const std::string&, MaxErrorCode) {
-        // Never reset: after six failures every further retry waits the longest delay.
-        int32_t n = ++openAdsRetryAttempt;
-        Invoke([this] { Sandbox()->max().LoadAppOpenAd(idOpenAds); }, RetryDelaySeconds(n));
-    });
+    e.onLoadFailed =
+        relay_->Wrap<const std::string&, MaxErrorCode>([this](const std::string&, MaxErrorCode) {
+            // Never reset: after six failures every further retry waits the longest delay.
+            int32_t n = ++openAdsRetryAttempt;
+            Invoke([this] { Sandbox()->max().LoadAppOpenAd(idOpenAds); }, RetryDelaySeconds(n));
+        });
     max.SetAppOpenEvents(std::move(e));
     max.LoadAppOpenAd(idOpenAds);
 }
@@ -405,7 +439,9 @@ void AdmobVsMaxMediationManager::SetUpBanner() {
     MaxNetwork& max = Sandbox()->max();
     MaxAdEvents e;
     e.onRevenuePaid = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [this](const std::string&, const MaxAdInfo& info) { ReportImpression("applovin_max_sdk", info); });
+        [this](const std::string&, const MaxAdInfo& info) {
+            ReportImpression("applovin_max_sdk", info);
+        });
     max.SetBannerEvents(std::move(e));
     max.CreateBanner(idBNMax, MaxBannerPosition::BottomCenter);
     max.SetBannerExtraParameter(idBNMax, "adaptive_baner", "true");
@@ -418,8 +454,10 @@ void AdmobVsMaxMediationManager::ShowBanner() {
     AdSandbox* sb = Sandbox();
     if (!c || !sb || isShowingBanner) return;
     isShowingBanner = true;
-    if (c->banner_type != 0) Log::Info("ads: AdMob banner requested, no banner manager installed");
-    else sb->max().ShowBanner(idBNMax);
+    if (c->banner_type != 0)
+        Log::Info("ads: AdMob banner requested, no banner manager installed");
+    else
+        sb->max().ShowBanner(idBNMax);
 }
 
 void AdmobVsMaxMediationManager::HiddenBanner() {

@@ -23,19 +23,19 @@ class MainThreadRelay;
 struct MaxAdInfo;
 
 class AdmobVsMaxMediationManager : public Component {
-public:
+  public:
     AdmobVsMaxMediationManager();
     ~AdmobVsMaxMediationManager() override;
 
-    bool isInit = false;     // AdMob finished starting
-    bool initAdmob = false;  // AdMob start requested
+    bool isInit = false;                                   // AdMob finished starting
+    bool initAdmob = false;                                // AdMob start requested
     std::vector<StructID> listManualIDFA, listManualIDRW;  // ascending floors, per thousand
-    float valueAdd = 0;      // margin on MAX's price, per thousand impressions
+    float valueAdd = 0;  // margin on MAX's price, per thousand impressions
     std::string maxSDK, idFAMax, idRWMax, idBNMax, idOpenAds;
     bool initMax = false;
     int32_t openAdsRetryAttempt = 0;
     int32_t interstitialRetryAttempt = 0;
-    double faValueMax = 0;    // MAX's revenue for its loaded interstitial, one impression
+    double faValueMax = 0;  // MAX's revenue for its loaded interstitial, one impression
     std::shared_ptr<AdmobFullScreenAd> interstitialAd;
     bool isLoadingFAAdmob = false;
     double valueFAAdmob = 0;  // floor of the AdMob interstitial unit last chosen, per thousand
@@ -47,8 +47,8 @@ public:
     bool isShowingBanner = false;
 
     void Init(const std::string& maxSDK, const std::string& idFaMax, const std::string& idRWMax,
-              const std::string& idBnMax, const std::string& idOpenAds, std::vector<StructID> structIDsFA,
-              std::vector<StructID> structIDsRW, float valueadd);
+              const std::string& idBnMax, const std::string& idOpenAds,
+              std::vector<StructID> structIDsFA, std::vector<StructID> structIDsRW, float valueadd);
     bool GetFA() const;
     void ShowForceAds();
     bool CheckRewardReady() const;
@@ -67,7 +67,7 @@ public:
     void Awake() override;
     void VisitFields(FieldVisitor& v) const override;
 
-private:
+  private:
     AdSandbox* Sandbox() const;
     AdsControl* Control() const;
     void OnMaxInitialized();
@@ -83,7 +83,8 @@ private:
     void AttachRewardedEvents();
     void ReportImpression(const char* platform, const MaxAdInfo& info);
     void ReportAdmobPaid(const char* format, int64_t valueMicros);
-    static std::string ChooseUnit(const std::vector<StructID>& list, double v, float valueAdd, double& chosenValue);
+    static std::string ChooseUnit(const std::vector<StructID>& list, double v, float valueAdd,
+                                  double& chosenValue);
 
     std::unique_ptr<MainThreadRelay> relay_;
     uint64_t maxRewardShow_ = 0;  // the rewarded request MAX's current video belongs to

@@ -17,7 +17,7 @@ namespace {
 // The remote configuration fetch takes this over: on a successful fetch it calls
 // AdsManager::StartInit with the fetched values itself, and this component goes.
 class AdsBuiltInStart : public Component {
-public:
+  public:
     void Start() override {
         AdsManager* m = gameObject().GetComponent<AdsManager>();
         if (!m || AdsManager::instance.get() != m) return;

@@ -36,13 +36,15 @@ std::optional<DataAdsMediationConfig> AdsControl::PickConfiguration(const std::s
             try {
                 if (auto c = ParseMediationConfig(stored, nameDefaultData)) return c;
             } catch (const JsonError& e) {
-                Log::Error(std::string("ads: stored mediation configuration unreadable: ") + e.what());
+                Log::Error(std::string("ads: stored mediation configuration unreadable: ") +
+                           e.what());
             }
         }
         try {
             return ParseMediationConfig(defaultData, "built-in mediation configuration");
         } catch (const JsonError& e) {
-            Log::Error(std::string("ads: built-in mediation configuration unreadable: ") + e.what());
+            Log::Error(std::string("ads: built-in mediation configuration unreadable: ") +
+                       e.what());
             return std::nullopt;
         }
     };
@@ -55,8 +57,10 @@ std::optional<DataAdsMediationConfig> AdsControl::PickConfiguration(const std::s
     } catch (const JsonError& e) {
         // A broken fetched document falls back to the last good one instead of leaving the run
         // without ads; it is never stored.
-        Log::Error(std::string("ads: fetched mediation configuration unreadable, using the last good one: ") +
-                   e.what());
+        Log::Error(
+            std::string(
+                "ads: fetched mediation configuration unreadable, using the last good one: ") +
+            e.what());
     }
     return fromStoredOrDefault();
 }
@@ -80,8 +84,8 @@ void AdsControl::Init(const std::string& data) {
                 return;
             }
             m->Init(StringOrEmpty(c.maxSDKKey), StringOrEmpty(c.idFA), StringOrEmpty(c.idRW),
-                    StringOrEmpty(c.idBN), StringOrEmpty(c.idOpenAds), ListOrEmpty(c.listIDAddValueFA),
-                    ListOrEmpty(c.listIDAddValueRW), c.valueAdd);
+                    StringOrEmpty(c.idBN), StringOrEmpty(c.idOpenAds),
+                    ListOrEmpty(c.listIDAddValueFA), ListOrEmpty(c.listIDAddValueRW), c.valueAdd);
             break;
         }
         case int32_t(MediationType::ManualWaterfall):
@@ -90,7 +94,8 @@ void AdsControl::Init(const std::string& data) {
                        " needs the waterfall managers, which this build does not have yet");
             break;
         default:
-            Log::Info("ads: unknown mediation type " + std::to_string(c.typeMediation) + ", no networks started");
+            Log::Info("ads: unknown mediation type " + std::to_string(c.typeMediation) +
+                      ", no networks started");
             break;
     }
 }
@@ -164,7 +169,8 @@ void AdsControl::HiddenBanner() {
 void AdsControl::ShowOpenAds() {
     if (!Configured()) return;
     if (Mode() == MediationType::DualNetwork)
-        if (AdmobVsMaxMediationManager* m = admobVsMaxMediationManager.get()) m->ShowOpenAdIfReady();
+        if (AdmobVsMaxMediationManager* m = admobVsMaxMediationManager.get())
+            m->ShowOpenAdIfReady();
 }
 
 void AdsControl::VisitFields(FieldVisitor& v) const {

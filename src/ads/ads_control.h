@@ -17,7 +17,7 @@ namespace sl {
 class AdmobVsMaxMediationManager;
 
 class AdsControl : public Component {
-public:
+  public:
     static Ref<AdsControl> Instance;
 
     // The built-in mediation JSON, used when neither the fetched nor a stored copy gives one.
@@ -71,7 +71,7 @@ public:
     void OnDestroy() override;
     void VisitFields(FieldVisitor& v) const override;
 
-private:
+  private:
     std::optional<DataAdsMediationConfig> PickConfiguration(const std::string& data);
 
     uint64_t rewardShowId_ = 0;  // counts rewarded requests that reached a network

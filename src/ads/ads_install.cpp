@@ -17,7 +17,8 @@ namespace {
 
 SandboxProfile ReadProfile(Engine& engine, const std::filesystem::path& sandbox) {
     const std::filesystem::path& dataDir = engine.resources().dataDir();
-    std::filesystem::path file = ResolveSandboxProfile(sandbox.empty() ? "default" : sandbox, dataDir);
+    std::filesystem::path file =
+        ResolveSandboxProfile(sandbox.empty() ? "default" : sandbox, dataDir);
     if (sandbox.empty() && !std::filesystem::exists(file)) {
         Log::Info("ads: no default sandbox profile at " + file.string() + ", every ad fills");
         return SandboxProfile{};
@@ -36,24 +37,30 @@ SandboxProfile ReadProfile(Engine& engine, const std::filesystem::path& sandbox)
 AutomationResult ExpectAdCalls(Engine& engine, const Json& j) {
     AdSandbox* sb = engine.GetSystem<AdSandbox>();
     if (!sb) return AutomationResult::Fail("no ad networks are installed");
-    auto str = [&](const char* k) { return j.contains(k) && j[k].is_string() ? j[k].get<std::string>() : ""; };
+    auto str = [&](const char* k) {
+        return j.contains(k) && j[k].is_string() ? j[k].get<std::string>() : "";
+    };
     for (const char* k : {"count", "min", "max"})
         if (j.contains(k) && !j[k].is_number_integer())
-            return AutomationResult::Bad(std::string("expect_ad_calls: \"") + k + "\" must be an integer");
+            return AutomationResult::Bad(std::string("expect_ad_calls: \"") + k +
+                                         "\" must be an integer");
     if (!j.contains("count") && !j.contains("min") && !j.contains("max"))
         return AutomationResult::Bad("expect_ad_calls needs \"count\", \"min\" or \"max\"");
-    std::string network = str("network"), type = str("type"), name = str("name"), unit = str("unit");
+    std::string network = str("network"), type = str("type"), name = str("name"),
+                unit = str("unit");
     int64_t n = int64_t(sb->recorder().Count(network, type, name, unit));
-    std::string what = "ad records (network \"" + network + "\", type \"" + type + "\", name \"" + name + "\"" +
-                       (unit.empty() ? "" : ", unit " + MaskId(unit)) + ")";
+    std::string what = "ad records (network \"" + network + "\", type \"" + type + "\", name \"" +
+                       name + "\"" + (unit.empty() ? "" : ", unit " + MaskId(unit)) + ")";
     if (j.contains("count") && n != j["count"].get<int64_t>())
-        return AutomationResult::Fail("expected " + std::to_string(j["count"].get<int64_t>()) + " " + what +
-                                      ", found " + std::to_string(n));
+        return AutomationResult::Fail("expected " + std::to_string(j["count"].get<int64_t>()) +
+                                      " " + what + ", found " + std::to_string(n));
     if (j.contains("min") && n < j["min"].get<int64_t>())
-        return AutomationResult::Fail("expected at least " + std::to_string(j["min"].get<int64_t>()) + " " + what +
+        return AutomationResult::Fail("expected at least " +
+                                      std::to_string(j["min"].get<int64_t>()) + " " + what +
                                       ", found " + std::to_string(n));
     if (j.contains("max") && n > j["max"].get<int64_t>())
-        return AutomationResult::Fail("expected at most " + std::to_string(j["max"].get<int64_t>()) + " " + what +
+        return AutomationResult::Fail("expected at most " +
+                                      std::to_string(j["max"].get<int64_t>()) + " " + what +
                                       ", found " + std::to_string(n));
     return AutomationResult::Pass();
 }
@@ -63,8 +70,12 @@ Json DumpAds(Engine& engine) {
     AdSandbox* sb = engine.GetSystem<AdSandbox>();
     if (!sb) return out;
     for (const SdkRecord& r : sb->recorder().Records())
-        out.push_back({{"time", r.time}, {"network", r.network}, {"type", r.type}, {"name", r.name},
-                       {"unit", MaskId(r.unit)}, {"detail", r.detail}});
+        out.push_back({{"time", r.time},
+                       {"network", r.network},
+                       {"type", r.type},
+                       {"name", r.name},
+                       {"unit", MaskId(r.unit)},
+                       {"detail", r.detail}});
     return out;
 }
 

@@ -19,11 +19,21 @@ Ref<AdsManager> AdsManager::instance;
 namespace {
 
 constexpr std::array<std::string_view, AdsManager::kPositionCount> kPositionNames{
-    "menu_settings",        "menu_arrowsController",    "menu_openCars",
-    "menu_openVisual",      "menu_buyCar",              "menu_button",
-    "menu_Play",            "menu_choose_mode",         "gameplay_interads_ingame",
-    "gameplay_main_button", "gameplay_settings",        "gameplay_repair_car",
-    "gameplay_event_archievement", "gameplay_checkpoint", "gameplay_item",
+    "menu_settings",
+    "menu_arrowsController",
+    "menu_openCars",
+    "menu_openVisual",
+    "menu_buyCar",
+    "menu_button",
+    "menu_Play",
+    "menu_choose_mode",
+    "gameplay_interads_ingame",
+    "gameplay_main_button",
+    "gameplay_settings",
+    "gameplay_repair_car",
+    "gameplay_event_archievement",
+    "gameplay_checkpoint",
+    "gameplay_item",
     "gameplay_finish",
 };
 
@@ -92,8 +102,10 @@ void AdsManager::OnDestroy() {
 }
 
 void AdsManager::StartInit(const std::string& data, const std::string& strucAds) {
-    if (AdsControl* c = AdsControl::Instance.get()) c->Init(data);
-    else Log::Error("ads: no router to start the networks with");
+    if (AdsControl* c = AdsControl::Instance.get())
+        c->Init(data);
+    else
+        Log::Error("ads: no router to start the networks with");
     InitDataShow(strucAds);
     // The "Splash" screen event goes to analytics here once the analytics service is in.
     waitingForBanner_ = true;
@@ -184,7 +196,9 @@ void AdsManager::DisableBlockAds() {
     if (GameObject* panel = noAds.get()) panel->SetActive(false);
 }
 
-bool AdsManager::NoAdsPanelOpen() const { return panelOpen_; }
+bool AdsManager::NoAdsPanelOpen() const {
+    return panelOpen_;
+}
 
 void AdsManager::ShowBanner() {
     if (isTestNoAds || !structAds.configBanner.isShow) return;
@@ -205,7 +219,9 @@ void AdsManager::Update() {
     }
 }
 
-void AdsManager::OnApplicationPause(bool) { Log::Info("Pause"); }
+void AdsManager::OnApplicationPause(bool) {
+    Log::Info("Pause");
+}
 
 void AdsManager::ScenarioPlacement(std::string placementName) {
     for (int i = 0; i < kPositionCount; ++i)

@@ -19,7 +19,7 @@ class AdsControl;
 class GameObject;
 
 class AdsManager : public Component {
-public:
+  public:
     // The placements of the ad gate. The enumerator name is the key in the placement table.
     enum class PositionAds : int32_t {
         menu_settings = 0,
@@ -45,9 +45,9 @@ public:
     static Ref<AdsManager> instance;
 
     // ---- set in the scene ----
-    bool isTestNoAds = false;          // no interstitial and no banner is ever requested
-    bool runBootWait = true;           // the boot object leaves the boot scene; test scenes do not
-    Ref<GameObject> noAds;             // the no-ads panel
+    bool isTestNoAds = false;  // no interstitial and no banner is ever requested
+    bool runBootWait = true;   // the boot object leaves the boot scene; test scenes do not
+    Ref<GameObject> noAds;     // the no-ads panel
     // The panel's fade (0..1) and frame scale; animated here, drawn by the panel's widgets.
     float popUpNoAdsAlpha = 0;
     float popUpNoAdsScale = 1;
@@ -89,7 +89,7 @@ public:
 
     void VisitFields(FieldVisitor& v) const override;
 
-private:
+  private:
     Sequence BootWait();
     Sequence NoAdsPanelSequence();
 

@@ -20,8 +20,8 @@ namespace {
 
 constexpr int kOverlaySortingOrder = 1000;  // above every scene's canvas
 
-GameObject& Widget(Engine& engine, const char* name, GameObject& parent, Vec2 anchorMin, Vec2 anchorMax,
-                   Vec2 pos, Vec2 size) {
+GameObject& Widget(Engine& engine, const char* name, GameObject& parent, Vec2 anchorMin,
+                   Vec2 anchorMax, Vec2 pos, Vec2 size) {
     GameObject& obj = engine.CreateObject(name, &parent);
     RectTransform& r = EnsureRect(obj);
     r.SetAnchors(anchorMin, anchorMax);
@@ -30,8 +30,8 @@ GameObject& Widget(Engine& engine, const char* name, GameObject& parent, Vec2 an
     return obj;
 }
 
-Text& Label(Engine& engine, const char* name, GameObject& parent, Vec2 pos, Vec2 size, float fontSize,
-            const char* text) {
+Text& Label(Engine& engine, const char* name, GameObject& parent, Vec2 pos, Vec2 size,
+            float fontSize, const char* text) {
     GameObject& obj = Widget(engine, name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, size);
     Text& t = obj.AddComponent<Text>();
     t.text = text;
@@ -53,9 +53,11 @@ GameObject& BuildAdsOverlay(Engine& engine, GameObject& parent, AdsManager& mana
     // The no-ads panel: a framed message that grows and fades in, then out again.
     GameObject& panel = Widget(engine, "NoAdsPanel", root, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     overlay.noAdsGroup = Ref<AlphaGroup>(&panel.AddComponent<AlphaGroup>());
-    GameObject& frame = Widget(engine, "Frame", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 300});
+    GameObject& frame =
+        Widget(engine, "Frame", panel, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 300});
     frame.AddComponent<Image>().color = Color(0.08f, 0.09f, 0.12f, 0.95f);
-    Label(engine, "Message", frame, {0, 0}, {820, 220}, 44, "No video is available right now.\nPlease try again later.");
+    Label(engine, "Message", frame, {0, 0}, {820, 220}, 44,
+          "No video is available right now.\nPlease try again later.");
     overlay.noAdsFrame = Ref<GameObject>(&frame);
     panel.SetActive(false);
 
@@ -101,7 +103,8 @@ void AdsOverlay::CloseAd() {
 void AdsOverlay::LateUpdate() {
     if (AdsManager* m = manager.get()) {
         if (AlphaGroup* g = noAdsGroup.get()) g->alpha = m->popUpNoAdsAlpha;
-        if (GameObject* f = noAdsFrame.get()) f->transform().SetLocalScale(Vec3(m->popUpNoAdsScale));
+        if (GameObject* f = noAdsFrame.get())
+            f->transform().SetLocalScale(Vec3(m->popUpNoAdsScale));
     }
     AdSandbox* sb = engine().GetSystem<AdSandbox>();
     std::optional<ShownAd> shown = sb ? sb->Shown() : std::nullopt;
@@ -112,21 +115,30 @@ void AdsOverlay::LateUpdate() {
         double elapsed = sb->Now() - shown->startedAt;
         double left = std::max(0.0, shown->watchSeconds - elapsed);
         bool rewarded = shown->kind == "rewarded";
-        std::string kind = rewarded ? "Rewarded video" : shown->kind == "appOpen" ? "App-open ad" : "Interstitial";
-        if (Text* t = adTitle.get()) t->text = kind + " from " + (shown->network == "max" ? "MAX" : "AdMob");
+        std::string kind = rewarded                   ? "Rewarded video"
+                           : shown->kind == "appOpen" ? "App-open ad"
+                                                      : "Interstitial";
+        if (Text* t = adTitle.get())
+            t->text = kind + " from " + (shown->network == "max" ? "MAX" : "AdMob");
         if (Text* t = adUnit.get()) t->text = "Ad unit " + MaskId(shown->unit) + " (sandbox)";
         if (Text* t = adCountdown.get()) {
-            if (!shown->closesByItself) t->text = "This ad does not close by itself";
-            else if (rewarded) t->text = left > 0 ? "Reward in " + std::to_string(int(std::ceil(left))) + " s" : "Reward earned";
-            else t->text = "Closes in " + std::to_string(int(std::ceil(left))) + " s";
+            if (!shown->closesByItself)
+                t->text = "This ad does not close by itself";
+            else if (rewarded)
+                t->text = left > 0 ? "Reward in " + std::to_string(int(std::ceil(left))) + " s"
+                                   : "Reward earned";
+            else
+                t->text = "Closes in " + std::to_string(int(std::ceil(left))) + " s";
         }
-        if (Text* t = closeLabel.get()) t->text = rewarded && left > 0 && shown->closesByItself ? "Skip" : "Close";
+        if (Text* t = closeLabel.get())
+            t->text = rewarded && left > 0 && shown->closesByItself ? "Skip" : "Close";
     }
     std::string bannerUnit = sb ? sb->max().VisibleBanner() : std::string();
     if (GameObject* b = banner.get()) {
         bool on = !bannerUnit.empty() && !shown;
         if (b->activeSelf() != on) b->SetActive(on);
-        if (on && bannerText) bannerText->text = "Banner from MAX - " + MaskId(bannerUnit) + " (sandbox)";
+        if (on && bannerText)
+            bannerText->text = "Banner from MAX - " + MaskId(bannerUnit) + " (sandbox)";
     }
     const ToastState* t = CurrentToast(engine());
     if (GameObject* o = toast.get()) {
@@ -135,6 +147,8 @@ void AdsOverlay::LateUpdate() {
     }
 }
 
-void AdsOverlay::DescribeActions(ActionList& a) const { a.Add("CloseAd", &AdsOverlay::CloseAd); }
+void AdsOverlay::DescribeActions(ActionList& a) const {
+    a.Add("CloseAd", &AdsOverlay::CloseAd);
+}
 
 }  // namespace sl

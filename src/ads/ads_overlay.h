@@ -15,7 +15,7 @@ class GameObject;
 class Text;
 
 class AdsOverlay : public Component {
-public:
+  public:
     Ref<AdsManager> manager;
     Ref<AlphaGroup> noAdsGroup;
     Ref<GameObject> noAdsFrame;

@@ -28,7 +28,8 @@ struct Where {
     std::string_view source;
     std::string path;
     [[noreturn]] void Fail(const std::string& what) const {
-        throw JsonError(std::string(source) + ": " + (path.empty() ? "(root)" : path) + ": " + what);
+        throw JsonError(std::string(source) + ": " + (path.empty() ? "(root)" : path) + ": " +
+                        what);
     }
 };
 
@@ -139,7 +140,8 @@ void ReadAutoFloor(const Json& v, const Where& w, std::optional<DataAdmobAutoFlo
     }
     DataAdmobAutoFloor d;
     ForMembers(v, w,
-               {{"listmanualid", [&](const Json& m, const Where& mw) { ReadIdList(m, mw, d.listManualID); }},
+               {{"listmanualid",
+                 [&](const Json& m, const Where& mw) { ReadIdList(m, mw, d.listManualID); }},
                 {"idhi", [&](const Json& m, const Where& mw) { ReadString(m, mw, d.idHi); }},
                 {"idme", [&](const Json& m, const Where& mw) { ReadString(m, mw, d.idMe); }}});
     out = std::move(d);
@@ -148,10 +150,11 @@ void ReadAutoFloor(const Json& v, const Where& w, std::optional<DataAdmobAutoFlo
 StructInfoAds ReadInfoAds(const Json& v, const Where& w) {
     StructInfoAds r;
     if (v.is_null()) return r;  // a null rule reads as a fresh rule: no ads there
-    ForMembers(v, w,
-               {{"isshow", [&](const Json& m, const Where& mw) { ReadBool(m, mw, r.isShow); }},
-                {"timeshow", [&](const Json& m, const Where& mw) { ReadFloat(m, mw, r.timeShow); }},
-                {"levelunlock", [&](const Json& m, const Where& mw) { ReadInt(m, mw, r.levelUnlock); }}});
+    ForMembers(
+        v, w,
+        {{"isshow", [&](const Json& m, const Where& mw) { ReadBool(m, mw, r.isShow); }},
+         {"timeshow", [&](const Json& m, const Where& mw) { ReadFloat(m, mw, r.timeShow); }},
+         {"levelunlock", [&](const Json& m, const Where& mw) { ReadInt(m, mw, r.levelUnlock); }}});
     return r;
 }
 
@@ -168,7 +171,7 @@ std::optional<Json> Document(std::string_view text, std::string_view source) {
 }  // namespace
 
 std::optional<DataAdsMediationConfig> ParseMediationConfig(std::string_view text,
-                                                          std::string_view source) {
+                                                           std::string_view source) {
     std::optional<Json> doc = Document(text, source);
     if (!doc) return std::nullopt;
     DataAdsMediationConfig c;
@@ -183,7 +186,8 @@ std::optional<DataAdsMediationConfig> ParseMediationConfig(std::string_view text
         return [&f](const Json& m, const Where& mw) { ReadAutoFloor(m, mw, f); };
     };
     ForMembers(*doc, w,
-               {{"typemediation", [&](const Json& m, const Where& mw) { ReadInt(m, mw, c.typeMediation); }},
+               {{"typemediation",
+                 [&](const Json& m, const Where& mw) { ReadInt(m, mw, c.typeMediation); }},
                 {"maxsdkkey", str(c.maxSDKKey)},
                 {"idopenads", str(c.idOpenAds)},
                 {"idfa", str(c.idFA)},
@@ -198,7 +202,8 @@ std::optional<DataAdsMediationConfig> ParseMediationConfig(std::string_view text
                 {"listidaddvaluefa", list(c.listIDAddValueFA)},
                 {"listidaddvaluerw", list(c.listIDAddValueRW)},
                 {"listidaddvaluebn", list(c.listIDAddValueBN)},
-                {"timedelayload", [&](const Json& m, const Where& mw) { ReadFloat(m, mw, c.timeDelayLoad); }},
+                {"timedelayload",
+                 [&](const Json& m, const Where& mw) { ReadFloat(m, mw, c.timeDelayLoad); }},
                 {"valueadd", [&](const Json& m, const Where& mw) { ReadFloat(m, mw, c.valueAdd); }},
                 {"idbnadmob", str(c.idBNAdmob)}});
     return c;
@@ -215,14 +220,17 @@ std::optional<StructAdsConfig> ParseAdsConfig(std::string_view text, std::string
                 {"structads", [&](const Json& m, const Where& mw) {
                      c.structAds.clear();
                      if (m.is_null()) return;  // no table: no placements
-                     if (!m.is_object()) mw.Fail("expected an object of placements, found the " + Describe(m));
+                     if (!m.is_object())
+                         mw.Fail("expected an object of placements, found the " + Describe(m));
                      for (auto it = m.begin(); it != m.end(); ++it)
-                         c.structAds[it.key()] = ReadInfoAds(it.value(), Where{mw.source, Join(mw.path, it.key())});
+                         c.structAds[it.key()] =
+                             ReadInfoAds(it.value(), Where{mw.source, Join(mw.path, it.key())});
                  }}});
     return c;
 }
 
-std::optional<NativeConfigRemote> ParseNativeConfig(std::string_view text, std::string_view source) {
+std::optional<NativeConfigRemote> ParseNativeConfig(std::string_view text,
+                                                    std::string_view source) {
     std::optional<Json> doc = Document(text, source);
     if (!doc) return std::nullopt;
     NativeConfigRemote c;
@@ -230,23 +238,24 @@ std::optional<NativeConfigRemote> ParseNativeConfig(std::string_view text, std::
     auto str = [](std::optional<std::string>& f) {
         return [&f](const Json& m, const Where& mw) { ReadString(m, mw, f); };
     };
-    ForMembers(*doc, w,
-               {{"isenable", [&](const Json& m, const Where& mw) { ReadBool(m, mw, c.isEnable); }},
-                {"timedestroy", [&](const Json& m, const Where& mw) { ReadFloat(m, mw, c.timeDestroy); }},
-                {"hiid", str(c.hiId)},
-                {"meid", str(c.meId)},
-                {"allid", str(c.allId)},
-                {"listid", [&](const Json& m, const Where& mw) {
-                     c.listId.clear();
-                     if (m.is_null()) return;  // an absent list is an empty list
-                     if (!m.is_array()) mw.Fail("expected a list of strings, found the " + Describe(m));
-                     for (size_t i = 0; i < m.size(); ++i) {
-                         if (!m[i].is_string())
-                             Where{mw.source, mw.path + "[" + std::to_string(i) + "]"}.Fail(
-                                 "expected a string, found the " + Describe(m[i]));
-                         c.listId.push_back(m[i].get<std::string>());
-                     }
-                 }}});
+    ForMembers(
+        *doc, w,
+        {{"isenable", [&](const Json& m, const Where& mw) { ReadBool(m, mw, c.isEnable); }},
+         {"timedestroy", [&](const Json& m, const Where& mw) { ReadFloat(m, mw, c.timeDestroy); }},
+         {"hiid", str(c.hiId)},
+         {"meid", str(c.meId)},
+         {"allid", str(c.allId)},
+         {"listid", [&](const Json& m, const Where& mw) {
+              c.listId.clear();
+              if (m.is_null()) return;  // an absent list is an empty list
+              if (!m.is_array()) mw.Fail("expected a list of strings, found the " + Describe(m));
+              for (size_t i = 0; i < m.size(); ++i) {
+                  if (!m[i].is_string())
+                      Where{mw.source, mw.path + "[" + std::to_string(i) + "]"}.Fail(
+                          "expected a string, found the " + Describe(m[i]));
+                  c.listId.push_back(m[i].get<std::string>());
+              }
+          }}});
     return c;
 }
 

@@ -44,10 +44,10 @@ struct DataAdsMediationConfig {
     std::optional<DataAdmobAutoFloor> dataAdmobAutoFloorBN;  // read, never used
     std::optional<std::vector<StructID>> listManualIDFA;
     std::optional<std::vector<StructID>> listManualIDRW;
-    std::optional<std::vector<StructID>> listManualIDBN;     // read, never used
+    std::optional<std::vector<StructID>> listManualIDBN;  // read, never used
     std::optional<std::vector<StructID>> listIDAddValueFA;
     std::optional<std::vector<StructID>> listIDAddValueRW;
-    std::optional<std::vector<StructID>> listIDAddValueBN;   // read, never used
+    std::optional<std::vector<StructID>> listIDAddValueBN;  // read, never used
     float timeDelayLoad = 0;  // seconds between waterfall steps after a failed load
     float valueAdd = 0;       // margin on MAX's price, per thousand impressions
     std::optional<std::string> idBNAdmob;
@@ -56,8 +56,8 @@ struct DataAdsMediationConfig {
 // One placement rule.
 struct StructInfoAds {
     bool isShow = false;
-    float timeShow = 0;      // seconds since the last interstitial request that passed
-    int32_t levelUnlock = 0; // kept, never consulted
+    float timeShow = 0;       // seconds since the last interstitial request that passed
+    int32_t levelUnlock = 0;  // kept, never consulted
 };
 
 // The placement table. Keys are placement names, letter case significant.
@@ -76,7 +76,7 @@ struct NativeConfigRemote {
 };
 
 std::optional<DataAdsMediationConfig> ParseMediationConfig(std::string_view text,
-                                                          std::string_view source);
+                                                           std::string_view source);
 std::optional<StructAdsConfig> ParseAdsConfig(std::string_view text, std::string_view source);
 std::optional<NativeConfigRemote> ParseNativeConfig(std::string_view text, std::string_view source);
 

@@ -19,7 +19,9 @@ namespace sl {
 
 namespace {
 
-std::filesystem::path DefaultSaveDir() { return PreferenceStore::DefaultPath().parent_path(); }
+std::filesystem::path DefaultSaveDir() {
+    return PreferenceStore::DefaultPath().parent_path();
+}
 
 // assets/ next to the binary's build tree, or the source tree it was built from.
 std::filesystem::path FindDataDir(const std::filesystem::path& given) {

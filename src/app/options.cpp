@@ -18,7 +18,8 @@ std::vector<std::string> ScenarioArgs(const std::string& file) {
     std::string first;
     if (!in || !std::getline(in, first)) return {};
     auto j = nlohmann::json::parse(first, nullptr, false);
-    if (!j.is_object() || j.value("op", "") != "args" || !j.contains("argv") || !j["argv"].is_array())
+    if (!j.is_object() || j.value("op", "") != "args" || !j.contains("argv") ||
+        !j["argv"].is_array())
         return {};
     std::vector<std::string> out;
     for (auto& a : j["argv"])
@@ -28,10 +29,11 @@ std::vector<std::string> ScenarioArgs(const std::string& file) {
 }  // namespace
 
 std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& o) {
-    CLI::App app{"Streetline: an open-world driving game.\n"
-                 "Without options it opens the game in a window; with --headless (automatic when "
-                 "there is no display) it runs on a virtual clock without window or sound.",
-                 "streetline"};
+    CLI::App app{
+        "Streetline: an open-world driving game.\n"
+        "Without options it opens the game in a window; with --headless (automatic when "
+        "there is no display) it runs on a virtual clock without window or sound.",
+        "streetline"};
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     std::string size;
     double seconds = 0;

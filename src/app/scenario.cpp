@@ -16,9 +16,13 @@ using json = nlohmann::json;
 
 namespace {
 
-std::string Str(const json& j) { return j.is_string() ? j.get<std::string>() : j.dump(); }
+std::string Str(const json& j) {
+    return j.is_string() ? j.get<std::string>() : j.dump();
+}
 
-bool NumbersClose(double a, double b, double tol) { return std::fabs(a - b) <= tol; }
+bool NumbersClose(double a, double b, double tol) {
+    return std::fabs(a - b) <= tol;
+}
 
 // Which of "int", "float", "string" a pref line uses.
 const char* PrefKindOf(const json& line) {
@@ -53,7 +57,8 @@ void Validate(const json& line) {
         if (!line.contains("n") || !line["n"].is_number_integer() || line["n"].get<int64_t>() < 0)
             throw std::invalid_argument("frames needs a whole number \"n\" >= 0");
     } else if (op == "wait") {
-        if (RequireNumber(line, "seconds") < 0) throw std::invalid_argument("wait needs seconds >= 0");
+        if (RequireNumber(line, "seconds") < 0)
+            throw std::invalid_argument("wait needs seconds >= 0");
     } else if (op == "wait_scene" || op == "expect_scene") {
         RequireString(line, "name");
         if (line.contains("timeout") && !line["timeout"].is_number())
@@ -138,9 +143,12 @@ void ScenarioRunner::Finish(Status s, const Line* line, const std::string& msg) 
 int ScenarioRunner::ExitCode() const {
     switch (status_) {
         case Status::Passed:
-        case Status::Running: return 0;
-        case Status::Failed: return 1;
-        case Status::Malformed: return 2;
+        case Status::Running:
+            return 0;
+        case Status::Failed:
+            return 1;
+        case Status::Malformed:
+            return 2;
     }
     return 2;
 }
@@ -165,7 +173,8 @@ ScenarioRunner::Status ScenarioRunner::Step(Engine& engine) {
                     if (now - waitStart_ > timeout) {
                         Finish(Status::Failed, &line,
                                "expected scene \"" + want + "\" within " + std::to_string(timeout) +
-                                   " s, active scene is \"" + engine.scenes().ActiveSceneName() + "\"");
+                                   " s, active scene is \"" + engine.scenes().ActiveSceneName() +
+                                   "\"");
                         return status_;
                     }
                     return status_;
@@ -225,7 +234,8 @@ AutomationResult ScenarioRunner::Run(Engine& engine, const Line& line, bool& nee
     if (op == "expect_scene") {
         std::string want = j["name"], got = engine.scenes().ActiveSceneName();
         if (want != got)
-            return AutomationResult::Fail("expected scene \"" + want + "\", active scene is \"" + got + "\"");
+            return AutomationResult::Fail("expected scene \"" + want + "\", active scene is \"" +
+                                          got + "\"");
         return AutomationResult::Pass();
     }
     if (op == "call") {
@@ -264,7 +274,8 @@ AutomationResult ScenarioRunner::Run(Engine& engine, const Line& line, bool& nee
         PreferenceStore& p = engine.prefs();
         std::string key = j["key"];
         std::string shown = "pref \"" + key + "\"";
-        if (!p.hasKey(key)) return AutomationResult::Fail("expected " + shown + " to exist, it is missing");
+        if (!p.hasKey(key))
+            return AutomationResult::Fail("expected " + shown + " to exist, it is missing");
         if (j.contains("int")) {
             int32_t want = j["int"].get<int32_t>(), got = p.getInt(key);
             if (want != got)
@@ -280,7 +291,8 @@ AutomationResult ScenarioRunner::Run(Engine& engine, const Line& line, bool& nee
         } else {
             std::string want = j["string"], got = p.getString(key);
             if (want != got)
-                return AutomationResult::Fail("expected " + shown + " = \"" + want + "\", got \"" + got + "\"");
+                return AutomationResult::Fail("expected " + shown + " = \"" + want + "\", got \"" +
+                                              got + "\"");
         }
         return AutomationResult::Pass();
     }
@@ -301,21 +313,25 @@ AutomationResult ScenarioRunner::Run(Engine& engine, const Line& line, bool& nee
         json got = FieldValueToJson(f.value);
         if (j.contains("equals")) {
             const json& want = j["equals"];
-            bool same = (want.is_number() && got.is_number())
-                            ? NumbersClose(want.get<double>(), got.get<double>(), j.value("tol", 1e-6))
-                            : want == got;
+            bool same =
+                (want.is_number() && got.is_number())
+                    ? NumbersClose(want.get<double>(), got.get<double>(), j.value("tol", 1e-6))
+                    : want == got;
             if (!same)
-                return AutomationResult::Fail("expected " + name + " = " + Str(want) + ", got " + Str(got));
+                return AutomationResult::Fail("expected " + name + " = " + Str(want) + ", got " +
+                                              Str(got));
         }
         for (const char* bound : {"min", "max"}) {
             if (!j.contains(bound)) continue;
             if (!got.is_number())
-                return AutomationResult::Fail("expected " + name + " to be a number, got " + Str(got));
+                return AutomationResult::Fail("expected " + name + " to be a number, got " +
+                                              Str(got));
             double b = j[bound].get<double>(), v = got.get<double>();
             bool ok = std::string(bound) == "min" ? v >= b : v <= b;
             if (!ok)
-                return AutomationResult::Fail("expected " + name + (bound[1] == 'i' ? " >= " : " <= ") +
-                                              Str(j[bound]) + ", got " + Str(got));
+                return AutomationResult::Fail("expected " + name +
+                                              (bound[1] == 'i' ? " >= " : " <= ") + Str(j[bound]) +
+                                              ", got " + Str(got));
         }
         return AutomationResult::Pass();
     }
@@ -327,7 +343,8 @@ AutomationResult ScenarioRunner::Run(Engine& engine, const Line& line, bool& nee
         return AutomationResult::Pass();
     }
     if (const Automation::OpFn* fn = Automation::FindOp(op)) return (*fn)(engine, j);
-    return AutomationResult::Fail("op \"" + op + "\" needs the UI model, which this build does not have");
+    return AutomationResult::Fail("op \"" + op +
+                                  "\" needs the UI model, which this build does not have");
 }
 
 json DumpState(Engine& engine) {
@@ -338,9 +355,15 @@ json DumpState(Engine& engine) {
     json prefs = json::object();
     for (const auto& e : engine.prefs().Entries()) {
         switch (e.kind) {
-            case PrefKind::Int: prefs[e.key] = e.intValue; break;
-            case PrefKind::Float: prefs[e.key] = e.floatValue; break;
-            case PrefKind::String: prefs[e.key] = e.stringValue; break;
+            case PrefKind::Int:
+                prefs[e.key] = e.intValue;
+                break;
+            case PrefKind::Float:
+                prefs[e.key] = e.floatValue;
+                break;
+            case PrefKind::String:
+                prefs[e.key] = e.stringValue;
+                break;
         }
     }
     out["prefs"] = prefs;

@@ -12,7 +12,7 @@ namespace sl {
 class Engine;
 
 class ScenarioRunner {
-public:
+  public:
     enum class Status { Running, Passed, Failed, Malformed };
 
     // Reads and checks every line up front; a malformed line is reported before anything runs.
@@ -23,7 +23,7 @@ public:
     const std::string& message() const { return message_; }
     int ExitCode() const;
 
-private:
+  private:
     struct Line {
         int number;
         nlohmann::json op;

@@ -74,7 +74,8 @@ GameObject& GarageShellMenu::Build(Engine& engine) {
     t.text = "GARAGE";
     t.fontSize = 96;
     AddButton(engine, root, "DriveButton", "1  DRIVE", 120, menu, &GarageShellMenu::Drive);
-    AddButton(engine, root, "TestDriveButton", "2  TEST DRIVE", -10, menu, &GarageShellMenu::TestDrive);
+    AddButton(engine, root, "TestDriveButton", "2  TEST DRIVE", -10, menu,
+              &GarageShellMenu::TestDrive);
     AddButton(engine, root, "LapRaceButton", "3  LAP RACE", -140, menu, &GarageShellMenu::LapRace);
     return root;
 }

@@ -7,7 +7,7 @@
 namespace sl {
 
 class GarageShellMenu : public Component {
-public:
+  public:
     void Update() override;
     void DescribeActions(ActionList& a) const override;
 
@@ -18,7 +18,7 @@ public:
     // Builds the menu's canvas and buttons under a new root object.
     static GameObject& Build(Engine& engine);
 
-private:
+  private:
     bool leaving_ = false;  // one press leaves; a second before the load must not queue another
 };
 

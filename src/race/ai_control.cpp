@@ -44,14 +44,16 @@ void AiControl::FixedUpdate() {
     }
     const Transform& t = target->transform();
     const AiTargetPose pose{t.Position(), t.Forward(), t.Right()};
-    const AiDecision d = DecideAiInput(*this, *this, _randomPerlin, ReadCar(), pose, engine().time().time);
+    const AiDecision d =
+        DecideAiInput(*this, *this, _randomPerlin, ReadCar(), pose, engine().time().time);
     lastInput = d.control;
     DriveCar(*car, lastInput);
     if (d.reachedTarget) _start = false;
 }
 
 void AiControl::GiveWayToCarAt(const Vec3& otherPosition) {
-    static_cast<AiGiveWay&>(*this) = GiveWayTo(*this, ReadCar(), otherPosition, engine().time().time);
+    static_cast<AiGiveWay&>(*this) =
+        GiveWayTo(*this, ReadCar(), otherPosition, engine().time().time);
 }
 
 void AiControl::VisitFields(FieldVisitor& v) const {

@@ -11,15 +11,15 @@ class CarEngine;
 class GameObject;
 
 class AiControl : public Component, public AiDriverSettings, public AiGiveWay {
-public:
+  public:
     using BrakeCondition = sl::BrakeCondition;
 
-    bool _start = false;         // driving; set in the scene or by SetTarget
-    Ref<GameObject> _target;     // what the driver steers at
-    int _raceLineNode = 0;       // kept for the scene data; unused
-    float _randomPerlin = 0;     // this driver's noise row, so drivers weave differently
-    Ref<CarEngine> _carEngine;   // the car driven (the one on this object)
-    CarControlInput lastInput;   // what was handed over in the last step
+    bool _start = false;        // driving; set in the scene or by SetTarget
+    Ref<GameObject> _target;    // what the driver steers at
+    int _raceLineNode = 0;      // kept for the scene data; unused
+    float _randomPerlin = 0;    // this driver's noise row, so drivers weave differently
+    Ref<CarEngine> _carEngine;  // the car driven (the one on this object)
+    CarControlInput lastInput;  // what was handed over in the last step
 
     void Awake() override;
     void FixedUpdate() override;

@@ -34,7 +34,8 @@ float AiCaution(const AiDriverSettings& s, const AiCarState& car, const Vec3& he
             float distanceTerm = 0, spinTerm = 0;
             if (s._cautiousMaxDistance != 0) {
                 const float d = glm::length(target.position - car.position);
-                distanceTerm = Mathf::Clamp01((d - s._cautiousMaxDistance) / -s._cautiousMaxDistance);
+                distanceTerm =
+                    Mathf::Clamp01((d - s._cautiousMaxDistance) / -s._cautiousMaxDistance);
             }
             if (s._cautiousMaxAngle != 0) spinTerm = Mathf::Clamp01(spin / s._cautiousMaxAngle);
             return std::max(distanceTerm, spinTerm);
@@ -78,7 +79,8 @@ AiDecision DecideAiInput(const AiDriverSettings& s, const AiGiveWay& giveWay, fl
     // Reversing turns the car the other way for the same wheel angle. The speed reading is a
     // magnitude and never negative, so the heading-signed speed decides.
     const float direction = car.forwardSpeed >= 0 ? 1.0f : -1.0f;
-    const float steer = Mathf::Clamp(out.targetAngle * s._steerSensitivity, -1.0f, 1.0f) * direction;
+    const float steer =
+        Mathf::Clamp(out.targetAngle * s._steerSensitivity, -1.0f, 1.0f) * direction;
 
     out.control = CarControlInput::FromPedal(pedal, steer, 0);
     out.reachedTarget = s._StopWhenTargetReached && glm::length(local) < s._reachTargetThreshold;

@@ -11,19 +11,19 @@ enum class BrakeCondition { NeverBrake = 0, TargetDirectionDiference = 1, Target
 // A driver's tuning (scene values; these are the defaults).
 struct AiDriverSettings {
     BrakeCondition _brakeCondition = BrakeCondition::TargetDistance;
-    float _cautiousSpeedFactor = 0.05f;          // share of top speed at full caution
-    float _cautiousMaxAngle = 50.0f;             // degrees (or weighted spin) of full caution; 0: off
-    float _cautiousMaxDistance = 100.0f;         // distance units where caution starts; 0: off
+    float _cautiousSpeedFactor = 0.05f;   // share of top speed at full caution
+    float _cautiousMaxAngle = 50.0f;      // degrees (or weighted spin) of full caution; 0: off
+    float _cautiousMaxDistance = 100.0f;  // distance units where caution starts; 0: off
     float _cautiousAngularVelocityFactor = 30.0f;  // degrees per (rad/s) of body spin
-    float _steerSensitivity = 0.05f;             // steering per degree of target angle
-    float _accelSensitivity = 0.04f;             // throttle per speed unit short
-    float _brakeSensitivity = 1.0f;              // brake per speed unit over
-    float _lateralWanderDistance = 3.0f;         // distance units; also the side step giving way
-    float _lateralWanderSpeed = 0.1f;            // noise rate per second
-    float _accelWanderAmount = 0.1f;             // share of throttle the noise may take
-    float _accelWanderSpeed = 0.1f;              // noise rate per second
+    float _steerSensitivity = 0.05f;               // steering per degree of target angle
+    float _accelSensitivity = 0.04f;               // throttle per speed unit short
+    float _brakeSensitivity = 1.0f;                // brake per speed unit over
+    float _lateralWanderDistance = 3.0f;           // distance units; also the side step giving way
+    float _lateralWanderSpeed = 0.1f;              // noise rate per second
+    float _accelWanderAmount = 0.1f;               // share of throttle the noise may take
+    float _accelWanderSpeed = 0.1f;                // noise rate per second
     bool _StopWhenTargetReached = false;
-    float _reachTargetThreshold = 2.0f;          // distance units
+    float _reachTargetThreshold = 2.0f;  // distance units
 };
 
 // Giving way after touching another car.
@@ -38,9 +38,9 @@ struct AiCarState {
     Quat rotation = QuatIdentity();
     Vec3 velocity{0, 0, 0};         // world, m/s
     Vec3 angularVelocity{0, 0, 0};  // rad/s
-    float currentSpeed = 0;  // the car's speed reading (CurrentSpeed; never negative)
-    float forwardSpeed = 0;  // the same reading along the car's heading, negative in reverse
-    float topSpeed = 180;    // same units as currentSpeed
+    float currentSpeed = 0;         // the car's speed reading (CurrentSpeed; never negative)
+    float forwardSpeed = 0;         // the same reading along the car's heading, negative in reverse
+    float topSpeed = 180;           // same units as currentSpeed
 };
 
 struct AiTargetPose {

@@ -11,7 +11,7 @@ namespace sl {
 class CarEngine;
 
 class CarControl : public Component {
-public:
+  public:
     Ref<CarEngine> _carEngine;  // the car on the same object when not set
     CarControlInput lastInput;  // what was handed over in the last step
 

@@ -22,7 +22,9 @@ void CarEngine::Start() {
     ShowLights();
 }
 
-void CarEngine::Update() { TickFrame(engine().time().deltaTime); }
+void CarEngine::Update() {
+    TickFrame(engine().time().deltaTime);
+}
 
 void CarEngine::FixedUpdate() {
     if (physics) physics->Read(io, worldAngularVelocity);
@@ -39,28 +41,37 @@ void CarEngine::GetInput(float steering, float accel, float footbrake, float han
         if (GameObject* wheel = steeringWheel.get()) {
             Transform& t = wheel->transform();
             const Vec3 e = t.LocalEulerAngles();
-            const Quat goal = EulerToQuat({e.x, e.y, Mathf::Clamp(steering, -1.0f, 1.0f) * _maximumTurn * 1.5f});
-            t.SetLocalRotation(QuatSlerp(t.LocalRotation(), goal, engine().time().deltaTime * 2.5f));
+            const Quat goal =
+                EulerToQuat({e.x, e.y, Mathf::Clamp(steering, -1.0f, 1.0f) * _maximumTurn * 1.5f});
+            t.SetLocalRotation(
+                QuatSlerp(t.LocalRotation(), goal, engine().time().deltaTime * 2.5f));
         }
     }
     ShowLights();
     ApplySkidEffects(io.wheels, _slipfactor,
-                     {_wheelEffects_Fr.get(), _wheelEffects_Fl.get(), _wheelEffects_Rr.get(), _wheelEffects_Rl.get()});
+                     {_wheelEffects_Fr.get(), _wheelEffects_Fl.get(), _wheelEffects_Rr.get(),
+                      _wheelEffects_Rl.get()});
 }
 
-Vec3 CarEngine::WorldVelocity() const { return transform().Rotation() * relVel; }
+Vec3 CarEngine::WorldVelocity() const {
+    return transform().Rotation() * relVel;
+}
 
 void CarEngine::ShowLights() {
-    if (GameObject* b = brakeEffects.get(); b && b->activeSelf() != brakeLightsOn) b->SetActive(brakeLightsOn);
-    if (GameObject* r = reverseEffect.get(); r && r->activeSelf() != reverseLightsOn) r->SetActive(reverseLightsOn);
+    if (GameObject* b = brakeEffects.get(); b && b->activeSelf() != brakeLightsOn)
+        b->SetActive(brakeLightsOn);
+    if (GameObject* r = reverseEffect.get(); r && r->activeSelf() != reverseLightsOn)
+        r->SetActive(reverseLightsOn);
 }
 
 void CarEngine::MoveNeedles(float stepSeconds) {
-    auto move = [](GameObject* needle, const Vec2& range, const Vec3& rest, float share, float factor) {
+    auto move = [](GameObject* needle, const Vec2& range, const Vec3& rest, float share,
+                   float factor) {
         if (!needle) return;
         const float z = range.x + (range.y - range.x) * Mathf::Clamp01(share);
         Transform& t = needle->transform();
-        t.SetLocalRotation(QuatSlerp(t.LocalRotation(), EulerToQuat({rest.x, rest.y, z}), Mathf::Clamp01(factor)));
+        t.SetLocalRotation(
+            QuatSlerp(t.LocalRotation(), EulerToQuat({rest.x, rest.y, z}), Mathf::Clamp01(factor)));
     };
     const float speedReading = speedTypeMPH ? GetCurrentMPH() : GetCurrentKPH();
     move(SpeedNeedle.get(), SpeedNeedleRotateRange, SpeedEulers, speedReading / 400.0f,

@@ -20,10 +20,10 @@ class GameObject;
 class WheelEffects;
 
 class CarEngine : public Component, public CarEngineModel {
-public:
+  public:
     // ---- scene references ----
-    Ref<GameObject> SpeedNeedle, RpmNeedle;       // dashboard needles (turn about local z)
-    Vec2 SpeedNeedleRotateRange{0, 0};            // degrees at reading 0 and at full scale
+    Ref<GameObject> SpeedNeedle, RpmNeedle;  // dashboard needles (turn about local z)
+    Vec2 SpeedNeedleRotateRange{0, 0};       // degrees at reading 0 and at full scale
     Vec2 RpmNeedleRotateRange{0, 0};
     Vec3 SpeedEulers{0, 0, 0}, RpmdEulers{0, 0, 0};  // the needles' rest angles (degrees)
     Ref<GameObject> steeringWheel;                // interior wheel, turned while the interior shows
@@ -46,7 +46,7 @@ public:
 
     void VisitFields(FieldVisitor& v) const override;
 
-private:
+  private:
     void ShowLights();
     void MoveNeedles(float stepSeconds);
 };

@@ -10,7 +10,9 @@ namespace sl {
 namespace {
 
 // Sign with zero counting as positive, as the drive rules compare directions.
-float DirSign(float v) { return v >= 0 ? 1.0f : -1.0f; }
+float DirSign(float v) {
+    return v >= 0 ? 1.0f : -1.0f;
+}
 
 }  // namespace
 
@@ -51,10 +53,12 @@ void CarEngineModel::GetInput(float steering, float accel, float footbrake, floa
 void CarEngineModel::Step(RaceCarIo& io, Random& random) {
     relVel = io.localVelocity;
     // During a gear change the applied throttle follows the driver's only gradually.
-    _throttle = _controllerThrottle + (_throttle - _controllerThrottle) * Mathf::Clamp01(_gearChange);
+    _throttle =
+        _controllerThrottle + (_throttle - _controllerThrottle) * Mathf::Clamp01(_gearChange);
     io.localForce = {0, 0, 0};
     // Tuning may have swapped the gear list for a shorter one since the last step.
-    _currentGear = std::clamp(_currentGear, 0, std::max(static_cast<int>(_gearRatios.size()) - 1, 0));
+    _currentGear =
+        std::clamp(_currentGear, 0, std::max(static_cast<int>(_gearRatios.size()) - 1, 0));
     if (!_start) return;
     UpdateFriction(io);
     io.localForce = ResistanceForce(io, random);
@@ -65,7 +69,8 @@ void CarEngineModel::Step(RaceCarIo& io, Random& random) {
 }
 
 void CarEngineModel::UpdateFriction(RaceCarIo& io) {
-    _sidewaysWFC.stiffness = _sidewaysStiffnessOverride == -1 ? 2.5f * _slipfactor : _sidewaysStiffnessOverride;
+    _sidewaysWFC.stiffness =
+        _sidewaysStiffnessOverride == -1 ? 2.5f * _slipfactor : _sidewaysStiffnessOverride;
     _brakeWFC.stiffness = 2.5f * _slipfactor;
     // Low gears grip less, so launches spin the tyres rather than the whole car.
     const float c = _cachedForwardsStiffness;
@@ -88,8 +93,8 @@ void CarEngineModel::UpdateFriction(RaceCarIo& io) {
 Vec3 CarEngineModel::ResistanceForce(const RaceCarIo& io, Random& random) const {
     const Vec3& v = relVel;
     const float k = _coefDrag * 0.5f * _frontalArea * 1.2041f;  // 1.2041 kg/m³: air
-    Vec3 force{-v.x * std::abs(v.x) * _sideAreaMultiplier * k, -v.y * std::abs(v.y) * _sideAreaMultiplier * k,
-               -v.z * std::abs(v.z) * k};
+    Vec3 force{-v.x * std::abs(v.x) * _sideAreaMultiplier * k,
+               -v.y * std::abs(v.y) * _sideAreaMultiplier * k, -v.z * std::abs(v.z) * k};
     if (_canDrive) {
         const float threshold = _coefRollingResistance * 9.81f;
         if (std::abs(v.z) >= threshold) force.z -= DirSign(v.z) * threshold * io.mass;
@@ -107,7 +112,8 @@ void CarEngineModel::ApplyMotorTorque(RaceCarIo& io) const {
     const float r = Mathf::Clamp(std::abs(_rpm), 1000.0f, 5500.0f);
     const float scale = _tractionControl ? _tractionScale : 1.0f;
     const float torque = _engineTorqueCurve.Evaluate(r) * _throttle * scale *
-                         _gearRatios[static_cast<size_t>(_currentGear)] * _diffRatio * _transmissionEfficiency;
+                         _gearRatios[static_cast<size_t>(_currentGear)] * _diffRatio *
+                         _transmissionEfficiency;
     for (RaceWheelCommand& w : io.commands) w.motorTorque = torque;
 }
 
@@ -129,10 +135,16 @@ void CarEngineModel::UpdateRpmAndSlip(const RaceCarIo& io) {
     for (int i = 0; i < 4; ++i) {
         if (i < 2) {
             _forwardSlip = io.wheels[i].forwardSlip;
-            if (std::abs(_forwardSlip) > 0.3f) { _isSlipping = true; break; }
+            if (std::abs(_forwardSlip) > 0.3f) {
+                _isSlipping = true;
+                break;
+            }
         } else {
             _sidewaysSlip = io.wheels[i].sidewaysSlip;
-            if (std::abs(_sidewaysSlip) > 0.15f) { _isSlipping = true; break; }
+            if (std::abs(_sidewaysSlip) > 0.15f) {
+                _isSlipping = true;
+                break;
+            }
         }
     }
 }

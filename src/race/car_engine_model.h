@@ -30,38 +30,42 @@ enum class SpeedType { MPH = 0, KPH = 1 };
 // The speed readings run high of true units; the HUD and the gearbox were tuned on them.
 inline constexpr float kMphPerMps = 3.2369363f;  // reading per m/s ("mph")
 inline constexpr float kKphPerMps = 4.6f;        // reading per m/s ("Km/h")
-inline constexpr float MphToMps(float mph) { return mph * 0.44704f; }
-inline constexpr float MpsToMph(float mps) { return mps * 2.2369363f; }
+inline constexpr float MphToMps(float mph) {
+    return mph * 0.44704f;
+}
+inline constexpr float MpsToMph(float mps) {
+    return mps * 2.2369363f;
+}
 
 struct CarEngineSettings {
-    float _suspensionRange = 0.025f;       // m of travel
-    float _suspensionDamper = 350;         // N·s/m
-    float _suspensionTarget = 0.5f;        // 0..1
-    float _suspensionSpringFront = 9250;   // N/m, wheels 0-1
-    float _suspensionSpringRear = 2250;    // N/m, wheels 2-3
-    float _slipfactor = 1;                 // grip factor and skid threshold
-    int _maximumTurn = 30;                 // degrees of steering lock
-    int _minimumTurn = 12;                 // kept for the scene data; unused
+    float _suspensionRange = 0.025f;      // m of travel
+    float _suspensionDamper = 350;        // N·s/m
+    float _suspensionTarget = 0.5f;       // 0..1
+    float _suspensionSpringFront = 9250;  // N/m, wheels 0-1
+    float _suspensionSpringRear = 2250;   // N/m, wheels 2-3
+    float _slipfactor = 1;                // grip factor and skid threshold
+    int _maximumTurn = 30;                // degrees of steering lock
+    int _minimumTurn = 12;                // kept for the scene data; unused
     bool _tractionControl = false;
-    float _tractionControlStep = 0.05f;    // scale change per step
-    float _tractionControlSlip = 0.3f;     // forward slip above which power is cut
-    AnimationCurve _engineTorqueCurve;     // rpm -> N·m
+    float _tractionControlStep = 0.05f;  // scale change per step
+    float _tractionControlSlip = 0.3f;   // forward slip above which power is cut
+    AnimationCurve _engineTorqueCurve;   // rpm -> N·m
     float _transmissionEfficiency = 0.7f;
     std::vector<float> _gearRatios{2.3f, 1.78f, 1.3f, 1.0f, 0.74f, 0.5f};
-    float _autoRPMChangeUp = 4500;         // rpm
-    float _autoRPMChangeDown = 2000;       // rpm
+    float _autoRPMChangeUp = 4500;    // rpm
+    float _autoRPMChangeDown = 2000;  // rpm
     float _diffRatio = 3.42f;
-    float _frontalArea = 2;                // m²
+    float _frontalArea = 2;  // m²
     float _sideAreaMultiplier = 3;
     float _coefDrag = 0.25f;
     float _coefRollingResistance = 0.01f;
-    float _coefEngineBraking = 0.54f;      // N·m per rpm/60
-    float _brakeTorque = 1000;             // N·m at full brake
-    float _NeedleSmoothing = 1;            // needle follow rate, 1/s
+    float _coefEngineBraking = 0.54f;  // N·m per rpm/60
+    float _brakeTorque = 1000;         // N·m at full brake
+    float _NeedleSmoothing = 1;        // needle follow rate, 1/s
     SpeedType speedType = SpeedType::KPH;
-    float _topSpeed = 180;                 // speed-reading units; also the drivers' top speed
-    bool _isPlayer = false;                // speed-dependent steering lock
-    bool _canDrive = false;                // rolling resistance applies
+    float _topSpeed = 180;   // speed-reading units; also the drivers' top speed
+    bool _isPlayer = false;  // speed-dependent steering lock
+    bool _canDrive = false;  // rolling resistance applies
 };
 
 struct RaceWheelReading {
@@ -90,7 +94,7 @@ struct RaceCarIo {
 };
 
 class CarEngineModel : public CarEngineSettings {
-public:
+  public:
     // The car's five tyre curves (stiffnesses change as the car drives).
     TyreCurve _sidewaysWFC{0.11f, 1, 2.5f, 0.55f, 0.75f};
     TyreCurve _forwardsWFC{0.4f, 1, 0.8f, 0.55f, 1};
@@ -105,24 +109,24 @@ public:
     float _throttle = 0;                    // -1..1, as applied
     float _steer = 0;                       // degrees
     bool _handbrake = false;
-    float _gearChange = 0;                  // seconds left of a gear change
+    float _gearChange = 0;  // seconds left of a gear change
     float _rpm = 1000;
     int _currentGear = 0;
-    float _tractionScale = 1;               // 0..1
+    float _tractionScale = 1;  // 0..1
     bool _isSlipping = false;
     bool _addSlipForce = false;
     bool _addOffRoadForce = false;
     int _offRoadHit = 0;
     float _forwardSlip = 0;
     float _sidewaysSlip = 0;
-    float BrakeInput = 0;                   // 0..1
-    float Revs = 0;                         // rpm / 5000, with traction control only
-    bool _start = true;                     // the car may drive
-    int interiorActive = 0;                 // 1 while the driver camera is on
+    float BrakeInput = 0;    // 0..1
+    float Revs = 0;          // rpm / 5000, with traction control only
+    bool _start = true;      // the car may drive
+    int interiorActive = 0;  // 1 while the driver camera is on
     bool speedTypeMPH = false;
     bool brakeLightsOn = false;
     bool reverseLightsOn = false;
-    Vec3 relVel{0, 0, 0};                   // last step's local velocity, m/s
+    Vec3 relVel{0, 0, 0};  // last step's local velocity, m/s
 
     // When the car starts: curves, state and the wheels' fixed tuning in `io`.
     void SetUp(RaceCarIo& io);
@@ -141,7 +145,9 @@ public:
     float GetCurrentMPH() const { return relVel.z * kMphPerMps; }
     float GetCurrentKPH() const { return relVel.z * kKphPerMps; }
     float GetCurrentMPS() const { return relVel.z; }
-    float GetCurrentRPM() const { return _start ? _rpm : std::max(_controllerThrottle, 0.0f) * 4500; }
+    float GetCurrentRPM() const {
+        return _start ? _rpm : std::max(_controllerThrottle, 0.0f) * 4500;
+    }
     int GetCurrentGear() const { return _currentGear; }
     float GetTopSpeed() const { return _topSpeed; }
     bool isSlipping() const { return _isSlipping; }

@@ -5,7 +5,9 @@
 namespace sl {
 namespace {
 
-float YawOf(const Vec3& dir) { return std::atan2(dir.x, dir.z) * kRad2Deg; }
+float YawOf(const Vec3& dir) {
+    return std::atan2(dir.x, dir.z) * kRad2Deg;
+}
 
 // A box spanning from a to b (on the ground plane), `width` across and `height` tall, resting
 // with its bottom at `baseY`.
@@ -38,17 +40,21 @@ CircuitGeometry BuildCircuitGeometry(const WaypointRoute& route, const CircuitSh
         const RoutePoint p1 = route.GetRoutePoint(d0 + step);
         const Vec3 right0 = glm::normalize(glm::cross(kVecUp, p0.direction));
         const Vec3 right1 = glm::normalize(glm::cross(kVecUp, p1.direction));
-        g.road.push_back(Span(p0.position, p1.position, shape.roadWidth, 0.5f, p0.position.y - 0.5f));
+        g.road.push_back(
+            Span(p0.position, p1.position, shape.roadWidth, 0.5f, p0.position.y - 0.5f));
         for (float side : {-1.0f, 1.0f}) {
-            g.walls.push_back(Span(p0.position + right0 * (side * wallOffset), p1.position + right1 * (side * wallOffset),
-                                   shape.wallThickness, shape.wallHeight, p0.position.y));
+            g.walls.push_back(Span(p0.position + right0 * (side * wallOffset),
+                                   p1.position + right1 * (side * wallOffset), shape.wallThickness,
+                                   shape.wallHeight, p0.position.y));
         }
         // Kerbs on the inside and outside of a corner, where the heading turns fast.
-        const float turn = std::abs(std::remainder(YawOf(p1.direction) - YawOf(p0.direction), 360.0f));
+        const float turn =
+            std::abs(std::remainder(YawOf(p1.direction) - YawOf(p0.direction), 360.0f));
         if (turn >= shape.kerbTurnDegrees) {
             for (float side : {-1.0f, 1.0f}) {
-                g.kerbs.push_back(Span(p0.position + right0 * (side * kerbOffset), p1.position + right1 * (side * kerbOffset),
-                                       shape.kerbWidth, 0.08f, p0.position.y));
+                g.kerbs.push_back(Span(p0.position + right0 * (side * kerbOffset),
+                                       p1.position + right1 * (side * kerbOffset), shape.kerbWidth,
+                                       0.08f, p0.position.y));
             }
         }
     }

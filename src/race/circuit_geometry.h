@@ -11,8 +11,8 @@ namespace sl {
 
 struct TrackBox {
     Vec3 center{0, 0, 0};
-    Vec3 size{1, 1, 1};      // m: x across the road, y up, z along it
-    float yawDegrees = 0;    // heading about the vertical axis, 0 = +z
+    Vec3 size{1, 1, 1};    // m: x across the road, y up, z along it
+    float yawDegrees = 0;  // heading about the vertical axis, 0 = +z
 };
 
 struct CircuitGeometry {
@@ -27,7 +27,7 @@ struct CircuitShape {
     float kerbWidth = 1.2f;   // m
     float wallHeight = 1.2f;  // m
     float wallThickness = 0.8f;
-    float step = 6;           // m of route per box
+    float step = 6;                // m of route per box
     float kerbTurnDegrees = 2.5f;  // heading change over one step that earns a kerb
 };
 

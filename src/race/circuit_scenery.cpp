@@ -35,7 +35,8 @@ void SolidBox(Engine& engine, GameObject& parent, const char* name, const TrackB
 
 }  // namespace
 
-GameObject& BuildCircuitScenery(Engine& engine, const CircuitGeometry& g, const CircuitSceneryOptions& options) {
+GameObject& BuildCircuitScenery(Engine& engine, const CircuitGeometry& g,
+                                const CircuitSceneryOptions& options) {
     GameObject& root = engine.CreateObject("Track");
     const auto asphalt = Paint("Asphalt", Color(0.18f, 0.18f, 0.2f));
     const auto kerbRed = Paint("Kerb Red", Color(0.8f, 0.1f, 0.1f));
@@ -74,7 +75,8 @@ GameObject& BuildCircuitScenery(Engine& engine, const CircuitGeometry& g, const 
     for (int x = 0; x < nx; ++x) {
         for (int z = 0; z < nz; ++z) {
             TrackBox b;
-            b.center = {lo.x + tile * (static_cast<float>(x) + 0.5f), top - 0.5f, lo.z + tile * (static_cast<float>(z) + 0.5f)};
+            b.center = {lo.x + tile * (static_cast<float>(x) + 0.5f), top - 0.5f,
+                        lo.z + tile * (static_cast<float>(z) + 0.5f)};
             b.size = {tile, 1, tile};
             SolidBox(engine, ground, "Ground Tile", b, grass);
         }

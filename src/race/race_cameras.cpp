@@ -24,18 +24,22 @@ void StartingGridDollyCam::OnEnable() {
     lookAtTarget = false;
 }
 
-void StartingGridDollyCam::LateUpdate() { Advance(engine().time().deltaTime); }
+void StartingGridDollyCam::LateUpdate() {
+    Advance(engine().time().deltaTime);
+}
 
 void StartingGridDollyCam::Advance(float frameSeconds) {
     GameObject* t = target.get();
     if (!t) return;
     const Transform& tt = t->transform();
     const Vec3 goal = tt.Position() + tt.Rotation() * targetOffSet;
-    const Vec3 position = Mathf::MoveTowards(transform().Position(), goal, speed * std::max(frameSeconds, 0.0f));
+    const Vec3 position =
+        Mathf::MoveTowards(transform().Position(), goal, speed * std::max(frameSeconds, 0.0f));
     transform().SetPosition(position);
     const float remaining = glm::length(goal - position);
     if (remaining < lookDistance) lookAtTarget = true;
-    if (lookAtTarget && glm::length(tt.Position() - position) > 1e-4f) transform().LookAt(tt.Position());
+    if (lookAtTarget && glm::length(tt.Position() - position) > 1e-4f)
+        transform().LookAt(tt.Position());
     if (remaining < stopDistance) {
         if (UiManager* ui = camManager.get()) ui->IniciaStartGird();
         gameObject().SetActive(false);
@@ -51,7 +55,8 @@ void DriverCam::Start() {
 void DriverCam::FixedUpdate() {
     GameObject* t = target.get();
     if (!t) return;
-    const float factor = Mathf::Clamp01(rotationalDamping * virtualSensitivy * engine().time().deltaTime);
+    const float factor =
+        Mathf::Clamp01(rotationalDamping * virtualSensitivy * engine().time().deltaTime);
     transform().SetRotation(QuatSlerp(transform().Rotation(), t->transform().Rotation(), factor));
     if (Camera* c = cam.get()) {
         const float speedReading = car.get() ? car->CurrentSpeed() : 0.0f;
@@ -71,7 +76,8 @@ void Camera_Flyby::Update() {
     rotationY = Mathf::Clamp(rotationY, -90.0f, 90.0f);
     transform().SetRotation(AngleAxis(rotationX, kVecUp) * AngleAxis(rotationY, -kVecRight));
 
-    auto axis = [&in](const char* plus, const char* plusAlt, const char* minus, const char* minusAlt) {
+    auto axis = [&in](const char* plus, const char* plusAlt, const char* minus,
+                      const char* minusAlt) {
         return (in.GetKey(plus) || in.GetKey(plusAlt) ? 1.0f : 0.0f) -
                (in.GetKey(minus) || in.GetKey(minusAlt) ? 1.0f : 0.0f);
     };

@@ -13,7 +13,7 @@ class UiManager;
 
 // Flies to the grid at the start, then hands over to the race cameras.
 class StartingGridDollyCam : public Component {
-public:
+  public:
     Ref<GameObject> target;
     Vec3 targetOffSet{0, 0, 0};  // in the target's own axes
     float speed = 4;             // distance units per second of game time
@@ -34,7 +34,7 @@ public:
 
 // The in-car view: follows the target's pose, widening with speed.
 class DriverCam : public Component {
-public:
+  public:
     Ref<GameObject> target;
     Ref<CarEngine> car;
     float rotationalDamping = 15;
@@ -50,7 +50,7 @@ public:
 // A free-flying camera: mouse axes "mouse_x"/"mouse_y" turn it, w/s and a/d (or the arrows) move
 // it, a Shift key speeds it up and a Control key slows it down, e and q climb and sink.
 class Camera_Flyby : public Component {
-public:
+  public:
     float cameraSensitivity = 400;  // degrees per second at full axis
     float climbSpeed = 100;         // units per second
     float normalMoveSpeed = 100;

@@ -75,7 +75,8 @@ RaceCarBody AttachRaceCarBody(Engine& engine, CarEngine& car, float massKg, cons
         const float side = (i % 2 == 0) ? 1.0f : -1.0f;  // right wheels first
         const float end = i < 2 ? 1.0f : -1.0f;
         GameObject& w = engine.CreateObject(kWheelNames[i], &obj);
-        w.transform().SetLocalPosition({side * shape.halfTrack, shape.mountHeight, end * shape.halfWheelbase});
+        w.transform().SetLocalPosition(
+            {side * shape.halfTrack, shape.mountHeight, end * shape.halfWheelbase});
         WheelCollider& collider = w.AddComponent<WheelCollider>();
         collider.SetRadius(shape.wheelRadius);
         out.wheels[i] = &collider;

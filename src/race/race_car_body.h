@@ -16,17 +16,17 @@ class Rigidbody;
 class WheelCollider;
 
 struct RaceCarBodyShape {
-    Vec3 shellSize{1.8f, 0.5f, 4.2f};    // m
-    Vec3 shellCenter{0, 0.6f, 0};        // m, in the car's axes
-    float halfTrack = 0.8f;              // m, wheel mount from the centre line
-    float halfWheelbase = 1.3f;          // m, wheel mount from the middle
+    Vec3 shellSize{1.8f, 0.5f, 4.2f};  // m
+    Vec3 shellCenter{0, 0.6f, 0};      // m, in the car's axes
+    float halfTrack = 0.8f;            // m, wheel mount from the centre line
+    float halfWheelbase = 1.3f;        // m, wheel mount from the middle
     // The mounts sit inside the shell: a mount below the shell's bottom can pass under the road
     // after a hard landing and lose the ground for good.
-    float mountHeight = 0.5f;            // m
-    float wheelRadius = 0.34f;           // m
-    float wheelWidth = 0.26f;            // m, drawing only
+    float mountHeight = 0.5f;   // m
+    float wheelRadius = 0.34f;  // m
+    float wheelWidth = 0.26f;   // m, drawing only
     // Low, so the tyres' cornering grip does not roll the car over.
-    Vec3 centerOfMass{0, 0.2f, 0.1f};    // m, in the car's axes
+    Vec3 centerOfMass{0, 0.2f, 0.1f};  // m, in the car's axes
 };
 
 struct RaceCarBody {

@@ -7,7 +7,7 @@
 namespace sl {
 
 class RaceCarPhysics {
-public:
+  public:
     virtual ~RaceCarPhysics() = default;
     // Once, when the car starts: the wheels' fixed tuning from the car's settings (suspension,
     // wheel mass, damping) and the first friction curves in `io`.

@@ -21,7 +21,8 @@ WheelFrictionCurve ToWheelCurve(const TyreCurve& c) {
 }  // namespace
 
 RaceCarWheels::RaceCarWheels(Rigidbody& body, const std::array<WheelCollider*, 4>& wheels,
-                             const std::array<GameObject*, 4>& wheelMeshes, GameObject* centerOfMass)
+                             const std::array<GameObject*, 4>& wheelMeshes,
+                             GameObject* centerOfMass)
     : body_(body), centerOfMass_(centerOfMass) {
     for (size_t i = 0; i < 4; ++i) {
         wheels_[i] = wheels[i];
@@ -32,7 +33,8 @@ RaceCarWheels::RaceCarWheels(Rigidbody& body, const std::array<WheelCollider*, 4
 void RaceCarWheels::SetUp(const CarEngineModel& car, const RaceCarIo& io) {
     Rigidbody* body = body_.get();
     if (body && centerOfMass_.get())
-        body->SetCenterOfMass(body->transform().InverseTransformPoint(centerOfMass_->transform().Position()));
+        body->SetCenterOfMass(
+            body->transform().InverseTransformPoint(centerOfMass_->transform().Position()));
     for (size_t i = 0; i < 4; ++i) {
         WheelCollider* w = wheels_[i].get();
         if (!w) continue;

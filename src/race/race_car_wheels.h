@@ -13,19 +13,20 @@ class Rigidbody;
 class WheelCollider;
 
 class RaceCarWheels : public RaceCarPhysics {
-public:
+  public:
     static constexpr float kWheelMassKg = 150;
     static constexpr float kWheelDampingRate = 1.25f;  // N·m·s/rad
 
     RaceCarWheels(Rigidbody& body, const std::array<WheelCollider*, 4>& wheels,
-                  const std::array<GameObject*, 4>& wheelMeshes, GameObject* centerOfMass = nullptr);
+                  const std::array<GameObject*, 4>& wheelMeshes,
+                  GameObject* centerOfMass = nullptr);
 
     void SetUp(const CarEngineModel& car, const RaceCarIo& io) override;
     void Read(RaceCarIo& io, Vec3& worldAngularVelocity) override;
     void Write(const RaceCarIo& io) override;
     void PoseWheelMeshes() override;
 
-private:
+  private:
     Ref<Rigidbody> body_;
     std::array<Ref<WheelCollider>, 4> wheels_;
     std::array<Ref<GameObject>, 4> meshes_;

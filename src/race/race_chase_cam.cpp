@@ -8,9 +8,13 @@
 
 namespace sl {
 
-void RaceChaseCam::OnEnable() { Follow(0); }
+void RaceChaseCam::OnEnable() {
+    Follow(0);
+}
 
-void RaceChaseCam::LateUpdate() { Follow(engine().time().deltaTime); }
+void RaceChaseCam::LateUpdate() {
+    Follow(engine().time().deltaTime);
+}
 
 void RaceChaseCam::Follow(float frameSeconds) {
     GameObject* car = target.get();

@@ -9,12 +9,12 @@ namespace sl {
 class GameObject;
 
 class RaceChaseCam : public Component {
-public:
+  public:
     Ref<GameObject> target;
-    float distance = 7.5f;      // m behind the car
-    float height = 2.6f;        // m above it
-    float lookHeight = 1.0f;    // m above the car's origin where the camera looks
-    float followRate = 6;       // 1/s: how fast the camera closes on its place
+    float distance = 7.5f;    // m behind the car
+    float height = 2.6f;      // m above it
+    float lookHeight = 1.0f;  // m above the car's origin where the camera looks
+    float followRate = 6;     // 1/s: how fast the camera closes on its place
 
     void OnEnable() override;
     void LateUpdate() override;

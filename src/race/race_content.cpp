@@ -8,7 +8,8 @@
 namespace sl {
 
 RaceCircuitData ReadRaceCircuit(const JsonReader& r) {
-    r.AllowOnly({"name", "smoothNodes", "laps", "roadWidth", "runOff", "lookAhead", "grid", "markers"});
+    r.AllowOnly(
+        {"name", "smoothNodes", "laps", "roadWidth", "runOff", "lookAhead", "grid", "markers"});
     RaceCircuitData c;
     c.name = r.Require<std::string>("name");
     c.smoothNodes = r.Optional<bool>("smoothNodes", true);
@@ -25,7 +26,9 @@ RaceCircuitData ReadRaceCircuit(const JsonReader& r) {
     JsonReader markers = r.Array("markers");
     c.markers = markers.As<std::vector<Vec3>>();
     // A race needs a lap to drive: the route copes with less, the race does not.
-    if (c.markers.size() < 3) markers.Fail("a circuit needs at least 3 markers, found " + std::to_string(c.markers.size()));
+    if (c.markers.size() < 3)
+        markers.Fail("a circuit needs at least 3 markers, found " +
+                     std::to_string(c.markers.size()));
     for (size_t i = 0; i < c.markers.size(); ++i) {
         const Vec3& a = c.markers[i];
         const Vec3& b = c.markers[(i + 1) % c.markers.size()];
@@ -36,7 +39,8 @@ RaceCircuitData ReadRaceCircuit(const JsonReader& r) {
     if (grid.Size() != 4) grid.Fail("the grid needs 4 slots, found " + std::to_string(grid.Size()));
     for (const JsonReader& slot : grid.Elements()) {
         slot.AllowOnly({"position", "heading"});
-        c.grid.push_back({slot.Require<Vec3>("position"), slot.RequireRange<float>("heading", -360, 360)});
+        c.grid.push_back(
+            {slot.Require<Vec3>("position"), slot.RequireRange<float>("heading", -360, 360)});
     }
     return c;
 }
@@ -49,7 +53,8 @@ AnimationCurve ReadTorqueCurve(const JsonReader& curve) {
     for (const JsonReader& key : curve.Elements()) {
         const Vec2 k = key.As<Vec2>();
         if (!(k.x > lastRpm)) key.Fail("torque keys must rise in rpm");
-        if (!(k.y >= 0) || !std::isfinite(k.y)) key.Fail("torque must be a finite number of N·m, at least 0");
+        if (!(k.y >= 0) || !std::isfinite(k.y))
+            key.Fail("torque must be a finite number of N·m, at least 0");
         lastRpm = k.x;
         keys.push_back({k.x, k.y, 0, 0});
     }
@@ -60,8 +65,8 @@ AnimationCurve ReadTorqueCurve(const JsonReader& curve) {
 }
 
 RaceCarData ReadCar(const JsonReader& r) {
-    r.AllowOnly({"name", "player", "colour", "massKg", "torqueCurve", "gearRatios", "diffRatio", "topSpeed",
-                 "brakeTorque", "tractionControl", "suspension", "driver"});
+    r.AllowOnly({"name", "player", "colour", "massKg", "torqueCurve", "gearRatios", "diffRatio",
+                 "topSpeed", "brakeTorque", "tractionControl", "suspension", "driver"});
     RaceCarData car;
     car.name = r.Require<std::string>("name");
     car.player = r.Optional<bool>("player", false);
@@ -83,14 +88,17 @@ RaceCarData ReadCar(const JsonReader& r) {
     if (std::optional<JsonReader> s = r.Find("suspension")) {
         s->AllowOnly({"range", "springFront", "springRear", "damper", "target"});
         e._suspensionRange = s->OptionalRange<float>("range", e._suspensionRange, 0.01f, 1);
-        e._suspensionSpringFront = s->OptionalRange<float>("springFront", e._suspensionSpringFront, 0, 1e6f);
-        e._suspensionSpringRear = s->OptionalRange<float>("springRear", e._suspensionSpringRear, 0, 1e6f);
+        e._suspensionSpringFront =
+            s->OptionalRange<float>("springFront", e._suspensionSpringFront, 0, 1e6f);
+        e._suspensionSpringRear =
+            s->OptionalRange<float>("springRear", e._suspensionSpringRear, 0, 1e6f);
         e._suspensionDamper = s->OptionalRange<float>("damper", e._suspensionDamper, 0, 1e6f);
         e._suspensionTarget = s->OptionalRange<float>("target", e._suspensionTarget, 0, 1);
     }
     if (std::optional<JsonReader> d = r.Find("driver")) {
-        d->AllowOnly({"brakeCondition", "cautiousSpeedFactor", "cautiousMaxDistance", "cautiousMaxAngle", "steerSensitivity",
-                      "accelSensitivity", "brakeSensitivity", "lateralWanderDistance"});
+        d->AllowOnly({"brakeCondition", "cautiousSpeedFactor", "cautiousMaxDistance",
+                      "cautiousMaxAngle", "steerSensitivity", "accelSensitivity",
+                      "brakeSensitivity", "lateralWanderDistance"});
         AiDriverSettings& s = car.driver;
         if (std::optional<JsonReader> bc = d->Find("brakeCondition")) {
             const std::string name = bc->As<std::string>();
@@ -101,15 +109,24 @@ RaceCarData ReadCar(const JsonReader& r) {
             else if (name == "TargetDistance")
                 s._brakeCondition = BrakeCondition::TargetDistance;
             else
-                bc->Fail("expected NeverBrake, TargetDirectionDiference or TargetDistance, found \"" + name + "\"");
+                bc->Fail(
+                    "expected NeverBrake, TargetDirectionDiference or TargetDistance, found \"" +
+                    name + "\"");
         }
-        s._cautiousSpeedFactor = d->OptionalRange<float>("cautiousSpeedFactor", s._cautiousSpeedFactor, 0, 1);
-        s._cautiousMaxDistance = d->OptionalRange<float>("cautiousMaxDistance", s._cautiousMaxDistance, 0, 1000);
-        s._cautiousMaxAngle = d->OptionalRange<float>("cautiousMaxAngle", s._cautiousMaxAngle, 0, 180);
-        s._steerSensitivity = d->OptionalRange<float>("steerSensitivity", s._steerSensitivity, 0, 1);
-        s._accelSensitivity = d->OptionalRange<float>("accelSensitivity", s._accelSensitivity, 0, 10);
-        s._brakeSensitivity = d->OptionalRange<float>("brakeSensitivity", s._brakeSensitivity, 0, 10);
-        s._lateralWanderDistance = d->OptionalRange<float>("lateralWanderDistance", s._lateralWanderDistance, 0, 20);
+        s._cautiousSpeedFactor =
+            d->OptionalRange<float>("cautiousSpeedFactor", s._cautiousSpeedFactor, 0, 1);
+        s._cautiousMaxDistance =
+            d->OptionalRange<float>("cautiousMaxDistance", s._cautiousMaxDistance, 0, 1000);
+        s._cautiousMaxAngle =
+            d->OptionalRange<float>("cautiousMaxAngle", s._cautiousMaxAngle, 0, 180);
+        s._steerSensitivity =
+            d->OptionalRange<float>("steerSensitivity", s._steerSensitivity, 0, 1);
+        s._accelSensitivity =
+            d->OptionalRange<float>("accelSensitivity", s._accelSensitivity, 0, 10);
+        s._brakeSensitivity =
+            d->OptionalRange<float>("brakeSensitivity", s._brakeSensitivity, 0, 10);
+        s._lateralWanderDistance =
+            d->OptionalRange<float>("lateralWanderDistance", s._lateralWanderDistance, 0, 20);
     }
     return car;
 }

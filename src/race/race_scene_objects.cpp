@@ -87,8 +87,8 @@ GameObject& BuildCamera(Engine& engine, const std::string& name, bool active) {
 }  // namespace
 
 RaceSceneObjects BuildRaceObjects(Engine& engine, const RaceCircuitData& circuitData,
-                                  const std::vector<RaceCarData>& carData, const JsonReader& hudLayout,
-                                  const RaceSceneOptions& options) {
+                                  const std::vector<RaceCarData>& carData,
+                                  const JsonReader& hudLayout, const RaceSceneOptions& options) {
     RaceSceneObjects out;
     WaypointManager& circuit = BuildCircuit(engine, circuitData);
     out.circuit = &circuit;
@@ -101,7 +101,8 @@ RaceSceneObjects BuildRaceObjects(Engine& engine, const RaceCircuitData& circuit
     GameObject* playerCar = nullptr;
     for (size_t i = 0; i < carData.size() && i < circuitData.grid.size(); ++i) {
         const bool computer = !carData[i].player || options.computerDrivesPlayer;
-        GameObject& car = BuildCar(engine, circuitData, circuit, carData[i], circuitData.grid[i], computer, out);
+        GameObject& car =
+            BuildCar(engine, circuitData, circuit, carData[i], circuitData.grid[i], computer, out);
         if (i == 0) playerCar = &car;
         ui.car.push_back(out.cars.back());
     }
@@ -118,7 +119,8 @@ RaceSceneObjects BuildRaceObjects(Engine& engine, const RaceCircuitData& circuit
     ui.lightTextureR->SetColor(Color(0.9f, 0.05f, 0.05f));
     ui.lightTextureG = std::make_shared<Material>("Standard", "Start Board Green");
     ui.lightTextureG->SetColor(Color(0.05f, 0.9f, 0.1f));
-    ui.rendStartLight = &engine.CreateObject("Start Board", &gantry).AddComponent<MeshRenderer>(ui.lightTextureR);
+    ui.rendStartLight =
+        &engine.CreateObject("Start Board", &gantry).AddComponent<MeshRenderer>(ui.lightTextureR);
 
     // Cameras: the race cameras wait for the dolly's arrival.
     for (const char* name : {"Chase Camera", UiManager::kDriverCameraName.c_str(), "Flyby Camera"})

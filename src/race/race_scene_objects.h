@@ -26,9 +26,9 @@ struct RaceSceneOptions {
 
 struct RaceSceneObjects {
     Ref<WaypointManager> circuit;
-    std::vector<Ref<CarEngine>> cars;          // the player's first
-    std::vector<Ref<TrackManager>> trackers;   // same order
-    std::vector<Ref<AiControl>> drivers;       // same order; null for a player-driven car
+    std::vector<Ref<CarEngine>> cars;         // the player's first
+    std::vector<Ref<TrackManager>> trackers;  // same order
+    std::vector<Ref<AiControl>> drivers;      // same order; null for a player-driven car
     Ref<UiManager> ui;
 };
 

@@ -8,12 +8,15 @@
 namespace sl {
 namespace {
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 }  // namespace
 
 SkidTrail::SkidTrail(size_t maxQuads, float width)
-    : ring_(std::max<size_t>(maxQuads, 1)), width_(std::isfinite(width) && width > 0 ? width : 0.26f) {}
+    : ring_(std::max<size_t>(maxQuads, 1)),
+      width_(std::isfinite(width) && width > 0 ? width : 0.26f) {}
 
 void SkidTrail::AddPoint(const Vec3& contact) {
     if (!Finite(contact)) return;

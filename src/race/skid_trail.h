@@ -13,12 +13,12 @@ namespace sl {
 class Mesh;
 
 class SkidTrail {
-public:
+  public:
     explicit SkidTrail(size_t maxQuads = 256, float width = 0.26f);
 
-    float lift = 0.02f;    // m above the contact, so the mark does not flicker into the road
-    float minStep = 0.15f; // m: a wheel spinning on the spot adds nothing until it has moved
-    float maxStep = 4.0f;  // m: a longer jump (the car put back on the road) starts a new strip
+    float lift = 0.02f;     // m above the contact, so the mark does not flicker into the road
+    float minStep = 0.15f;  // m: a wheel spinning on the spot adds nothing until it has moved
+    float maxStep = 4.0f;   // m: a longer jump (the car put back on the road) starts a new strip
 
     // The tyre touches `contact` now and is sliding; joins it to the last point of this strip.
     // Non-finite points are ignored.
@@ -36,7 +36,7 @@ public:
     // Four vertices per quad, oldest first, facing up.
     void WriteMesh(Mesh& mesh) const;
 
-private:
+  private:
     struct Quad {
         Vec3 fromLeft, fromRight, toLeft, toRight;
     };

@@ -14,7 +14,9 @@ void TrackManager::Start() {
     _lastPosition = transform().Position();
 }
 
-void TrackManager::Update() { Track(transform().Position(), engine().time().deltaTime); }
+void TrackManager::Update() {
+    Track(transform().Position(), engine().time().deltaTime);
+}
 
 void TrackManager::Track(const Vec3& carPosition, float frameSeconds) {
     WaypointManager* circuit = _waypointManager.get();
@@ -37,7 +39,8 @@ void TrackManager::Track(const Vec3& carPosition, float frameSeconds) {
         const Vec3 delta = _progressPoint.position - carPosition;
         // The car is past the progress point: close half the gap, so progress converges on the
         // car without running ahead of it.
-        if (glm::dot(delta, _progressPoint.direction) < 0) _progressDistance += glm::length(delta) * 0.5f;
+        if (glm::dot(delta, _progressPoint.direction) < 0)
+            _progressDistance += glm::length(delta) * 0.5f;
     }
     _lastPosition = carPosition;
 }

@@ -10,7 +10,7 @@
 namespace sl {
 
 class TrackManager : public Component {
-public:
+  public:
     // The lap length used when the circuit has no measurable length of its own (distance units).
     static constexpr float kFallbackLapLength = 1860.0f;
 
@@ -24,9 +24,9 @@ public:
     std::string _cName;
 
     // ---- state ----
-    int _startPosition = 0;        // race position, written by the race HUD
-    float _progressDistance = 0;   // distance along the route reached (distance units)
-    float _speed = 0;              // smoothed speed estimate (distance units per second)
+    int _startPosition = 0;       // race position, written by the race HUD
+    float _progressDistance = 0;  // distance along the route reached (distance units)
+    float _speed = 0;             // smoothed speed estimate (distance units per second)
     Vec3 _lastPosition{0, 0, 0};
     RoutePoint _targetPoint, _speedPoint, _progressPoint;
 

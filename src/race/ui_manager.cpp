@@ -74,7 +74,8 @@ void UiManager::IniciaStartGird() {
 void UiManager::NextCamera() {
     if (cameras.empty()) return;
     currentActiveCam = (currentActiveCam + 1) % static_cast<int>(cameras.size());
-    for (int i = 0; i < static_cast<int>(cameras.size()); ++i) Show(cameras[i], i == currentActiveCam);
+    for (int i = 0; i < static_cast<int>(cameras.size()); ++i)
+        Show(cameras[i], i == currentActiveCam);
     GameObject* active = cameras[currentActiveCam].get();
     const std::string name = active ? active->name() : std::string();
     SetText(txtCamName, name);
@@ -86,9 +87,13 @@ void UiManager::NextCamera() {
     Show(interiorHi, interior);
 }
 
-void UiManager::SceneLoad() { engine().scenes().LoadScene(engine().scenes().ActiveSceneName()); }
+void UiManager::SceneLoad() {
+    engine().scenes().LoadScene(engine().scenes().ActiveSceneName());
+}
 
-void UiManager::Quit() { engine().Quit(); }
+void UiManager::Quit() {
+    engine().Quit();
+}
 
 void UiManager::LeaveRace() {
     // The lap race can also run as a program of its own, with no garage to go back to.

@@ -23,11 +23,11 @@ class TrackManager;
 struct Sprite;
 
 class UiManager : public Component {
-public:
+  public:
     inline static const std::string kDriverCameraName = "Driver Camera";
 
     // ---- scene references ----
-    std::vector<Ref<CarEngine>> car;           // entry 0 is the player's
+    std::vector<Ref<CarEngine>> car;            // entry 0 is the player's
     std::vector<Ref<TrackManager>> carControl;  // filled from the cars when the scene starts
     Ref<GameObject> instMenuUi;                 // the menu's instance (built by the scene)
     std::vector<Ref<GameObject>> cameras;       // each camera object's name is shown
@@ -73,7 +73,7 @@ public:
     void DescribeActions(ActionList& a) const override;
     void VisitFields(FieldVisitor& v) const override;
 
-private:
+  private:
     Sequence LightSequence();
     void SetLamps(bool a, bool b, bool c);
     void UpdateDashboard(CarEngine& player);

@@ -37,7 +37,8 @@ void UiManager::Update() {
 }
 
 void UiManager::UpdateDashboard(CarEngine& player) {
-    const SpeedTexts t = FormatSpeedTexts(player.GetCurrentMPH(), player.GetCurrentKPH(), player.speedTypeMPH);
+    const SpeedTexts t =
+        FormatSpeedTexts(player.GetCurrentMPH(), player.GetCurrentKPH(), player.speedTypeMPH);
     SetText(txtSpeed, t.txtSpeed);
     if (t.txtKm) SetText(txtKm, *t.txtKm);
     if (t.txtSpeedPainel) SetText(txtSpeedPainel, *t.txtSpeedPainel);

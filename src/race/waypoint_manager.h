@@ -13,7 +13,7 @@ namespace sl {
 class GameObject;
 
 class WaypointManager : public Component {
-public:
+  public:
     using RoutePoint = sl::RoutePoint;
 
     struct WaypointList {
@@ -22,10 +22,10 @@ public:
     };
 
     // ---- settings (set in the scene) ----
-    bool smoothNodes = true;                  // Catmull-Rom between markers; false: straight
-    int editorVisualisationSubsteps = 100;    // drawing resolution in the inspector only
+    bool smoothNodes = true;                // Catmull-Rom between markers; false: straight
+    int editorVisualisationSubsteps = 100;  // drawing resolution in the inspector only
     WaypointList listWaypointNodes;
-    Vec3 prev2OffSet{-10, 0, 0};              // drawing offset in the inspector only
+    Vec3 prev2OffSet{-10, 0, 0};  // drawing offset in the inspector only
 
     void Awake() override { CachePositionsAndDistances(); }
 
@@ -42,7 +42,7 @@ public:
 
     void VisitFields(FieldVisitor& v) const override;
 
-private:
+  private:
     WaypointRoute route_;
 };
 

@@ -16,7 +16,7 @@ struct RoutePoint {
 };
 
 class WaypointRoute {
-public:
+  public:
     WaypointRoute() = default;
     // Marker positions in driving order; the route closes from the last back to the first.
     explicit WaypointRoute(const std::vector<Vec3>& markers, bool smooth = true);
@@ -35,7 +35,7 @@ public:
     const std::vector<Vec3>& nodes() const { return nodes_; }
     const std::vector<float>& distances() const { return distances_; }
 
-private:
+  private:
     std::vector<Vec3> nodes_;
     std::vector<float> distances_;
     Vec3 single_{0, 0, 0};  // the answer when there is no route

@@ -73,7 +73,9 @@ void WheelEffects::RefreshTrailMesh() {
     if (MeshRenderer* r = skidMarksRenderer.get()) r->SetEnabled(trail_.quadCount() > 0);
 }
 
-void WheelEffects::LateUpdate() { RefreshTrailMesh(); }
+void WheelEffects::LateUpdate() {
+    RefreshTrailMesh();
+}
 
 void WheelEffects::VisitFields(FieldVisitor& v) const {
     v("skidding", skidding_);
@@ -138,7 +140,8 @@ void ApplySkidEffects(const std::array<RaceWheelReading, 4>& wheels, float slipf
             fx->SetSlip(slipfactor > 0 ? slip / slipfactor : 2.0f);
             fx->EmitTyreSmoke(w.contactPoint);
             bool anyPlaying = false;
-            for (WheelEffects* other : effects) anyPlaying = anyPlaying || (other && other->PlayingAudio());
+            for (WheelEffects* other : effects)
+                anyPlaying = anyPlaying || (other && other->PlayingAudio());
             if (!anyPlaying) fx->PlayAudio();
         } else {
             if (fx->PlayingAudio()) fx->StopAudio();

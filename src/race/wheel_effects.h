@@ -23,13 +23,13 @@ class MeshRenderer;
 class ParticleSystem;
 
 class WheelEffects : public Component {
-public:
-    static constexpr size_t kMaxTrailSegments = 64;   // oldest segments are dropped beyond
-    static constexpr size_t kMaxTrailPoints = 512;    // a long slide starts a new segment
+  public:
+    static constexpr size_t kMaxTrailSegments = 64;  // oldest segments are dropped beyond
+    static constexpr size_t kMaxTrailPoints = 512;   // a long slide starts a new segment
 
     Ref<ParticleSystem> skidParticles;
     Ref<AudioSource> skidSound;
-    Ref<MeshFilter> skidMarks;        // world-space strip drawn from `trail`
+    Ref<MeshFilter> skidMarks;  // world-space strip drawn from `trail`
     Ref<MeshRenderer> skidMarksRenderer;
     int smokePerEmit = 1;  // particles per skidding physics step, on top of the rate below
     // How hard the slide is, from the slip against the car's threshold: at the threshold half,
@@ -57,7 +57,7 @@ public:
     void LateUpdate() override;
     void VisitFields(FieldVisitor& v) const override;
 
-private:
+  private:
     std::vector<std::vector<Vec3>> trails_;
     SkidTrail trail_;
     uint64_t drawnVersion_ = 0;

@@ -23,7 +23,7 @@ namespace {
 // The "camera" control (key C, gamepad Y) does what the on-screen camera button does, once the
 // button shows.
 class RaceCameraKey : public Component {
-public:
+  public:
     Ref<UiManager> ui;
     void Update() override {
         const bool down = engine().controls().Get("camera") > 0.5f;
@@ -33,14 +33,15 @@ public:
         wasDown_ = down;
     }
 
-private:
+  private:
     bool wasDown_ = false;
 };
 
 std::shared_ptr<Material> Paint(const char* name, Color c, float emission = 0) {
     auto m = std::make_shared<Material>("Standard", name);
     m->SetColor(c);
-    if (emission > 0) m->SetColor("_EmissionColor", Color(c.r * emission, c.g * emission, c.b * emission));
+    if (emission > 0)
+        m->SetColor("_EmissionColor", Color(c.r * emission, c.g * emission, c.b * emission));
     return m;
 }
 
@@ -115,7 +116,8 @@ RaceSceneObjects BuildRaceWorld(Engine& engine, const std::filesystem::path& dat
     CircuitShape shape;
     shape.roadWidth = circuit.roadWidth;
     shape.runOff = circuit.runOff;
-    BuildCircuitScenery(engine, BuildCircuitGeometry(WaypointRoute(circuit.markers, circuit.smoothNodes), shape));
+    BuildCircuitScenery(
+        engine, BuildCircuitGeometry(WaypointRoute(circuit.markers, circuit.smoothNodes), shape));
 
     GameObject& sun = engine.CreateObject("Sun");
     sun.transform().SetEulerAngles({50, -30, 0});

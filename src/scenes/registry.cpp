@@ -2,8 +2,8 @@
 
 #include "ads/ads_install.h"
 #include "car/car_catalogue.h"
-#include "platform/audio/clip_synth.h"
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/clip_synth.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/input/input_bindings.h"

@@ -9,10 +9,10 @@ namespace sl {
 class Engine;
 
 struct GameInstallOptions {
-    bool desktop = false;                 // a window and sound device exist
-    std::filesystem::path sandbox;        // behaviour profile of the outside services
-    std::string remoteConfigUrl;          // where remote configuration is fetched from
-    std::filesystem::path saveDir;        // analytics and attribution files go here
+    bool desktop = false;           // a window and sound device exist
+    std::filesystem::path sandbox;  // behaviour profile of the outside services
+    std::string remoteConfigUrl;    // where remote configuration is fetched from
+    std::filesystem::path saveDir;  // analytics and attribution files go here
 };
 
 void InstallGame(Engine& engine, const GameInstallOptions& options = {});

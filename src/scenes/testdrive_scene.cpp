@@ -206,7 +206,8 @@ void BuildTestDriveScene(Engine& engine) {
     TheManager::menu = false;
     BuildDrivingLot(engine);
     AddDrivingHud(engine);
-    if (!PlaceCurrentCar(engine, {0, 0.05f, -500})) Log::Error("testdrive: the car could not be built");
+    if (!PlaceCurrentCar(engine, {0, 0.05f, -500}))
+        Log::Error("testdrive: the car could not be built");
 }
 
 }  // namespace sl

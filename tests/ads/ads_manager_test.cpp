@@ -26,8 +26,8 @@ TEST(AdsPlacements, RulesDecideWhichRequestReachesTheNetworks) {
     struct Case {
         const char* what;
         P placement;
-        double clock;     // game seconds at the request
-        float lastTime;   // time of the last request that passed
+        double clock;    // game seconds at the request
+        float lastTime;  // time of the last request that passed
         bool testNoAds;
         bool passes;
     };
@@ -65,10 +65,12 @@ TEST(AdsPlacements, ActionRunsBeforeTheAdAndSecondRequestWithinQuietTimeIsHeld) 
     rig.engine.time().time = 40;
     size_t showsBefore = 0;
     rig.manager->ShowInterstial(P::menu_settings, [&] {
-        showsBefore = rig.Count("", "call", "ShowInterstitial") + rig.Count("", "call", "Show:interstitial");
+        showsBefore =
+            rig.Count("", "call", "ShowInterstitial") + rig.Count("", "call", "Show:interstitial");
     });
     EXPECT_EQ(showsBefore, 0u);
-    EXPECT_EQ(rig.Count("", "call", "ShowInterstitial") + rig.Count("", "call", "Show:interstitial"), 1u);
+    EXPECT_EQ(
+        rig.Count("", "call", "ShowInterstitial") + rig.Count("", "call", "Show:interstitial"), 1u);
     EXPECT_TRUE(rig.control->isShowingAds);
     rig.engine.time().time = 41;
     rig.manager->ShowInterstial(P::menu_settings, nullptr);
@@ -132,7 +134,9 @@ TEST(AdsRewarded, DuplicateRewardReportPaysOnce) {
     int runs = 0;
     rig.manager->ShowRewardVideo([&] { ++runs; });
     rig.RunFor(3);
-    EXPECT_EQ(rig.Count("", "event", "onUserEarnedReward") + rig.Count("", "event", "onAdReceivedReward"), 2u);
+    EXPECT_EQ(
+        rig.Count("", "event", "onUserEarnedReward") + rig.Count("", "event", "onAdReceivedReward"),
+        2u);
     EXPECT_EQ(runs, 1);
 }
 
@@ -156,7 +160,7 @@ TEST(AdsRewarded, PanelOpenedAgainWhileClosingStaysOpen) {
     rig.manager->ShowRewardVideo(nullptr);
     rig.RunFor(1.15);  // closing
     rig.manager->ShowRewardVideo(nullptr);
-    rig.RunFor(0.5);   // the first close would have ended here
+    rig.RunFor(0.5);  // the first close would have ended here
     EXPECT_TRUE(rig.panel->activeSelf());
     EXPECT_NEAR(rig.manager->popUpNoAdsAlpha, 1, 1e-4);
     rig.RunFor(1);
@@ -285,7 +289,8 @@ TEST(AdsManagerStart, MalformedPlacementTableMeansNoInterstitialsAndNoBanner) {
     EXPECT_EQ(rig.Count("max", "call", "ShowBanner"), 0u);
     rig.engine.time().time = 100;
     rig.manager->ShowInterstial(P::menu_settings, nullptr);
-    EXPECT_EQ(rig.Count("", "call", "ShowInterstitial") + rig.Count("", "call", "Show:interstitial"), 0u);
+    EXPECT_EQ(
+        rig.Count("", "call", "ShowInterstitial") + rig.Count("", "call", "Show:interstitial"), 0u);
 }
 
 TEST(AdsManagerStart, SecondFacadeRemovesItsOwnObject) {

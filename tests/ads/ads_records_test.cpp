@@ -22,7 +22,8 @@ TEST(AdsRecords, MediationRecordKeepsDefaultsForWhatIsAbsentOrNull) {
     // Nulls leave lists, strings and objects empty and numbers at their defaults.
     c = ParseMediationConfig(
         R"({"typeMediation": null, "idFA": null, "listIDAddValueFA": null, "valueAdd": null,
-            "dataAdmobAutoFloorRW": null, "listManualIDRW": [null, {"id": "a", "value": 3}]})", "t");
+            "dataAdmobAutoFloorRW": null, "listManualIDRW": [null, {"id": "a", "value": 3}]})",
+        "t");
     ASSERT_TRUE(c);
     EXPECT_EQ(c->typeMediation, 0);
     EXPECT_FALSE(c->idFA);
@@ -37,7 +38,8 @@ TEST(AdsRecords, MediationRecordKeepsDefaultsForWhatIsAbsentOrNull) {
 TEST(AdsRecords, MemberNamesIgnoreLetterCaseAndUnknownMembersAreIgnored) {
     auto c = ParseMediationConfig(
         R"({"TypeMediation": 2, "MAXSDKKEY": "k", "IdBNAdmob": "b", "somethingElse": [1, 2],
-            "DataAdmobAutoFloorFA": {"ListManualID": [{"Id": "x", "Value": 1.5}], "IDHI": "hi"}})", "t");
+            "DataAdmobAutoFloorFA": {"ListManualID": [{"Id": "x", "Value": 1.5}], "IDHI": "hi"}})",
+        "t");
     ASSERT_TRUE(c);
     EXPECT_EQ(c->typeMediation, 2);
     EXPECT_EQ(*c->maxSDKKey, "k");
@@ -55,11 +57,13 @@ TEST(AdsRecords, QuotedNumbersAndFlagsReadAsWhatTheySay) {
     ASSERT_TRUE(c);
     EXPECT_EQ(c->typeMediation, 2);
     EXPECT_FLOAT_EQ(c->valueAdd, 0.25f);
-    auto t = ParseAdsConfig(R"({"structAds": {"menu_settings": {"isShow": "true", "timeShow": "30"}}})", "t");
+    auto t = ParseAdsConfig(
+        R"({"structAds": {"menu_settings": {"isShow": "true", "timeShow": "30"}}})", "t");
     ASSERT_TRUE(t);
     EXPECT_TRUE(t->structAds.at("menu_settings").isShow);
     EXPECT_FLOAT_EQ(t->structAds.at("menu_settings").timeShow, 30);
-    EXPECT_THROW(ParseAdsConfig(R"({"structAds": {"menu_settings": {"isShow": "yes"}}})", "t"), JsonError);
+    EXPECT_THROW(ParseAdsConfig(R"({"structAds": {"menu_settings": {"isShow": "yes"}}})", "t"),
+                 JsonError);
 }
 
 TEST(AdsRecords, NullOrEmptyTextIsNoRecord) {
@@ -96,7 +100,8 @@ TEST(AdsRecords, MalformedTextNamesWhatIsWrong) {
         ParseAdsConfig(R"({"structAds": {"menu_settings": {"timeShow": "soon"}}})", "ads_config");
         ADD_FAILURE();
     } catch (const JsonError& e) {
-        EXPECT_NE(std::string(e.what()).find("structAds.menu_settings.timeShow"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("structAds.menu_settings.timeShow"), std::string::npos)
+            << e.what();
     }
 }
 
@@ -105,7 +110,8 @@ TEST(AdsRecords, PlacementTableKeysKeepTheirLetterCase) {
         R"({"CONFIGBANNER": {"isShow": true}, "structAds": {
               "Menu_Settings": {"isShow": true, "timeShow": 5},
               "menu_openCars": {"ISSHOW": true, "TimeShow": 12.5, "levelUnlock": 3},
-              "menu_buyCar": null}})", "t");
+              "menu_buyCar": null}})",
+        "t");
     ASSERT_TRUE(t);
     EXPECT_TRUE(t->configBanner.isShow);
     EXPECT_EQ(t->structAds.count("menu_settings"), 0u);

@@ -28,9 +28,9 @@ TEST(DualMediation, ChallengerUnitIsTheFirstFloorAboveMaxsPrice) {
     };
     const std::vector<StructID> three{{"u2", 2}, {"u5", 5}, {"u9", 9}};
     const Case cases[] = {
-        {three, 0.5f, 0.003, "u5", 5},     // 3.5 per thousand: the 5 floor
-        {three, 0.5f, 0.02, "u9", 9},      // above every floor: the top one
-        {three, 0, 0.002, "u2", 2},        // equal to a floor qualifies
+        {three, 0.5f, 0.003, "u5", 5},  // 3.5 per thousand: the 5 floor
+        {three, 0.5f, 0.02, "u9", 9},   // above every floor: the top one
+        {three, 0, 0.002, "u2", 2},     // equal to a floor qualifies
         {{{"only", 40}}, 0, 0.5, "only", 40},
         {{{"only", 40}}, 0, 0.0001, "only", 40},
         {{}, 0.5f, 0.003, "", 0},
@@ -143,7 +143,8 @@ TEST(DualMediation, FailedMaxLoadsRetryOnACappedDoublingDelay) {
 TEST(DualMediation, SuccessfulLoadResetsTheRetryCount) {
     SandboxProfile p = InstantProfile();
     p.kinds["max.rewarded"] = p.defaults;
-    p.kinds["max.rewarded"].script = {LoadOutcome::NoFill, LoadOutcome::NetworkError, LoadOutcome::Fill};
+    p.kinds["max.rewarded"].script = {LoadOutcome::NoFill, LoadOutcome::NetworkError,
+                                      LoadOutcome::Fill};
     AdsRig rig(p);
     rig.manager->StartInit("", kPlacements);
     rig.RunFor(1);

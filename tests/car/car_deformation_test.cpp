@@ -10,9 +10,9 @@
 #include "car/car_paint.h"
 #include "car/stock_car_properties.h"
 #include "car_fixture.h"
-#include "state/scene_opener_button.h"
 #include "platform/core/log.h"
 #include "platform/render/mesh_renderer.h"
+#include "state/scene_opener_button.h"
 #include "vehicle/vehicle_camera.h"
 #include "vehicle/vehicle_controller.h"
 

@@ -53,7 +53,8 @@ TEST(AiDriver, PedalBrakesWhenTooFastAndDrivesWhenTooSlow) {
         EXPECT_GE(over.brake, 0.9f);
         EXPECT_LE(over.brake, 1.0f);
         // 10 short of 94.5 × 0.04 = 0.4 of throttle, times the same factor.
-        CarControlInput under = DecideAiInput(s, {}, 7, Car(84.5f, 84.5f), TargetAt(0, 50), t).control;
+        CarControlInput under =
+            DecideAiInput(s, {}, 7, Car(84.5f, 84.5f), TargetAt(0, 50), t).control;
         EXPECT_EQ(under.brake, 0);
         EXPECT_GE(under.throttle, 0.36f - 1e-5f);
         EXPECT_LE(under.throttle, 0.4f + 1e-5f);
@@ -68,14 +69,19 @@ TEST(AiDriver, SteersAtTheTargetAndFlipsWhenReversing) {
         float angle, readingSpeed, signedSpeed, steer;
     };
     const Case cases[] = {
-        {0, 30, 30, 0},  {10, 30, 30, 0.5f}, {20, 30, 30, 1},  {-45, 30, 30, -1},
+        {0, 30, 30, 0},
+        {10, 30, 30, 0.5f},
+        {20, 30, 30, 1},
+        {-45, 30, 30, -1},
         {10, 0, 0, 0.5f},
         // Rolling backwards: the reading is still positive, the signed speed is not.
-        {10, 8, -8, -0.5f}, {-30, 8, -8, 1},
+        {10, 8, -8, -0.5f},
+        {-30, 8, -8, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.angle);
-        AiDecision d = DecideAiInput(s, {}, 7, Car(c.readingSpeed, c.signedSpeed), TargetAt(c.angle, 40), 1);
+        AiDecision d =
+            DecideAiInput(s, {}, 7, Car(c.readingSpeed, c.signedSpeed), TargetAt(c.angle, 40), 1);
         EXPECT_NEAR(d.control.steer, c.steer, 1e-4f);
     }
     // The target's own heading turns with the car: a car facing +x steers left at a target ahead of

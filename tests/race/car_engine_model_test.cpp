@@ -33,7 +33,8 @@ TEST(CarEngineModel, SteeringLockFollowsSpeedForThePlayerOnly) {
         float speedReading;
         float lock;
     };
-    for (const Case& c : {Case{true, 0, 30}, Case{true, 40, 7.5f}, Case{false, 40, 30}, Case{true, 5, 30}}) {
+    for (const Case& c :
+         {Case{true, 0, 30}, Case{true, 40, 7.5f}, Case{false, 40, 30}, Case{true, 5, 30}}) {
         Fixture f;
         f.car._isPlayer = c.player;
         f.Roll(c.speedReading / kMphPerMps);

@@ -15,15 +15,17 @@ TEST(CircuitGeometry, WallsStayBeyondTheRunOffEverywhereOnTheShippedCircuit) {
     const CircuitGeometry g = BuildCircuitGeometry(route, shape);
     ASSERT_FALSE(g.walls.empty());
     EXPECT_EQ(g.walls.size(), 2 * g.road.size());
-    EXPECT_FALSE(g.kerbs.empty());                 // the corners have kerbs
-    EXPECT_LT(g.kerbs.size(), g.road.size());      // the straights have none
+    EXPECT_FALSE(g.kerbs.empty());             // the corners have kerbs
+    EXPECT_LT(g.kerbs.size(), g.road.size());  // the straights have none
     std::vector<Vec3> samples;
     for (float d = 0; d < route.Length(); d += 1) samples.push_back(route.GetRoutePosition(d));
     const float clearance = shape.roadWidth * 0.5f + shape.runOff - 0.5f;
     for (const TrackBox& wall : g.walls) {
         float nearest = 1e9f;
-        for (const Vec3& s : samples) nearest = std::min(nearest, glm::length(Vec3(wall.center.x, s.y, wall.center.z) - s));
-        ASSERT_GT(nearest, clearance) << "a wall at " << wall.center.x << ", " << wall.center.z << " stands in the run-off";
+        for (const Vec3& s : samples)
+            nearest = std::min(nearest, glm::length(Vec3(wall.center.x, s.y, wall.center.z) - s));
+        ASSERT_GT(nearest, clearance)
+            << "a wall at " << wall.center.x << ", " << wall.center.z << " stands in the run-off";
     }
     // The road boxes join up: each starts where the last ended.
     for (size_t i = 0; i < g.road.size(); ++i) {

@@ -42,15 +42,23 @@ TEST(CircuitScenery, RoadRunOffAndWallsAreSolidAllRoundTheShippedCircuit) {
         for (float across : {-0.45f, 0.0f, 0.45f}) {
             RaycastHit hit;
             const Vec3 from = p.position + right * (across * shape.roadWidth) + kVecUp * 2.0f;
-            if (!physics.Raycast(from, -kVecUp, hit, 5) || std::abs(hit.point.y - p.position.y) > 0.1f) ++roadMisses;
+            if (!physics.Raycast(from, -kVecUp, hit, 5) ||
+                std::abs(hit.point.y - p.position.y) > 0.1f)
+                ++roadMisses;
         }
         for (float side : {-1.0f, 1.0f}) {
             RaycastHit hit;
-            const Vec3 from = p.position + right * (side * (shape.roadWidth * 0.5f + shape.runOff * 0.5f)) + kVecUp * 2.0f;
-            if (!physics.Raycast(from, -kVecUp, hit, 5) || std::abs(hit.point.y - p.position.y) > 0.1f) ++runOffMisses;
+            const Vec3 from = p.position +
+                              right * (side * (shape.roadWidth * 0.5f + shape.runOff * 0.5f)) +
+                              kVecUp * 2.0f;
+            if (!physics.Raycast(from, -kVecUp, hit, 5) ||
+                std::abs(hit.point.y - p.position.y) > 0.1f)
+                ++runOffMisses;
             // Sideways from the road's edge at bonnet height, the wall stands within the run-off.
             const Vec3 edge = p.position + right * (side * shape.roadWidth * 0.5f) + kVecUp * 0.5f;
-            if (!physics.Raycast(edge, right * side, hit, shape.runOff + shape.wallThickness + 0.5f)) ++wallMisses;
+            if (!physics.Raycast(edge, right * side, hit,
+                                 shape.runOff + shape.wallThickness + 0.5f))
+                ++wallMisses;
         }
     }
     EXPECT_EQ(roadMisses, 0) << "of " << samples * 3 << " casts on the road";

@@ -22,7 +22,7 @@ TEST(DriverCam, FollowsTheSeatAndWidensWithSpeedUpToFifty) {
     DriverCam& dc = camObj.AddComponent<DriverCam>();
     dc.target = &seat;
     dc.car = &car;
-    car._start = false;                       // on the grid: nothing drives
+    car._start = false;                             // on the grid: nothing drives
     car.io.localVelocity = {0, 0, 5 / 3.2369363f};  // a speed reading of 5
     e.Frame(0.02f);
     e.Frame(0.02f);

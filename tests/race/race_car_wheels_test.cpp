@@ -91,7 +91,8 @@ TEST(RaceCarWheels, DrivesThroughTheGearsAndBrakesToAStopOnFlatGround) {
     EXPECT_LT(t.car->GetCurrentMPS(), 0.3f);
     EXPECT_EQ(t.car->GetCurrentGear(), 0);
     EXPECT_LT(t.car->transform().Position().z - brakeFrom, 150);
-    std::printf("top %.1f m/s, stopped in %.1f m\n", topMps, t.car->transform().Position().z - brakeFrom);
+    std::printf("top %.1f m/s, stopped in %.1f m\n", topMps,
+                t.car->transform().Position().z - brakeFrom);
 }
 
 }  // namespace

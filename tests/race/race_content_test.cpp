@@ -15,7 +15,8 @@ TEST(RaceContent, ShippedCircuitAndCarsLoad) {
     // Every slot is behind the start line (marker 0, facing along the route), so no car has a
     // head start on its first lap.
     const RoutePoint start = route.GetRoutePoint(0);
-    for (const RaceGridSlot& slot : c.grid) EXPECT_LT(glm::dot(slot.position - start.position, start.direction), 0);
+    for (const RaceGridSlot& slot : c.grid)
+        EXPECT_LT(glm::dot(slot.position - start.position, start.direction), 0);
 
     const std::vector<RaceCarData> cars = LoadRaceCars(SL_TEST_ASSETS);
     ASSERT_EQ(cars.size(), 4u);
@@ -29,19 +30,26 @@ TEST(RaceContent, ShippedCircuitAndCarsLoad) {
 }
 
 TEST(RaceContent, BadContentIsRefusedNamingTheField) {
-    const std::string grid = R"("grid": [{"position": [0,0,-5], "heading": 0}, {"position": [0,0,-10], "heading": 0},
+    const std::string grid =
+        R"("grid": [{"position": [0,0,-5], "heading": 0}, {"position": [0,0,-10], "heading": 0},
                                          {"position": [0,0,-15], "heading": 0}, {"position": [0,0,-20], "heading": 0}])";
     struct Case {
         std::string json;
         std::string message;
     };
     const Case circuits[] = {
-        {R"({"name": "x", "laps": 3, "markers": [[0,0,0],[10,0,0]], )" + grid + "}", "at least 3 markers"},
-        {R"({"name": "x", "laps": 3, "markers": [[0,0,0],[10,0,0],[10,0,0],[0,0,10]], )" + grid + "}",
+        {R"({"name": "x", "laps": 3, "markers": [[0,0,0],[10,0,0]], )" + grid + "}",
+         "at least 3 markers"},
+        {R"({"name": "x", "laps": 3, "markers": [[0,0,0],[10,0,0],[10,0,0],[0,0,10]], )" + grid +
+             "}",
          "markers[1]: marker 1 lies on the next marker"},
-        {R"({"name": "x", "laps": 0, "markers": [[0,0,0],[10,0,0],[0,0,10]], )" + grid + "}", "laps"},
-        {R"({"name": "x", "laps": 3, "markers": [[0,0,0],[10,0,0],[0,0,10]], "grid": []})", "4 slots"},
-        {R"({"name": "x", "lapz": 3, "laps": 3, "markers": [[0,0,0],[10,0,0],[0,0,10]], )" + grid + "}", "lapz"},
+        {R"({"name": "x", "laps": 0, "markers": [[0,0,0],[10,0,0],[0,0,10]], )" + grid + "}",
+         "laps"},
+        {R"({"name": "x", "laps": 3, "markers": [[0,0,0],[10,0,0],[0,0,10]], "grid": []})",
+         "4 slots"},
+        {R"({"name": "x", "lapz": 3, "laps": 3, "markers": [[0,0,0],[10,0,0],[0,0,10]], )" + grid +
+             "}",
+         "lapz"},
     };
     for (const Case& c : circuits) {
         try {
@@ -52,27 +60,33 @@ TEST(RaceContent, BadContentIsRefusedNamingTheField) {
             EXPECT_NE(std::string(e.what()).find("circuit.json"), std::string::npos) << e.what();
         }
     }
-    const std::string car = R"({"name": "A", "colour": [1,0,0], "massKg": 1200, "torqueCurve": [[1000, 200]],
+    const std::string car =
+        R"({"name": "A", "colour": [1,0,0], "massKg": 1200, "torqueCurve": [[1000, 200]],
                                 "gearRatios": [2.0], "diffRatio": 3.4, "topSpeed": 180, "brakeTorque": 1000})";
     const std::string player = R"({"name": "P", "player": true, "colour": [1,0,0], "massKg": 1200,
                                 "torqueCurve": [[1000, 200]], "gearRatios": [2.0], "diffRatio": 3.4, "topSpeed": 180,
                                 "brakeTorque": 1000})";
     const Case carLists[] = {
         {R"({"cars": [)" + player + "," + car + "," + car + "]}", "4 cars"},
-        {R"({"cars": [)" + car + "," + player + "," + car + "," + car + "]}", "cars[0]: the first car must be the player's"},
-        {R"({"cars": [)" + player + "," + car + "," + car + R"(, {"name": "B", "colour": [1,0,0], "massKg": 1200,
+        {R"({"cars": [)" + car + "," + player + "," + car + "," + car + "]}",
+         "cars[0]: the first car must be the player's"},
+        {R"({"cars": [)" + player + "," + car + "," + car +
+             R"(, {"name": "B", "colour": [1,0,0], "massKg": 1200,
             "torqueCurve": [[3000, 200], [2000, 250]], "gearRatios": [2.0], "diffRatio": 3.4, "topSpeed": 180,
             "brakeTorque": 1000}]})",
          "cars[3].torqueCurve[1]: torque keys must rise in rpm"},
-        {R"({"cars": [)" + player + "," + car + "," + car + R"(, {"name": "B", "colour": [1,0,0], "massKg": 1200,
+        {R"({"cars": [)" + player + "," + car + "," + car +
+             R"(, {"name": "B", "colour": [1,0,0], "massKg": 1200,
             "torqueCurve": [[1000, 200]], "gearRatios": [2.0, 0], "diffRatio": 3.4, "topSpeed": 180,
             "brakeTorque": 1000}]})",
          "cars[3].gearRatios[1]: a gear ratio must be above 0"},
-        {R"({"cars": [)" + player + "," + car + "," + car + R"(, {"name": "B", "colour": [1,0,0], "massKg": 1200,
+        {R"({"cars": [)" + player + "," + car + "," + car +
+             R"(, {"name": "B", "colour": [1,0,0], "massKg": 1200,
             "torqueCurve": [[1000, 200]], "gearRatios": [2.0], "diffRatio": 3.4, "topSpeed": 180,
             "brakeTorque": 1000, "suspension": {"range": 0}}]})",
          "cars[3].suspension.range"},
-        {R"({"cars": [)" + player + "," + car + "," + car + R"(, {"name": "B", "colour": [1,0,0], "massKg": 1200,
+        {R"({"cars": [)" + player + "," + car + "," + car +
+             R"(, {"name": "B", "colour": [1,0,0], "massKg": 1200,
             "torqueCurve": [[1000, 200]], "gearRatios": [2.0], "diffRatio": 3.4, "topSpeed": 180,
             "brakeTorque": 1000, "suspension": {"stiffness": 5}}]})",
          "stiffness"},

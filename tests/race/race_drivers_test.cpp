@@ -92,7 +92,7 @@ TEST(RaceDrivers, DashboardNeedlesMoveOnlyWithTheInteriorShown) {
     Drivers d;
     GameObject& needle = d.engine.CreateObject("Speed Needle");
     d.player->SpeedNeedle = &needle;
-    d.player->SpeedNeedleRotateRange = {0, -240};  // full scale at a reading of 400
+    d.player->SpeedNeedleRotateRange = {0, -240};     // full scale at a reading of 400
     d.player->io.localVelocity = {0, 0, 200 / 4.6f};  // a kilometre reading of 200
     for (int i = 0; i < 50; ++i) d.engine.Frame(0.02f);
     EXPECT_NEAR(needle.transform().LocalEulerAngles().z, 0, 1e-3f);
@@ -126,7 +126,7 @@ TEST(RaceDrivers, OnlyTouchingAnotherRaceCarMakesTheDriverGiveWay) {
     d.ai->OnCollisionStay(withCar);
     EXPECT_FLOAT_EQ(d.ai->_avoidOtherCarTime, static_cast<float>(d.engine.time().time) + 1);
     EXPECT_FLOAT_EQ(d.ai->_avoidOtherCarSlowdown, 1);  // level with us, not ahead
-    EXPECT_FLOAT_EQ(d.ai->_avoidPathOffset, 3);       // step right, away from it
+    EXPECT_FLOAT_EQ(d.ai->_avoidPathOffset, 3);        // step right, away from it
 }
 
 }  // namespace

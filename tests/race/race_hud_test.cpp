@@ -21,8 +21,8 @@ TEST(RaceHudText, SpeedTextIsPaddedToThreeDigits) {
         const char* speed;
         const char* painel;
     };
-    for (const Case& c : {Case{7.9f, "007", "007 Km/h"}, Case{57, "057", "057 Km/h"}, Case{123, "123", "123 Km/h"},
-                          Case{0.4f, "000", "000 Km/h"}}) {
+    for (const Case& c : {Case{7.9f, "007", "007 Km/h"}, Case{57, "057", "057 Km/h"},
+                          Case{123, "123", "123 Km/h"}, Case{0.4f, "000", "000 Km/h"}}) {
         SpeedTexts t = FormatSpeedTexts(c.kph / 4.6f * 3.2369363f, c.kph, false);
         EXPECT_EQ(t.txtSpeed, c.speed);
         EXPECT_EQ(t.txtSpeedPainel.value_or("unset"), c.painel);
@@ -48,8 +48,12 @@ TEST(RaceHudText, PositionCountsCarsAheadAndATieIsFourth) {
         int position;
     };
     const Case cases[] = {
-        {500, {100, 200, 300}, 1}, {250, {100, 200, 300}, 2}, {150, {100, 200, 300}, 3},
-        {50, {100, 200, 300}, 4},  {200, {100, 200, 300}, 4},  // level with one: 4th whatever the rest
+        {500, {100, 200, 300}, 1},
+        {250, {100, 200, 300}, 2},
+        {150, {100, 200, 300}, 3},
+        {50, {100, 200, 300}, 4},
+        {200, {100, 200, 300}, 4},  // level with one: 4th whatever the
+                                    // rest
         {0, {0, 0, 0}, 4},
     };
     for (const Case& c : cases) EXPECT_EQ(RacePosition(c.player, c.others), c.position) << c.player;
@@ -68,10 +72,14 @@ struct RaceHud {
     std::vector<GameObject*> cameras;
     std::array<GameObject*, 3> lamps{};
     MeshRenderer* board = nullptr;
-    std::shared_ptr<Material> red = std::make_shared<Material>(), green = std::make_shared<Material>();
-    GameObject *speedometer = nullptr, *interiorHi = nullptr, *interiorLow = nullptr, *finalMenu = nullptr;
+    std::shared_ptr<Material> red = std::make_shared<Material>(),
+                              green = std::make_shared<Material>();
+    GameObject *speedometer = nullptr, *interiorHi = nullptr, *interiorLow = nullptr,
+               *finalMenu = nullptr;
 
-    Text* AddText(const std::string& name) { return &engine.CreateObject(name).AddComponent<Text>(); }
+    Text* AddText(const std::string& name) {
+        return &engine.CreateObject(name).AddComponent<Text>();
+    }
 
     explicit RaceHud(std::vector<std::string> cameraNames = {"Chase Camera", "Driver Camera"}) {
         Engine::BuildScope scope(engine);
@@ -82,7 +90,8 @@ struct RaceHud {
             trackers.push_back(&car.AddComponent<TrackManager>());
             ui->car.emplace_back(cars.back());
         }
-        for (int i = 0; i < 3; ++i) ui->startLights[i] = lamps[i] = &engine.CreateObject("Lamp" + std::to_string(i));
+        for (int i = 0; i < 3; ++i)
+            ui->startLights[i] = lamps[i] = &engine.CreateObject("Lamp" + std::to_string(i));
         board = &engine.CreateObject("Board").AddComponent<MeshRenderer>();
         ui->rendStartLight = board;
         ui->lightTextureR = red;
@@ -125,10 +134,10 @@ TEST(UiManager, LightsReleaseTheCarsAfterElevenSecondsOfGameTime) {
         EXPECT_FALSE(race.lamps[0]->activeSelf());
         race.Run(5.9f * real, 0.1f);  // game time 6
         EXPECT_TRUE(race.lamps[0]->activeSelf());
-        race.Run(2 * real, 0.1f);     // 8
+        race.Run(2 * real, 0.1f);  // 8
         EXPECT_FALSE(race.lamps[0]->activeSelf());
         EXPECT_TRUE(race.lamps[1]->activeSelf());
-        race.Run(2 * real, 0.1f);     // 10
+        race.Run(2 * real, 0.1f);  // 10
         EXPECT_TRUE(race.lamps[2]->activeSelf());
         race.Run(0.8f * real, 0.1f);  // 10.8
         EXPECT_FALSE(race.AnyCarReleased());
@@ -153,7 +162,8 @@ TEST(UiManager, OnlyTheDriverCameraTurnsTheInteriorOn) {
         int index;
         bool interior;
     };
-    for (const Step& s : {Step{1, true}, Step{2, false}, Step{3, false}, Step{0, false}, Step{1, true}}) {
+    for (const Step& s :
+         {Step{1, true}, Step{2, false}, Step{3, false}, Step{0, false}, Step{1, true}}) {
         race.ui->NextCamera();
         SCOPED_TRACE(race.cameras[s.index]->name());
         EXPECT_EQ(race.ui->currentActiveCam, s.index);
@@ -217,22 +227,25 @@ TEST(UiManager, EscapeOrBackLeavesForTheGarageOrQuitsWithoutOne) {
         const char* sceneAfter;
         bool quits;
     };
-    for (const Case& c : {Case{"escape", true, "MainGarage", false}, Case{"gamepad_back", true, "MainGarage", false},
-                          Case{"escape", false, "race", true}, Case{"gamepad_back", false, "race", true},
-                          Case{"backspace", true, "race", false}}) {
+    for (const Case& c :
+         {Case{"escape", true, "MainGarage", false},
+          Case{"gamepad_back", true, "MainGarage", false}, Case{"escape", false, "race", true},
+          Case{"gamepad_back", false, "race", true}, Case{"backspace", true, "race", false}}) {
         Engine engine;
         engine.scenes().Register("race", 3, [](Engine& e) {
             Engine::BuildScope scope(e);
             e.CreateObject("UiManager").AddComponent<UiManager>();
         });
         bool garageBuilt = false;
-        if (c.garageInBuild) engine.scenes().Register("MainGarage", 2, [&](Engine&) { garageBuilt = true; });
+        if (c.garageInBuild)
+            engine.scenes().Register("MainGarage", 2, [&](Engine&) { garageBuilt = true; });
         engine.scenes().LoadSceneNow("race");
         engine.Frame(1.0f / 60);
         engine.input().SetKey(c.key, true);
         engine.Frame(1.0f / 60);
         engine.Frame(1.0f / 60);
-        EXPECT_EQ(engine.scenes().ActiveSceneName(), c.sceneAfter) << c.key << " " << c.garageInBuild;
+        EXPECT_EQ(engine.scenes().ActiveSceneName(), c.sceneAfter)
+            << c.key << " " << c.garageInBuild;
         EXPECT_EQ(garageBuilt, std::string(c.sceneAfter) == "MainGarage") << c.key;
         EXPECT_EQ(engine.QuitRequested(), c.quits) << c.key << " " << c.garageInBuild;
     }

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
-#include "platform/audio/audio_source.h"
 #include "platform/physics/physics_system.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
@@ -38,7 +38,8 @@ struct RaceOnRealPhysics {
     RaceOnRealPhysics() {
         engine.AddSystem<PhysicsSystem>();
         Engine::BuildScope scope(engine);
-        race = BuildRaceWorld(engine, SL_TEST_ASSETS, RaceSceneOptions{.computerDrivesPlayer = true});
+        race =
+            BuildRaceWorld(engine, SL_TEST_ASSETS, RaceSceneOptions{.computerDrivesPlayer = true});
     }
 };
 
@@ -66,8 +67,8 @@ TEST(RaceOnRealPhysics, EveryWheelOfEveryCarHasItsSmokeSoundAndMarks) {
     RaceOnRealPhysics t;
     std::vector<const Mesh*> meshes;
     for (const auto& car : t.race.cars) {
-        for (const Ref<WheelEffects>& ref : {car->_wheelEffects_Fr, car->_wheelEffects_Fl, car->_wheelEffects_Rr,
-                                             car->_wheelEffects_Rl}) {
+        for (const Ref<WheelEffects>& ref : {car->_wheelEffects_Fr, car->_wheelEffects_Fl,
+                                             car->_wheelEffects_Rr, car->_wheelEffects_Rl}) {
             WheelEffects* fx = ref.get();
             ASSERT_NE(fx, nullptr) << car->gameObject().name();
             ASSERT_NE(fx->skidParticles.get(), nullptr);
@@ -116,7 +117,8 @@ TEST(RaceOnRealPhysics, ComputerDriversFinishTwoLapsOnTheCircuit) {
             }
         }
         for (int i = 0; i < 4; ++i) {
-            if (race.trackers[i]->CurrentLap() > 2 && std::find(finishOrder.begin(), finishOrder.end(), i) == finishOrder.end())
+            if (race.trackers[i]->CurrentLap() > 2 &&
+                std::find(finishOrder.begin(), finishOrder.end(), i) == finishOrder.end())
                 finishOrder.push_back(i);
         }
         if (race.ui->raceEnded && decidedPlace == 0) decidedPlace = race.ui->finishPosition;
@@ -126,8 +128,8 @@ TEST(RaceOnRealPhysics, ComputerDriversFinishTwoLapsOnTheCircuit) {
         if (frame % 600 == 0) {
             std::printf("t=%5.1f", now);
             for (size_t i = 0; i < 4; ++i)
-                std::printf("  %s %.0f m %.0f", race.cars[i]->gameObject().name().c_str(), race.trackers[i]->_progressDistance,
-                            race.cars[i]->GetCurrentKPH());
+                std::printf("  %s %.0f m %.0f", race.cars[i]->gameObject().name().c_str(),
+                            race.trackers[i]->_progressDistance, race.cars[i]->GetCurrentKPH());
             std::printf("\n");
         }
         if (finishOrder.size() == 4) break;
@@ -135,7 +137,8 @@ TEST(RaceOnRealPhysics, ComputerDriversFinishTwoLapsOnTheCircuit) {
     EXPECT_EQ(finishOrder.size(), 4u) << "not every car completed both laps";
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_LT(longestOff[i], 5.0f) << race.cars[i]->gameObject().name();
-        EXPECT_GT(glm::dot(race.cars[i]->transform().Up(), kVecUp), 0.9f) << race.cars[i]->gameObject().name();
+        EXPECT_GT(glm::dot(race.cars[i]->transform().Up(), kVecUp), 0.9f)
+            << race.cars[i]->gameObject().name();
     }
     EXPECT_TRUE(race.ui->raceEnded);
     EXPECT_GE(decidedPlace, 1);

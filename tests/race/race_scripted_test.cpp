@@ -24,7 +24,7 @@ namespace sl {
 namespace {
 
 class ScriptedCarBody : public RaceCarPhysics {
-public:
+  public:
     static constexpr float kRadius = 0.34f;     // m
     static constexpr float kWheelbase = 2.6f;   // m
     static constexpr float kMaxLateral = 9.0f;  // m/s², the tyres' cornering limit
@@ -48,12 +48,14 @@ public:
         const float brakeDv = brake / mass_ * dt;
         v_ = std::abs(v_) <= brakeDv ? 0 : v_ - (v_ > 0 ? brakeDv : -brakeDv);
         yawRate_ = v_ / kWheelbase * std::tan(io.commands[0].steerAngle * kDeg2Rad);  // rad/s
-        if (std::abs(v_) > 0.5f) yawRate_ = std::clamp(yawRate_, -kMaxLateral / std::abs(v_), kMaxLateral / std::abs(v_));
+        if (std::abs(v_) > 0.5f)
+            yawRate_ =
+                std::clamp(yawRate_, -kMaxLateral / std::abs(v_), kMaxLateral / std::abs(v_));
         t_.SetRotation(AngleAxis(yawRate_ * dt * kRad2Deg, kVecUp) * t_.Rotation());
         t_.SetPosition(t_.Position() + t_.Forward() * (v_ * dt));
     }
 
-private:
+  private:
     Transform& t_;
     float mass_;
     float v_ = 0;        // m/s along the heading
@@ -67,10 +69,13 @@ TEST(ScriptedRace, FourComputerDriversFinishTwoLapsOnTheCircuit) {
     RaceSceneObjects race;
     {
         Engine::BuildScope scope(e);
-        race = BuildRaceObjects(e, circuit, cars, JsonReader::FromFile(std::string(SL_TEST_ASSETS) + "/race/race_hud.json"),
-                                RaceSceneOptions{.computerDrivesPlayer = true});
+        race = BuildRaceObjects(
+            e, circuit, cars,
+            JsonReader::FromFile(std::string(SL_TEST_ASSETS) + "/race/race_hud.json"),
+            RaceSceneOptions{.computerDrivesPlayer = true});
         for (size_t i = 0; i < race.cars.size(); ++i)
-            race.cars[i]->physics = std::make_unique<ScriptedCarBody>(race.cars[i]->transform(), cars[i].massKg);
+            race.cars[i]->physics =
+                std::make_unique<ScriptedCarBody>(race.cars[i]->transform(), cars[i].massKg);
     }
     race.ui->totalLaps = 2;
     const WaypointRoute& route = race.circuit->route();
@@ -102,10 +107,12 @@ TEST(ScriptedRace, FourComputerDriversFinishTwoLapsOnTheCircuit) {
         }
         for (int i = 0; i < 4; ++i) {
             const bool finished = race.trackers[i]->CurrentLap() > 2;
-            if (finished && std::find(finishOrder.begin(), finishOrder.end(), i) == finishOrder.end())
+            if (finished &&
+                std::find(finishOrder.begin(), finishOrder.end(), i) == finishOrder.end())
                 finishOrder.push_back(i);
         }
-        dollyArrived = dollyArrived || (race.ui->cameras[0]->activeSelf() && race.ui->btoCams->activeSelf());
+        dollyArrived =
+            dollyArrived || (race.ui->cameras[0]->activeSelf() && race.ui->btoCams->activeSelf());
         if (race.ui->raceEnded && decidedPlace == 0) decidedPlace = race.ui->finishPosition;
         if (decidedPlace) {
             EXPECT_EQ(race.ui->finishPosition, decidedPlace);
@@ -113,7 +120,8 @@ TEST(ScriptedRace, FourComputerDriversFinishTwoLapsOnTheCircuit) {
         if (finishOrder.size() == 4) break;
     }
     EXPECT_EQ(finishOrder.size(), 4u) << "not every car completed both laps";
-    for (size_t i = 0; i < 4; ++i) EXPECT_LT(longestOff[i], 5.0f) << race.cars[i]->gameObject().name();
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_LT(longestOff[i], 5.0f) << race.cars[i]->gameObject().name();
     EXPECT_TRUE(race.ui->raceEnded);
     EXPECT_GE(decidedPlace, 1);
     EXPECT_LE(decidedPlace, 4);

@@ -17,9 +17,10 @@ namespace {
 TEST(WheelEffects, OneSkidSoundAtATimeAndTrailsEndWhenTheTyreGrips) {
     Engine e;
     std::array<WheelEffects*, 4> fx{};
-    for (int i = 0; i < 4; ++i) fx[i] = &e.CreateObject("Wheel" + std::to_string(i)).AddComponent<WheelEffects>();
+    for (int i = 0; i < 4; ++i)
+        fx[i] = &e.CreateObject("Wheel" + std::to_string(i)).AddComponent<WheelEffects>();
     std::array<RaceWheelReading, 4> w{};
-    w[0].forwardSlip = -1.0f;   // locked: at the threshold counts
+    w[0].forwardSlip = -1.0f;  // locked: at the threshold counts
     w[1].sidewaysSlip = 1.2f;
     w[2].sidewaysSlip = 0.99f;  // just gripping
     w[0].contactPoint = {1, 0, 0};
@@ -98,8 +99,9 @@ TEST(WheelEffects, SkidVolumeFollowsTheSlip) {
     struct Case {
         float slip, slipfactor, volume;
     };
-    for (const Case c : {Case{1.0f, 1.0f, 0.5f}, Case{1.5f, 1.0f, 0.75f}, Case{2.0f, 1.0f, 1.0f},
-                         Case{9.0f, 1.0f, 1.0f}, Case{-3.0f, 2.0f, 0.75f}, Case{0.5f, 0.0f, 1.0f}}) {
+    for (const Case c :
+         {Case{1.0f, 1.0f, 0.5f}, Case{1.5f, 1.0f, 0.75f}, Case{2.0f, 1.0f, 1.0f},
+          Case{9.0f, 1.0f, 1.0f}, Case{-3.0f, 2.0f, 0.75f}, Case{0.5f, 0.0f, 1.0f}}) {
         AttachedWheels t;
         t.w[0].forwardSlip = c.slip;
         ApplySkidEffects(t.w, c.slipfactor, t.fx);
@@ -117,7 +119,7 @@ TEST(WheelEffects, SkidVolumeFollowsTheSlip) {
 
 // A wheel sliding along z at 20 m/s, stepped by the engine's physics clock.
 class SlidingWheel : public Component {
-public:
+  public:
     AttachedWheels* wheels = nullptr;
     bool sliding = true;
     void FixedUpdate() override {

@@ -14,7 +14,9 @@
 namespace sl {
 
 AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<float> samples)
-    : name_(std::move(name)), sampleRate_(sampleRate), channels_(channels),
+    : name_(std::move(name)),
+      sampleRate_(sampleRate),
+      channels_(channels),
       samples_(std::move(samples)) {
     if (sampleRate < 1000 || sampleRate > 192000)
         throw std::invalid_argument("clip '" + name_ + "': sample rate " +
@@ -29,8 +31,12 @@ AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector
 }
 
 namespace {
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t U32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t U16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 }  // namespace
 
 std::shared_ptr<AudioClip> LoadWav(const std::filesystem::path& file, std::string& error) {
@@ -70,7 +76,8 @@ std::shared_ptr<AudioClip> LoadWav(const std::filesystem::path& file, std::strin
     if (!data) return fail("no data chunk");
     bool isFloat = format == 3 && bits == 32;
     if (format != 1 && !isFloat) return fail("only PCM or 32-bit float samples are supported");
-    if (bits != 8 && bits != 16 && bits != 32) return fail(std::to_string(bits) + "-bit samples are not supported");
+    if (bits != 8 && bits != 16 && bits != 32)
+        return fail(std::to_string(bits) + "-bit samples are not supported");
     size_t bytes = size_t(bits / 8);
     std::vector<float> samples(dataSize / bytes);
     for (size_t i = 0; i < samples.size(); ++i) {
@@ -89,7 +96,8 @@ std::shared_ptr<AudioClip> LoadWav(const std::filesystem::path& file, std::strin
     }
     if (channels > 0) samples.resize(samples.size() - samples.size() % size_t(channels));
     try {
-        return std::make_shared<AudioClip>(file.stem().string(), rate, channels, std::move(samples));
+        return std::make_shared<AudioClip>(file.stem().string(), rate, channels,
+                                           std::move(samples));
     } catch (const std::invalid_argument& e) {
         return fail(e.what());
     }

@@ -9,7 +9,7 @@
 namespace sl {
 
 class AudioClip {
-public:
+  public:
     // `samples` interleaved when stereo; values in −1..1. Throws std::invalid_argument for a
     // sample rate or channel count out of range, or a sample count that does not divide into
     // the channels.
@@ -22,7 +22,7 @@ public:
     float length() const { return float(samplesPerChannel()) / float(sampleRate_); }  // seconds
     const std::vector<float>& samples() const { return samples_; }
 
-private:
+  private:
     std::string name_;
     int sampleRate_;
     int channels_;

@@ -42,7 +42,9 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeSc
     oneShots_.push_back({std::move(oneShot), std::max(0.0f, volumeScale), 0, nextOneShotId_++});
 }
 
-bool AudioSource::isPlaying() const { return (playing_ && !paused_) || !oneShots_.empty(); }
+bool AudioSource::isPlaying() const {
+    return (playing_ && !paused_) || !oneShots_.empty();
+}
 
 void AudioSource::SetTime(float seconds) {
     if (!std::isfinite(seconds)) return;
@@ -74,7 +76,9 @@ void AudioSource::OnEnable() {
     if (playOnAwake) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
 void AudioSource::Update() {
     // The listener is looked up again only when it is gone, at most once a second of frames,

@@ -14,22 +14,22 @@ namespace sl {
 
 // The one listener (on the main camera). Its object's position is where sound is heard from.
 class AudioListener : public Component {
-public:
-    float volume = 1;  // master volume, 0..1
+  public:
+    float volume = 1;    // master volume, 0..1
     bool pause = false;  // holds every source still (the shell stops feeding the device)
 };
 
 class AudioSource : public Component {
-public:
+  public:
     std::shared_ptr<AudioClip> clip;
     float volume = 1;  // 0..1
     float pitch = 1;   // playback speed; 0 holds the sound still
     bool loop = false;
     bool playOnAwake = false;
     bool mute = false;
-    float spatialBlend = 0;  // 0: heard the same everywhere; 1: fully 3D
-    float minDistance = 1;   // world units: full volume inside
-    float maxDistance = 500; // world units: no further quieter beyond
+    float spatialBlend = 0;   // 0: heard the same everywhere; 1: fully 3D
+    float minDistance = 1;    // world units: full volume inside
+    float maxDistance = 500;  // world units: no further quieter beyond
     bool highPassFilter = false;
     float highPassCutoffHz = 5000;
 
@@ -67,7 +67,7 @@ public:
     void Update() override;
     void VisitFields(FieldVisitor& v) const override;
 
-private:
+  private:
     bool playing_ = false, paused_ = false;
     float time_ = 0;
     uint64_t generation_ = 0;
@@ -76,6 +76,5 @@ private:
     Ref<AudioListener> listener_;
     int64_t nextListenerLookup_ = 0;
 };
-
 
 }  // namespace sl

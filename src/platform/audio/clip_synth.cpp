@@ -13,7 +13,9 @@ namespace {
 constexpr float kTwoPi = 6.2831853f;
 constexpr float kRate = float(kSampleRate);
 
-std::vector<float> Buffer(float seconds) { return std::vector<float>(size_t(seconds * kRate), 0.0f); }
+std::vector<float> Buffer(float seconds) {
+    return std::vector<float>(size_t(seconds * kRate), 0.0f);
+}
 
 // A periodic noise table of exactly `n` samples, so a clip built on it loops cleanly.
 std::vector<float> Noise(size_t n, uint64_t seed) {
@@ -69,9 +71,15 @@ std::shared_ptr<AudioClip> EngineLayer(const char* name, int firingHz, int harmo
 }
 }  // namespace
 
-std::shared_ptr<AudioClip> EngineOnLoad() { return EngineLayer("EngineOnLoad", 90, 8, 0.6f, 2500, 11); }
-std::shared_ptr<AudioClip> EngineOffLoad() { return EngineLayer("EngineOffLoad", 90, 4, 0.25f, 900, 12); }
-std::shared_ptr<AudioClip> EngineIdle() { return EngineLayer("EngineIdle", 30, 5, 0.4f, 600, 13); }
+std::shared_ptr<AudioClip> EngineOnLoad() {
+    return EngineLayer("EngineOnLoad", 90, 8, 0.6f, 2500, 11);
+}
+std::shared_ptr<AudioClip> EngineOffLoad() {
+    return EngineLayer("EngineOffLoad", 90, 4, 0.25f, 900, 12);
+}
+std::shared_ptr<AudioClip> EngineIdle() {
+    return EngineLayer("EngineIdle", 30, 5, 0.4f, 600, 13);
+}
 
 std::shared_ptr<AudioClip> Wind() {
     auto s = Noise(size_t(2 * kSampleRate), 21);
@@ -161,7 +169,7 @@ std::shared_ptr<AudioClip> MusicLoop() {
     // Four bars of 4/4 at 120 bpm = 8 s. A minor progression (Am, F, C, G), a bass on the
     // beat, chord stabs on the off-beats, a kick on every beat and a hat on every eighth.
     const float beat = 0.5f;
-    const float roots[4] = {110.0f, 87.31f, 130.81f, 98.0f};  // A2 F2 C3 G2
+    const float roots[4] = {110.0f, 87.31f, 130.81f, 98.0f};       // A2 F2 C3 G2
     const float thirds[4] = {1.1892f, 1.2599f, 1.2599f, 1.2599f};  // minor, then major thirds
     size_t n = size_t(8 * kSampleRate);
     std::vector<float> left(n), right(n);

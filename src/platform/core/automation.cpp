@@ -14,14 +14,18 @@ std::map<std::string, DumpFn>& Dumps() {
 }
 }  // namespace
 
-void RegisterOp(const std::string& op, OpFn fn) { Ops()[op] = std::move(fn); }
+void RegisterOp(const std::string& op, OpFn fn) {
+    Ops()[op] = std::move(fn);
+}
 
 const OpFn* FindOp(std::string_view op) {
     auto it = Ops().find(op);
     return it == Ops().end() ? nullptr : &it->second;
 }
 
-void RegisterDump(const std::string& section, DumpFn fn) { Dumps()[section] = std::move(fn); }
+void RegisterDump(const std::string& section, DumpFn fn) {
+    Dumps()[section] = std::move(fn);
+}
 
 nlohmann::json DumpSections(Engine& engine) {
     nlohmann::json out = nlohmann::json::object();

@@ -10,9 +10,15 @@
 
 namespace sl {
 
-Transform& Component::transform() const { return gameObject_->transform(); }
-Engine& Component::engine() const { return gameObject_->engine(); }
-const std::string& Component::name() const { return gameObject_->name(); }
+Transform& Component::transform() const {
+    return gameObject_->transform();
+}
+Engine& Component::engine() const {
+    return gameObject_->engine();
+}
+const std::string& Component::name() const {
+    return gameObject_->name();
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && gameObject_->activeInHierarchy() && !IsDestroyed();
@@ -24,7 +30,9 @@ void Component::SetEnabled(bool on) {
     engine().OnComponentEnabledChanged(*this, on);
 }
 
-bool Component::CompareTag(std::string_view tag) const { return gameObject_->CompareTag(tag); }
+bool Component::CompareTag(std::string_view tag) const {
+    return gameObject_->CompareTag(tag);
+}
 
 const ActionList& Component::Actions() const {
     static std::unordered_map<std::type_index, ActionList> tables;
@@ -52,7 +60,9 @@ SequenceHandle Component::StartSequence(Sequence seq) {
     return engine().sequences().Start(this, std::move(seq));
 }
 
-void Component::StopAllSequences() { engine().sequences().StopOwnedBy(this); }
+void Component::StopAllSequences() {
+    engine().sequences().StopOwnedBy(this);
+}
 
 InvokeHandle Component::Invoke(std::function<void()> fn, float delaySeconds) {
     return engine().sequences().Invoke(this, std::move(fn), delaySeconds, -1.0f);
@@ -63,8 +73,12 @@ InvokeHandle Component::InvokeRepeating(std::function<void()> fn, float delaySec
     return engine().sequences().Invoke(this, std::move(fn), delaySeconds, periodSeconds);
 }
 
-void Component::CancelInvoke() { engine().sequences().CancelInvokesOf(this); }
-bool Component::IsInvoking() const { return engine().sequences().HasInvokesOf(this); }
+void Component::CancelInvoke() {
+    engine().sequences().CancelInvokesOf(this);
+}
+bool Component::IsInvoking() const {
+    return engine().sequences().HasInvokesOf(this);
+}
 
 namespace {
 std::map<std::string, int>& OrderTable() {
@@ -78,6 +92,8 @@ int ExecutionOrderOf(const std::string& typeName) {
     return it == OrderTable().end() ? 0 : it->second;
 }
 
-void SetExecutionOrder(const std::string& typeName, int order) { OrderTable()[typeName] = order; }
+void SetExecutionOrder(const std::string& typeName, int order) {
+    OrderTable()[typeName] = order;
+}
 
 }  // namespace sl

@@ -25,7 +25,7 @@ enum PhaseBits : uint32_t {
 };
 
 class Component : public Object, public FieldSource {
-public:
+  public:
     Component() = default;
     ~Component() override = default;
 
@@ -86,7 +86,7 @@ public:
     uint64_t CreationIndex() const { return seq_; }
     int ExecutionOrder() const { return executionOrder_; }
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     GameObject* gameObject_ = nullptr;

@@ -20,10 +20,11 @@ Engine& Engine::Current() {
     return *gCurrent;
 }
 
-Engine* Engine::CurrentOrNull() { return gCurrent; }
+Engine* Engine::CurrentOrNull() {
+    return gCurrent;
+}
 
-Engine::Engine(EngineOptions options)
-    : options_(std::move(options)), resources_(options_.dataDir) {
+Engine::Engine(EngineOptions options) : options_(std::move(options)), resources_(options_.dataDir) {
     if (gCurrent) throw std::logic_error("an engine is already running");
     gCurrent = this;
     scenes_ = std::make_unique<SceneManager>(*this);
@@ -44,11 +45,15 @@ PreferenceStore& Engine::prefs() {
     return *prefs_;
 }
 
-void Engine::SetPrefs(std::unique_ptr<PreferenceStore> store) { prefs_ = std::move(store); }
+void Engine::SetPrefs(std::unique_ptr<PreferenceStore> store) {
+    prefs_ = std::move(store);
+}
 
 // ---------------------------------------------------------------- objects
 
-Scene* Engine::SceneForNewObjects() const { return &scenes_->ActiveScene(); }
+Scene* Engine::SceneForNewObjects() const {
+    return &scenes_->ActiveScene();
+}
 
 GameObject& Engine::CreateObject(std::string name, GameObject* parent) {
     auto* o = new GameObject(*this, std::move(name));
@@ -148,7 +153,8 @@ Component* Engine::FindComponentByName(std::string_view name) const {
 void Engine::InsertPhase(std::vector<Component*>& list, Component* c) {
     // Sorted by (execution order, creation); the common case appends.
     auto before = [](const Component* a, const Component* b) {
-        if (a->executionOrder_ != b->executionOrder_) return a->executionOrder_ < b->executionOrder_;
+        if (a->executionOrder_ != b->executionOrder_)
+            return a->executionOrder_ < b->executionOrder_;
         return a->seq_ < b->seq_;
     };
     if (list.empty() || (list.back() && !before(c, list.back()))) {
@@ -201,12 +207,13 @@ void Engine::RunStarts() {
     while (!pendingStart_.empty()) {
         std::vector<Ref<Component>> batch;
         batch.swap(pendingStart_);
-        std::stable_sort(batch.begin(), batch.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
-            Component* x = a.get();
-            Component* y = b.get();
-            if (!x || !y) return x && !y;
-            return x->executionOrder_ < y->executionOrder_;
-        });
+        std::stable_sort(batch.begin(), batch.end(),
+                         [](const Ref<Component>& a, const Ref<Component>& b) {
+                             Component* x = a.get();
+                             Component* y = b.get();
+                             if (!x || !y) return x && !y;
+                             return x->executionOrder_ < y->executionOrder_;
+                         });
         for (auto& r : batch) {
             Component* c = r.get();
             if (!c) continue;
@@ -355,7 +362,8 @@ void Engine::FlushDestroys() {
     for (Component* c : deadComponents) {
         GameObject* g = c->gameObject_;
         if (g->IsDestroyed()) continue;  // goes with its object below
-        std::erase_if(g->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+        std::erase_if(g->components_,
+                      [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
     }
     std::function<void(GameObject*)> deleteTree = [&](GameObject* g) {
         if (!deleted.insert(g).second) return;
@@ -456,29 +464,29 @@ void Engine::Frame(float frameSeconds) {
     time_.time += scaledDt;
     sequences_.SetClock({time_.time, time_.unscaledTime, time_.frameCount});
 
-    mainQueue_.Drain();                                  // 1
-    for (auto& s : systems_) s->OnInput(*this);          // 2
+    mainQueue_.Drain();                          // 1
+    for (auto& s : systems_) s->OnInput(*this);  // 2
     RunStarts();
 
     int steps = FixedStepsFor(time_.fixedAccumulator, frameSeconds, scale, time_.fixedDeltaTime,
                               time_.maxFixedStepsPerFrame);
-    for (int i = 0; i < steps; ++i) FixedStep();         // 3
+    for (int i = 0; i < steps; ++i) FixedStep();  // 3
     time_.deltaTime = scaledDt;
 
     RunStarts();
-    RunPhase(updateList_, &Component::Update);           // 4
+    RunPhase(updateList_, &Component::Update);                                   // 4
     sequences_.ResumeFrame({time_.time, time_.unscaledTime, time_.frameCount});  // 5
     for (auto& s : systems_) s->OnAfterSequences(*this);
-    RunPhase(lateList_, &Component::LateUpdate);         // 6
+    RunPhase(lateList_, &Component::LateUpdate);  // 6
 
-    FlushDestroys();                                     // 7
+    FlushDestroys();  // 7
     scenes_->ProcessPendingLoad();
     if (phasesDirty_) {
         for (auto* list : {&updateList_, &fixedList_, &lateList_}) std::erase(*list, nullptr);
         phasesDirty_ = false;
     }
     for (auto& s : systems_) s->OnEndOfFrame(*this);
-    for (auto& s : systems_) s->OnRender(*this);         // 8
+    for (auto& s : systems_) s->OnRender(*this);  // 8
     input_.BeginFrame();  // this-frame key flags end with the frame that saw them
     inFrame_ = false;
 }

@@ -28,13 +28,13 @@ class Random;
 
 // A platform module that takes part in the frame. Hooks run in the order systems were added.
 class EngineSystem {
-public:
+  public:
     virtual ~EngineSystem() = default;
-    virtual void OnInput(Engine&) {}                   // frame step 2
-    virtual void OnFixedStep(Engine&, float /*dt*/) {} // after every FixedUpdate of a step
-    virtual void OnAfterSequences(Engine&) {}          // frame step 5 (tweens)
-    virtual void OnEndOfFrame(Engine&) {}              // after destroys and scene loads
-    virtual void OnRender(Engine&) {}                  // desktop: draw and present
+    virtual void OnInput(Engine&) {}                    // frame step 2
+    virtual void OnFixedStep(Engine&, float /*dt*/) {}  // after every FixedUpdate of a step
+    virtual void OnAfterSequences(Engine&) {}           // frame step 5 (tweens)
+    virtual void OnEndOfFrame(Engine&) {}               // after destroys and scene loads
+    virtual void OnRender(Engine&) {}                   // desktop: draw and present
     virtual void OnSceneUnloading(Engine&, Scene&) {}
     virtual void OnSceneLoaded(Engine&, Scene&) {}
 };
@@ -45,7 +45,7 @@ struct EngineOptions {
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineOptions options = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -93,13 +93,13 @@ public:
     // held Awake (creation order), then OnEnable. Scene builders and Instantiate use it so that
     // a whole tree exists before any of it wakes.
     class BuildScope {
-    public:
+      public:
         explicit BuildScope(Engine& e) : e_(e) { ++e_.buildDepth_; }
         ~BuildScope() { e_.EndBuild(); }
         BuildScope(const BuildScope&) = delete;
         BuildScope& operator=(const BuildScope&) = delete;
 
-    private:
+      private:
         Engine& e_;
     };
 
@@ -142,7 +142,7 @@ public:
     Scene* SceneForNewObjects() const;
     uint64_t NextSeq() { return ++seq_; }
 
-private:
+  private:
     void EndBuild();
     void RunAwake(Component& c);
     void RunStarts();

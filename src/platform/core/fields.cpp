@@ -35,8 +35,12 @@ std::string ObjectLabel(const Object* o) {
 }  // namespace
 
 namespace FieldRoots {
-void Register(const std::string& name, VisitFn visit) { Roots()[name] = std::move(visit); }
-void Unregister(const std::string& name) { Roots().erase(name); }
+void Register(const std::string& name, VisitFn visit) {
+    Roots()[name] = std::move(visit);
+}
+void Unregister(const std::string& name) {
+    Roots().erase(name);
+}
 std::vector<std::string> Names() {
     std::vector<std::string> out;
     for (auto& [k, v] : Roots()) out.push_back(k);

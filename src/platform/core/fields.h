@@ -33,7 +33,7 @@ struct FieldValue : std::variant<std::monostate, bool, int64_t, double, std::str
 nlohmann::json FieldValueToJson(const FieldValue& v);
 
 class FieldVisitor {
-public:
+  public:
     virtual ~FieldVisitor() = default;
     virtual void Visit(std::string_view name, const FieldValue& value) = 0;
 
@@ -87,7 +87,7 @@ public:
 
 // Anything with readable fields: components, and static roots such as TheManager.
 class FieldSource {
-public:
+  public:
     virtual ~FieldSource() = default;
     virtual void VisitFields(FieldVisitor&) const {}
 };
@@ -116,7 +116,7 @@ nlohmann::json DumpFields(const std::function<void(FieldVisitor&)>& visit);
 using ActionArgs = std::vector<nlohmann::json>;
 
 class ActionList {
-public:
+  public:
     using Fn = std::function<void(Component&, const ActionArgs&)>;
 
     // Operation with no arguments (what on-screen controls and world triggers call).
@@ -153,7 +153,7 @@ public:
         return out;
     }
 
-private:
+  private:
     template <class T, class... A, size_t... I>
     static void CallWith(T& obj, void (T::*method)(A...), const ActionArgs& args,
                          std::index_sequence<I...>) {

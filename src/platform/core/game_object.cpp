@@ -100,7 +100,8 @@ void GameObject::VisitFields(FieldVisitor& v) const {
     v("localPosition", transform_.LocalPosition());
     v("eulerAngles", transform_.EulerAngles());
     for (auto& c : components_)
-        if (!c->IsDestroyed()) v.Visit(c->TypeName(), FieldValue(static_cast<const Object*>(c.get())));
+        if (!c->IsDestroyed())
+            v.Visit(c->TypeName(), FieldValue(static_cast<const Object*>(c.get())));
     for (Transform* c : transform_.Children())
         v.Visit(c->gameObject().name(), FieldValue(static_cast<const Object*>(&c->gameObject())));
 }

@@ -18,7 +18,7 @@ class Scene;
 const std::string& InternTypeName(const std::type_info& type);
 
 class GameObject : public Object, public FieldSource {
-public:
+  public:
     GameObject(Engine& engine, std::string name);
     ~GameObject() override;
 
@@ -62,7 +62,7 @@ public:
 
     void VisitFields(FieldVisitor& v) const override;
 
-private:
+  private:
     friend class Engine;
     friend class Transform;
     void AttachComponent(std::unique_ptr<Component> c, const std::type_info& type, uint32_t phases);

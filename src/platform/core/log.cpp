@@ -36,8 +36,12 @@ void Write(LogLevel level, std::string_view text) {
 }  // namespace
 
 namespace Log {
-void Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Info(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+void Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
 
 void SetFile(const std::filesystem::path& file) {
     LogState& s = State();
@@ -74,7 +78,9 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { Log::RemoveSink(id_); }
+LogCapture::~LogCapture() {
+    Log::RemoveSink(id_);
+}
 
 bool LogCapture::Contains(std::string_view fragment) const {
     for (const auto& l : lines_)

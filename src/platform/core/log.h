@@ -25,7 +25,7 @@ void RemoveSink(int id);
 
 // Keeps the log lines written while it lives; for tests.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -33,7 +33,7 @@ public:
     const std::vector<std::string>& Lines() const { return lines_; }
     bool Contains(std::string_view fragment) const;
 
-private:
+  private:
     int id_;
     std::vector<std::string> lines_;
 };

@@ -32,7 +32,9 @@ inline const Vec3 kVecRight{1, 0, 0};
 inline const Vec3 kVecUp{0, 1, 0};
 inline const Vec3 kVecForward{0, 0, 1};
 
-inline Quat QuatIdentity() { return Quat(1, 0, 0, 0); }
+inline Quat QuatIdentity() {
+    return Quat(1, 0, 0, 0);
+}
 
 // Rotation of `degrees` about `axis` (need not be normalised).
 Quat AngleAxis(float degrees, const Vec3& axis);

@@ -8,7 +8,7 @@ namespace sl {
 // An Object knows whether it still exists. Destroying one is deferred to the end of the frame;
 // until then it stays readable, though it receives no further hooks.
 class Object {
-public:
+  public:
     Object() : alive_(std::make_shared<bool>(true)) {}
     virtual ~Object() { *alive_ = false; }
     Object(const Object&) = delete;
@@ -19,11 +19,11 @@ public:
 
     const std::shared_ptr<bool>& AliveToken() const { return alive_; }
 
-protected:
+  protected:
     friend class Engine;
     bool destroyRequested_ = false;
 
-private:
+  private:
     std::shared_ptr<bool> alive_;
 };
 
@@ -32,7 +32,7 @@ private:
 // pointers.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) { Reset(target); }
@@ -54,7 +54,7 @@ public:
     friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
     friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
 
-private:
+  private:
     T* target_ = nullptr;
     std::shared_ptr<bool> alive_;
 };

@@ -54,7 +54,8 @@ std::optional<std::filesystem::path> Resources::FindFile(
     std::string wantExt = LowerExt(p);
     std::vector<std::string> exts = extensions;
     std::string key;
-    if (!wantExt.empty() && (exts.empty() || std::find(exts.begin(), exts.end(), wantExt) != exts.end())) {
+    if (!wantExt.empty() &&
+        (exts.empty() || std::find(exts.begin(), exts.end(), wantExt) != exts.end())) {
         p.replace_extension();
         exts = {wantExt};
     }
@@ -103,7 +104,8 @@ std::vector<std::string> Resources::ListAny(std::type_index type, std::string_vi
             if (k.rfind(prefix, 0) != 0) continue;
             for (auto& f : files) {
                 auto& exts = loader->second.extensions;
-                if (exts.empty() || std::find(exts.begin(), exts.end(), LowerExt(f)) != exts.end()) {
+                if (exts.empty() ||
+                    std::find(exts.begin(), exts.end(), LowerExt(f)) != exts.end()) {
                     keys.insert(k);
                     break;
                 }

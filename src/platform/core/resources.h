@@ -28,7 +28,7 @@ struct Template {
 std::string LowerPath(std::string_view path);
 
 class Resources {
-public:
+  public:
     explicit Resources(std::filesystem::path dataDir = {});
 
     const std::filesystem::path& dataDir() const { return dataDir_; }
@@ -42,10 +42,9 @@ public:
     template <class T>
     void RegisterLoader(std::vector<std::string> extensions,
                         std::function<std::shared_ptr<T>(const std::filesystem::path&)> loader) {
-        loaders_[typeid(T)] = Loader{std::move(extensions),
-                                     [loader](const std::filesystem::path& p) {
-                                         return std::shared_ptr<void>(loader(p));
-                                     }};
+        loaders_[typeid(T)] = Loader{
+            std::move(extensions),
+            [loader](const std::filesystem::path& p) { return std::shared_ptr<void>(loader(p)); }};
     }
 
     // Null when nothing of that type is at the path.
@@ -72,7 +71,7 @@ public:
                                                   const std::vector<std::string>& extensions = {});
     void Rescan() { indexed_ = false; }
 
-private:
+  private:
     struct Entry {
         std::string path;
         std::shared_ptr<void> value;

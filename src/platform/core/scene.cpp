@@ -24,7 +24,9 @@ void SceneManager::Register(std::string name, int buildIndex, SceneBuilder build
     entries_.push_back({std::move(name), buildIndex, std::move(builder)});
 }
 
-bool SceneManager::HasScene(std::string_view name) const { return FindEntry(name) != nullptr; }
+bool SceneManager::HasScene(std::string_view name) const {
+    return FindEntry(name) != nullptr;
+}
 
 std::optional<int> SceneManager::IndexOf(std::string_view name) const {
     if (auto* e = FindEntry(name)) return e->buildIndex;

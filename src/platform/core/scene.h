@@ -13,7 +13,7 @@ namespace sl {
 class Engine;
 
 class Scene {
-public:
+  public:
     Scene(std::string name, int buildIndex, uint32_t handle)
         : name_(std::move(name)), buildIndex_(buildIndex), handle_(handle) {}
     const std::string& name() const { return name_; }
@@ -21,7 +21,7 @@ public:
     uint32_t handle() const { return handle_; }
     bool isLoaded() const { return loaded_; }
 
-private:
+  private:
     friend class SceneManager;
     friend class Engine;
     std::string name_;
@@ -33,7 +33,7 @@ private:
 using SceneBuilder = std::function<void(Engine&)>;
 
 class SceneManager {
-public:
+  public:
     explicit SceneManager(Engine& engine);
 
     // The build list. Indices need not be contiguous; names are unique.
@@ -57,11 +57,13 @@ public:
     bool LoadPending() const { return pending_.has_value(); }
 
     // Called after a scene is built and awake.
-    void OnSceneLoaded(std::function<void(Scene&)> fn) { loadedCallbacks_.push_back(std::move(fn)); }
+    void OnSceneLoaded(std::function<void(Scene&)> fn) {
+        loadedCallbacks_.push_back(std::move(fn));
+    }
 
     void ProcessPendingLoad();  // engine, end of frame
 
-private:
+  private:
     struct Entry {
         std::string name;
         int buildIndex;

@@ -1,9 +1,9 @@
 #include "platform/core/sequence.h"
 
 #include <algorithm>
-#include <utility>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "platform/core/log.h"
 
@@ -14,7 +14,9 @@ thread_local SequenceTask* tCurrent = nullptr;
 thread_local const SequenceScheduler* tScheduler = nullptr;
 }  // namespace
 
-SequenceTask* SequenceScheduler::Current() { return tCurrent; }
+SequenceTask* SequenceScheduler::Current() {
+    return tCurrent;
+}
 
 // ---- Sequence ----
 
@@ -102,11 +104,15 @@ void WaitFixed::await_suspend(std::coroutine_handle<> h) const {
 
 // ---- handles ----
 
-bool SequenceHandle::IsRunning() const { return scheduler_ && scheduler_->IsRunning(id_); }
+bool SequenceHandle::IsRunning() const {
+    return scheduler_ && scheduler_->IsRunning(id_);
+}
 void SequenceHandle::Stop() {
     if (scheduler_) scheduler_->Stop(id_);
 }
-bool InvokeHandle::IsPending() const { return scheduler_ && scheduler_->IsInvokePending(id_); }
+bool InvokeHandle::IsPending() const {
+    return scheduler_ && scheduler_->IsInvokePending(id_);
+}
 void InvokeHandle::Cancel() {
     if (scheduler_) scheduler_->CancelInvoke(id_);
 }
@@ -203,12 +209,21 @@ void SequenceScheduler::ResumeFrame(const Clock& clock) {
         if (t.stopped || t.running) continue;
         bool ready = false;
         switch (t.kind) {
-            case WaitKind::Scaled: ready = clock_.time >= t.until - 1e-9; break;
-            case WaitKind::Real: ready = clock_.unscaledTime >= t.until - 1e-9; break;
-            case WaitKind::NextFrame: ready = clock_.frame > t.frame; break;
-            case WaitKind::Until: ready = !t.predicate || t.predicate(); break;
+            case WaitKind::Scaled:
+                ready = clock_.time >= t.until - 1e-9;
+                break;
+            case WaitKind::Real:
+                ready = clock_.unscaledTime >= t.until - 1e-9;
+                break;
+            case WaitKind::NextFrame:
+                ready = clock_.frame > t.frame;
+                break;
+            case WaitKind::Until:
+                ready = !t.predicate || t.predicate();
+                break;
             case WaitKind::Fixed:
-            case WaitKind::None: break;
+            case WaitKind::None:
+                break;
         }
         if (ready) Resume(t);
     }

@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace sl {
@@ -25,7 +25,7 @@ class SequenceScheduler;
 struct SequenceTask;
 
 class Sequence {
-public:
+  public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -64,7 +64,7 @@ public:
     bool Done() const { return handle_ && handle_.done(); }
     bool Valid() const { return bool(handle_); }
 
-private:
+  private:
     Handle handle_;
 };
 
@@ -102,27 +102,27 @@ struct WaitFixed {
 
 // A handle to a running sequence; safe to keep after the sequence has ended.
 class SequenceHandle {
-public:
+  public:
     SequenceHandle() = default;
     SequenceHandle(SequenceScheduler* s, uint64_t id) : scheduler_(s), id_(id) {}
     bool IsRunning() const;
     void Stop();
     uint64_t Id() const { return id_; }
 
-private:
+  private:
     SequenceScheduler* scheduler_ = nullptr;
     uint64_t id_ = 0;
 };
 
 // A delayed or repeating call; cancellable.
 class InvokeHandle {
-public:
+  public:
     InvokeHandle() = default;
     InvokeHandle(SequenceScheduler* s, uint64_t id) : scheduler_(s), id_(id) {}
     bool IsPending() const;
     void Cancel();
 
-private:
+  private:
     SequenceScheduler* scheduler_ = nullptr;
     uint64_t id_ = 0;
 };
@@ -142,7 +142,7 @@ struct SequenceTask {
 };
 
 class SequenceScheduler {
-public:
+  public:
     struct Clock {
         double time = 0;          // scaled seconds
         double unscaledTime = 0;  // real seconds
@@ -178,7 +178,7 @@ public:
     // The task being resumed right now (awaitables record their wait on it).
     static SequenceTask* Current();
 
-private:
+  private:
     void Resume(SequenceTask& t);
     void Compact();
 

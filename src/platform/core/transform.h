@@ -13,7 +13,7 @@ class GameObject;
 enum class Space { Self, World };
 
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
@@ -81,7 +81,7 @@ public:
     // renderers) notice moves without callbacks.
     uint64_t Version() const { return version_; }
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     void MarkDirty();

@@ -20,7 +20,9 @@ LPALFILTERI pFilteri = nullptr;
 LPALFILTERF pFilterf = nullptr;
 
 // Our world is left-handed (z forward); OpenAL's is right-handed.
-void SetPosition(ALuint id, ALenum param, const Vec3& p) { alSource3f(id, param, p.x, p.y, -p.z); }
+void SetPosition(ALuint id, ALenum param, const Vec3& p) {
+    alSource3f(id, param, p.x, p.y, -p.z);
+}
 }  // namespace
 
 AudioOutput::~AudioOutput() {

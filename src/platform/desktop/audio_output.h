@@ -19,7 +19,7 @@ class AudioClip;
 class AudioSource;
 
 class AudioOutput {
-public:
+  public:
     AudioOutput() = default;
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
@@ -31,7 +31,7 @@ public:
     // Brings the device in line with the model (once a frame, after the engine's frame).
     void Update(Engine& engine);
 
-private:
+  private:
     struct Voice {
         Ref<AudioSource> source;
         ALuint id = 0;

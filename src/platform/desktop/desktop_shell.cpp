@@ -1,7 +1,7 @@
 #include "platform/desktop/desktop_shell.h"
 
-#include <epoxy/gl.h>
 #include <SDL.h>
+#include <epoxy/gl.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
@@ -76,8 +76,8 @@ bool RunDesktop(Engine& engine, const DesktopOptions& options, int& exitCode, st
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     int w = options.width > 0 ? options.width : 1280, h = options.height > 0 ? options.height : 720;
-    win.window = SDL_CreateWindow("Streetline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
-                                  h, flags);
+    win.window =
+        SDL_CreateWindow("Streetline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!win.window) {
         error = SDL_GetError();
         return false;
@@ -152,8 +152,7 @@ bool RunDesktop(Engine& engine, const DesktopOptions& options, int& exitCode, st
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
         DrawUi(engine, winW, winH);
-        if (showInspector)
-            inspector.Draw(engine, renderer.stats(), dt * 1000.0f);
+        if (showInspector) inspector.Draw(engine, renderer.stats(), dt * 1000.0f);
         ImGui::Render();
         glViewport(0, 0, fbW, fbH);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -163,8 +162,10 @@ bool RunDesktop(Engine& engine, const DesktopOptions& options, int& exitCode, st
             f12Pending = false;
             std::string err;
             std::filesystem::path file = ScreenshotName(options.saveDir);
-            if (!SaveWindowPng(file, fbW, fbH, err)) Log::Error(err);
-            else Log::Info("screenshot saved to " + file.string());
+            if (!SaveWindowPng(file, fbW, fbH, err))
+                Log::Error(err);
+            else
+                Log::Info("screenshot saved to " + file.string());
         }
         if (!options.screenshot.empty() && !screenshotTaken &&
             engine.time().unscaledTime >= options.screenshotAt) {

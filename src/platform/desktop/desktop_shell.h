@@ -2,10 +2,10 @@
 // The desktop shell: a window, the renderer, sound output and device input around the same
 // frame loop the headless shell runs. Only code under platform/desktop sees SDL, GL, ImGui or
 // OpenAL.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
-#include <cstdint>
 
 namespace sl {
 
@@ -18,7 +18,7 @@ struct DesktopOptions {
     int fpsCap = 0;                    // 0: vsync paces the frames
     std::filesystem::path screenshot;  // save one PNG at `screenshotAt` seconds, then quit
     double screenshotAt = 1.0;
-    std::filesystem::path saveDir;     // F12 screenshots go here
+    std::filesystem::path saveDir;  // F12 screenshots go here
     // For benchmarks: stop after this many frames (0: run until quit), and record each frame's
     // wall time in milliseconds (input, engine frame, drawing and present).
     int64_t maxFrames = 0;

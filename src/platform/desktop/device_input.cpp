@@ -49,9 +49,12 @@ void DeviceInput::Handle(const SDL_Event& e, InputState& input, int w, int h, bo
         case SDL_FINGERUP: {
             int id = int(e.tfinger.fingerId % 1000000) + 1;
             Vec2 p(e.tfinger.x * float(w), (1.0f - e.tfinger.y) * float(h));
-            if (e.type == SDL_FINGERDOWN) input.PointerDown(id, p);
-            else if (e.type == SDL_FINGERMOTION) input.PointerMove(id, p);
-            else input.PointerUp(id, p);
+            if (e.type == SDL_FINGERDOWN)
+                input.PointerDown(id, p);
+            else if (e.type == SDL_FINGERMOTION)
+                input.PointerMove(id, p);
+            else
+                input.PointerUp(id, p);
             break;
         }
         case SDL_CONTROLLERDEVICEADDED:

@@ -11,14 +11,14 @@ namespace sl {
 class InputState;
 
 class DeviceInput {
-public:
+  public:
     ~DeviceInput();
     // Handles one event. `pointerBlocked`: the developer overlay is under the mouse, so the
     // game does not see presses meant for it (releases still go through, so nothing sticks).
     void Handle(const SDL_Event& e, InputState& input, int windowWidth, int windowHeight,
                 bool pointerBlocked);
 
-private:
+  private:
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     bool mouseDownInGame_ = false;
 };

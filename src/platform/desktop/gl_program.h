@@ -8,7 +8,7 @@
 namespace sl {
 
 class GlProgram {
-public:
+  public:
     GlProgram() = default;
     ~GlProgram();
     GlProgram(const GlProgram&) = delete;
@@ -21,7 +21,7 @@ public:
     GLint Uniform(const char* name);
     GLuint id() const { return id_; }
 
-private:
+  private:
     GLuint id_ = 0;
     std::unordered_map<std::string, GLint> uniforms_;
 };

@@ -56,9 +56,11 @@ bool GlRenderer::Init(std::string& error) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(5 * sizeof(float)));
     glBindVertexArray(0);
 
     uint8_t white[4] = {255, 255, 255, 255};
@@ -101,8 +103,8 @@ void GlRenderer::Collect(Engine& engine, Scene& scene) {
             }
         }
         if (filter && renderer && filter->sharedMesh && !renderer->materials.empty())
-            scene.meshes.push_back({renderer, filter->sharedMesh,
-                                    o->transform().LocalToWorldMatrix(), o->layer()});
+            scene.meshes.push_back(
+                {renderer, filter->sharedMesh, o->transform().LocalToWorldMatrix(), o->layer()});
     }
     std::stable_sort(scene.cameras.begin(), scene.cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
@@ -130,7 +132,8 @@ void GlRenderer::Render(Engine& engine, int width, int height) {
     for (Camera* cam : scene.cameras) {
         if (cam->targetTexture) continue;  // off-screen cameras have no picture to show yet
         RenderCamera(engine, scene, *cam, width, height);
-        if (const BlurEffect* b = cam->GetComponent<BlurEffect>(); b && b->enabled()) scene.blur = b;
+        if (const BlurEffect* b = cam->GetComponent<BlurEffect>(); b && b->enabled())
+            scene.blur = b;
     }
     PostProcess(scene, width, height);
     if (frame_ % 120 == 0) CollectGarbage();
@@ -145,7 +148,8 @@ void GlRenderer::RenderCamera(Engine& engine, Scene& scene, Camera& cam, int wid
 
     glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_.fbo);
     int vx = int(cam.rect.x * float(width)), vy = int(cam.rect.y * float(height));
-    int vw = std::max(1, int(cam.rect.z * float(width))), vh = std::max(1, int(cam.rect.w * float(height)));
+    int vw = std::max(1, int(cam.rect.z * float(width))),
+        vh = std::max(1, int(cam.rect.w * float(height)));
     glViewport(vx, vy, vw, vh);
     glEnable(GL_SCISSOR_TEST);
     glScissor(vx, vy, vw, vh);

@@ -36,7 +36,7 @@ struct RenderStats {
 };
 
 class GlRenderer {
-public:
+  public:
     GlRenderer() = default;
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
@@ -48,7 +48,7 @@ public:
     void Render(Engine& engine, int width, int height);
     const RenderStats& stats() const { return stats_; }
 
-private:
+  private:
     struct GpuMesh {
         std::weak_ptr<Mesh> source;
         uint64_t version = 0;
@@ -80,7 +80,8 @@ private:
     void Collect(Engine& engine, Scene& scene);
     void RenderCamera(Engine& engine, Scene& scene, Camera& cam, int width, int height);
     void RenderShadowMap(Scene& scene, const Camera& cam, Mat4& shadowVP);
-    void DrawSky(const Mat4& viewProj, const Vec3& camPos, const RenderSettings& rs, const Scene& scene);
+    void DrawSky(const Mat4& viewProj, const Vec3& camPos, const RenderSettings& rs,
+                 const Scene& scene);
     void DrawMeshes(Scene& scene, const Camera& cam, const Mat4& viewProj, const Mat4& shadowVP,
                     bool shadowOn, const RenderSettings& rs);
     void BindMaterial(const Material* m);

@@ -17,8 +17,8 @@ namespace {
 void PushQuad(std::vector<float>& out, const Vec3 corners[4], const Color& c) {
     const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (int i : {0, 1, 2, 0, 2, 3})
-        out.insert(out.end(), {corners[i].x, corners[i].y, corners[i].z, uv[i].x, uv[i].y, c.r,
-                               c.g, c.b, c.a});
+        out.insert(out.end(), {corners[i].x, corners[i].y, corners[i].z, uv[i].x, uv[i].y, c.r, c.g,
+                               c.b, c.a});
 }
 }  // namespace
 

@@ -45,7 +45,8 @@ std::string ValueText(const FieldValue& v) {
         std::string operator()(const Object* o) const {
             if (!o) return "none";
             if (auto* g = dynamic_cast<const GameObject*>(o)) return g->name();
-            if (auto* c = dynamic_cast<const Component*>(o)) return c->name() + " (" + c->TypeName() + ")";
+            if (auto* c = dynamic_cast<const Component*>(o))
+                return c->name() + " (" + c->TypeName() + ")";
             return "object";
         }
     };
@@ -53,7 +54,7 @@ std::string ValueText(const FieldValue& v) {
 }
 
 class TableVisitor : public FieldVisitor {
-public:
+  public:
     void Visit(std::string_view name, const FieldValue& value) override {
         ImGui::TableNextRow();
         ImGui::TableSetColumnIndex(0);
@@ -104,10 +105,12 @@ void Inspector::Draw(Engine& engine, const RenderStats& stats, float frameMs) {
         ImGui::BeginChild("tree", ImVec2(0, 220), true);
         std::function<void(GameObject&)> node = [&](GameObject& o) {
             if (!Matches(o, filter_)) return;
-            ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
+            ImGuiTreeNodeFlags flags =
+                ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
             if (o.transform().ChildCount() == 0) flags |= ImGuiTreeNodeFlags_Leaf;
             if (selected_.get() == &o) flags |= ImGuiTreeNodeFlags_Selected;
-            if (!o.activeInHierarchy()) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.6f, 0.6f, 0.6f, 1));
+            if (!o.activeInHierarchy())
+                ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.6f, 0.6f, 0.6f, 1));
             bool open = ImGui::TreeNodeEx(static_cast<void*>(&o), flags, "%s", o.name().c_str());
             if (!o.activeInHierarchy()) ImGui::PopStyleColor();
             if (ImGui::IsItemClicked()) selected_ = &o;
@@ -152,9 +155,12 @@ void Inspector::Draw(Engine& engine, const RenderStats& stats, float frameMs) {
                 ImGui::TableSetColumnIndex(0);
                 ImGui::TextUnformatted(e.key.c_str());
                 ImGui::TableSetColumnIndex(1);
-                if (e.kind == PrefKind::Int) ImGui::Text("%d", e.intValue);
-                else if (e.kind == PrefKind::Float) ImGui::Text("%g", double(e.floatValue));
-                else ImGui::TextUnformatted(e.stringValue.c_str());
+                if (e.kind == PrefKind::Int)
+                    ImGui::Text("%d", e.intValue);
+                else if (e.kind == PrefKind::Float)
+                    ImGui::Text("%g", double(e.floatValue));
+                else
+                    ImGui::TextUnformatted(e.stringValue.c_str());
             }
             ImGui::EndTable();
         }

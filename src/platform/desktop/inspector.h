@@ -12,13 +12,13 @@ class GameObject;
 struct RenderStats;
 
 class Inspector {
-public:
+  public:
     // Draws inside the current ImGui frame.
     void Draw(Engine& engine, const RenderStats& stats, float frameMs);
     // True while the mouse is over the overlay (the game does not get those presses).
     bool hovered() const { return hovered_; }
 
-private:
+  private:
     bool hovered_ = false;
     Ref<GameObject> selected_;
     char filter_[64] = {};

@@ -24,7 +24,7 @@ namespace {
 
 // Sprite textures as the UI sees them; uploaded on first use and again when the pixels change.
 class UiTextures {
-public:
+  public:
     ImTextureID Get(const std::shared_ptr<Texture2D>& tex) {
         Entry& e = entries_[tex.get()];
         if (e.source.lock() != tex) {
@@ -36,8 +36,8 @@ public:
             if (!e.id) glGenTextures(1, &e.id);
             glBindTexture(GL_TEXTURE_2D, e.id);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width(), tex->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         tex->Pixels().data());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex->width(), tex->height(), 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, tex->Pixels().data());
             GLint filter = tex->filterMode == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -58,7 +58,7 @@ public:
         }
     }
 
-private:
+  private:
     struct Entry {
         std::weak_ptr<Texture2D> source;
         uint64_t version = 0;
@@ -137,17 +137,25 @@ struct Painter {
             return;
         }
         if (im.type == ImageType::Filled && im.fillMethod == FillMethod::Horizontal) {
-            if (im.fillOrigin == 1) u0 = 1 - f; else u1 = f;
+            if (im.fillOrigin == 1)
+                u0 = 1 - f;
+            else
+                u1 = f;
         } else if (im.type == ImageType::Filled && im.fillMethod == FillMethod::Vertical) {
-            if (im.fillOrigin == 1) v0 = 1 - f; else v1 = f;
+            if (im.fillOrigin == 1)
+                v0 = 1 - f;
+            else
+                v1 = f;
         }
-        ImVec2 p[4] = {Screen(At(c, u0, v0)), Screen(At(c, u0, v1)), Screen(At(c, u1, v1)), Screen(At(c, u1, v0))};
+        ImVec2 p[4] = {Screen(At(c, u0, v0)), Screen(At(c, u0, v1)), Screen(At(c, u1, v1)),
+                       Screen(At(c, u1, v0))};
         ImVec2 uv[4] = {uvAt(u0, v0), uvAt(u0, v1), uvAt(u1, v1), uvAt(u1, v0)};
         list->AddImageQuad(tex, p[0], p[1], p[2], p[3], uv[0], uv[1], uv[2], uv[3], col);
     }
 
     template <class UvAt>
-    void Radial(const sl::Image& im, const Vec2 c[4], float f, ImTextureID tex, UvAt uvAt, ImU32 col) {
+    void Radial(const sl::Image& im, const Vec2 c[4], float f, ImTextureID tex, UvAt uvAt,
+                ImU32 col) {
         // A fan from the centre sweeping f of a full turn from the origin side.
         constexpr float kPi = std::numbers::pi_v<float>;
         const float startAngles[4] = {-kPi / 2, 0, kPi / 2, kPi};  // bottom, right, top, left
@@ -162,7 +170,8 @@ struct Painter {
             float along = (corner - start) * dir;
             if (along > 0 && along < std::fabs(sweep)) angles.push_back(corner);
         }
-        std::sort(angles.begin() + 1, angles.end(), [&](float x, float y) { return (x - start) * dir < (y - start) * dir; });
+        std::sort(angles.begin() + 1, angles.end(),
+                  [&](float x, float y) { return (x - start) * dir < (y - start) * dir; });
         angles.push_back(start + sweep);
         auto edge = [](float a) {
             // Ray from the centre of the unit square to its border.
@@ -243,8 +252,10 @@ struct Painter {
 void DrawUi(Engine& engine, int windowWidth, int windowHeight) {
     if (windowWidth <= 0 || windowHeight <= 0) return;
     ImGuiIO& io = ImGui::GetIO();
-    Painter painter{ImGui::GetBackgroundDrawList(), float(windowHeight),
-                    {io.DisplaySize.x / float(windowWidth), io.DisplaySize.y / float(windowHeight)}};
+    Painter painter{
+        ImGui::GetBackgroundDrawList(),
+        float(windowHeight),
+        {io.DisplaySize.x / float(windowWidth), io.DisplaySize.y / float(windowHeight)}};
     Vec2 window{float(windowWidth), float(windowHeight)};
     for (Canvas* canvas : UiSystem::Canvases(engine)) {
         canvas->Layout(window);

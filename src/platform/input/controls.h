@@ -10,7 +10,7 @@
 namespace sl {
 
 class Controls {
-public:
+  public:
     void Set(std::string_view name, float value) { values_[std::string(name)] = value; }
     float Get(std::string_view name) const {
         auto it = values_.find(name);
@@ -20,7 +20,7 @@ public:
     void Clear() { values_.clear(); }
     const std::map<std::string, float, std::less<>>& All() const { return values_; }
 
-private:
+  private:
     std::map<std::string, float, std::less<>> values_;
 };
 

@@ -28,7 +28,9 @@ std::vector<PointerEvent> InputState::TakePointerEvents() {
     return out;
 }
 
-bool InputState::IsPointerDown(int id) const { return down_.count(id) > 0; }
+bool InputState::IsPointerDown(int id) const {
+    return down_.count(id) > 0;
+}
 
 Vec2 InputState::PointerPosition(int id) const {
     auto it = last_.find(id);
@@ -47,9 +49,15 @@ void InputState::SetKey(std::string_view key, bool down) {
     }
 }
 
-bool InputState::GetKey(std::string_view key) const { return keys_.count(std::string(key)) > 0; }
-bool InputState::GetKeyDown(std::string_view key) const { return pressed_.count(std::string(key)) > 0; }
-bool InputState::GetKeyUp(std::string_view key) const { return released_.count(std::string(key)) > 0; }
+bool InputState::GetKey(std::string_view key) const {
+    return keys_.count(std::string(key)) > 0;
+}
+bool InputState::GetKeyDown(std::string_view key) const {
+    return pressed_.count(std::string(key)) > 0;
+}
+bool InputState::GetKeyUp(std::string_view key) const {
+    return released_.count(std::string(key)) > 0;
+}
 
 void InputState::SetAxis(std::string_view axis, float value) {
     if (!std::isfinite(value)) return;
@@ -61,7 +69,9 @@ float InputState::GetAxis(std::string_view axis) const {
     return it == axes_.end() ? 0.0f : it->second;
 }
 
-bool InputState::HasAxis(std::string_view axis) const { return axes_.count(std::string(axis)) > 0; }
+bool InputState::HasAxis(std::string_view axis) const {
+    return axes_.count(std::string(axis)) > 0;
+}
 
 void InputState::BeginFrame() {
     pressed_.clear();

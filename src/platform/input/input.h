@@ -14,12 +14,12 @@ namespace sl {
 
 struct PointerEvent {
     enum class Type { Down, Move, Up } type;
-    int id;        // 0 for the mouse; touch ids otherwise
-    Vec2 position; // window pixels, origin bottom left
+    int id;         // 0 for the mouse; touch ids otherwise
+    Vec2 position;  // window pixels, origin bottom left
 };
 
 class InputState {
-public:
+  public:
     // ---- pointers ----
     void PointerDown(int id, Vec2 position);
     void PointerMove(int id, Vec2 position);
@@ -55,7 +55,7 @@ public:
     // Clears the this-frame key flags; the engine's input step calls it before new input.
     void BeginFrame();
 
-private:
+  private:
     std::vector<PointerEvent> events_;
     std::unordered_map<int, Vec2> down_;
     std::unordered_map<int, Vec2> last_;

@@ -45,7 +45,8 @@ std::vector<ControlBinding> ReadBindings(const JsonReader& root) {
         b.deadZone = e.Optional<float>("deadZone", 0.15f);
         if (!(b.deadZone >= 0 && b.deadZone < 1)) e.Member("deadZone").Fail("must be in [0, 1)");
         if (b.TwoWay() && (!b.keys.empty() || !b.axes.empty()))
-            e.Fail("a control is either one-way (keys, axes) or two-way (negative, positive, axis)");
+            e.Fail(
+                "a control is either one-way (keys, axes) or two-way (negative, positive, axis)");
         out.push_back(std::move(b));
     }
     return out;
@@ -64,7 +65,8 @@ std::vector<ControlBinding> InputBindings::LoadFile(const std::filesystem::path&
     return ReadBindings(JsonReader::FromFile(file));
 }
 
-std::vector<ControlBinding> InputBindings::Parse(const std::string& text, const std::string& source) {
+std::vector<ControlBinding> InputBindings::Parse(const std::string& text,
+                                                 const std::string& source) {
     Json doc;
     try {
         doc = Json::parse(text);
@@ -102,7 +104,8 @@ float InputBindings::DeviceValue(const InputState& in, const ControlBinding& b) 
     float v = 0;
     for (const std::string& k : b.keys)
         if (in.GetKey(k)) v = 1;
-    for (const std::string& a : b.axes) v = std::max(v, DeadZone(std::max(0.0f, in.GetAxis(a)), b.deadZone));
+    for (const std::string& a : b.axes)
+        v = std::max(v, DeadZone(std::max(0.0f, in.GetAxis(a)), b.deadZone));
     return std::min(v, 1.0f);
 }
 

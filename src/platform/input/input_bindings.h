@@ -28,13 +28,13 @@ struct ControlBinding {
     std::vector<std::string> positive;  // ... and +1
     std::string axis;                   // two-way controls: a stick axis, −1..1
     bool invertAxis = false;
-    float deadZone = 0.15f;             // stick and trigger values below this read 0
+    float deadZone = 0.15f;  // stick and trigger values below this read 0
 
     bool TwoWay() const { return !negative.empty() || !positive.empty() || !axis.empty(); }
 };
 
 class InputBindings : public EngineSystem {
-public:
+  public:
     InputBindings() = default;
     explicit InputBindings(std::vector<ControlBinding> bindings) : bindings_(std::move(bindings)) {}
 
@@ -42,7 +42,8 @@ public:
     // fields, unknown key or axis names and wrong types.
     static std::vector<ControlBinding> LoadFile(const std::filesystem::path& file);
     // Reads bindings from JSON text (`source` names it in messages).
-    static std::vector<ControlBinding> Parse(const std::string& jsonText, const std::string& source);
+    static std::vector<ControlBinding> Parse(const std::string& jsonText,
+                                             const std::string& source);
 
     const std::vector<ControlBinding>& bindings() const { return bindings_; }
     void SetBindings(std::vector<ControlBinding> b);
@@ -62,7 +63,7 @@ public:
     void Apply(InputState& input, Controls& controls);
     void OnInput(Engine& engine) override { Apply(engine.input(), engine.controls()); }
 
-private:
+  private:
     struct Subscription {
         std::string control;
         Ref<Component> owner;

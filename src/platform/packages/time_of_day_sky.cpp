@@ -93,7 +93,8 @@ float TimeOfDaySky::SunIntensity() const {
 void TimeOfDaySky::Apply() {
     Vec3 dir = LightDirection();
     if (Light* l = sun.get()) {
-        l->transform().SetRotation(LookRotation(dir, std::abs(dir.y) > 0.99f ? kVecForward : kVecUp));
+        l->transform().SetRotation(
+            LookRotation(dir, std::abs(dir.y) > 0.99f ? kVecForward : kVecUp));
         l->color = SunColor();
         l->intensity = SunIntensity();
     }

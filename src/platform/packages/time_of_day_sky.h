@@ -10,13 +10,13 @@
 namespace sl {
 
 class TimeOfDaySky : public Component {
-public:
+  public:
     float hour = 12;              // 0 <= hour < 24
     bool progressTime = true;     // the clock runs
     float dayLengthMinutes = 24;  // game minutes for a whole day (24 h); a game hour a minute
     float sunriseHour = 6;
     float sunsetHour = 18;
-    int day = 0;  // whole days the clock has wrapped past midnight
+    int day = 0;     // whole days the clock has wrapped past midnight
     Ref<Light> sun;  // a directional light; made as a child when none is given
 
     // Sets the hour, wrapped into 0..24 (non-finite values are ignored).

@@ -26,7 +26,7 @@ struct RenderTexture {
 };
 
 class Camera : public Component {
-public:
+  public:
     float fieldOfView = 60;  // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
@@ -35,8 +35,8 @@ public:
     float depth = 0;             // cameras draw lowest first
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
-    int cullingMask = -1;                        // bit per layer
-    Vec4 rect{0, 0, 1, 1};                       // normalised viewport: x, y, width, height
+    int cullingMask = -1;                          // bit per layer
+    Vec4 rect{0, 0, 1, 1};                         // normalised viewport: x, y, width, height
     std::shared_ptr<RenderTexture> targetTexture;  // null: the window
 
     // The first enabled camera tagged "MainCamera" on an active object, or null.

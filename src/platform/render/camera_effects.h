@@ -6,7 +6,7 @@
 namespace sl {
 
 class BlurEffect : public Component {
-public:
+  public:
     float blurSize = 3;  // sample spread, screen pixels at 720 lines
     int iterations = 2;
 

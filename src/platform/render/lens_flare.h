@@ -7,7 +7,7 @@
 namespace sl {
 
 class LensFlare : public Component {
-public:
+  public:
     float brightness = 1;
     Color color = Color::White();
     float fadeSpeed = 3;  // per second

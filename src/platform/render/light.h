@@ -10,7 +10,7 @@ enum class LightType { Directional, Point, Spot };
 enum class LightShadows { None, Hard, Soft };
 
 class Light : public Component {
-public:
+  public:
     LightType type = LightType::Point;
     Color color = Color::White();
     float intensity = 1;

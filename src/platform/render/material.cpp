@@ -9,8 +9,7 @@ Material::Material(std::string shaderName, std::string name_)
     : name(std::move(name_)), shader(std::move(shaderName)) {}
 
 void Material::SetColor(std::string_view property, Color c) {
-    if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b) || !std::isfinite(c.a))
-    {
+    if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b) || !std::isfinite(c.a)) {
         // A NaN colour would poison every renderer sharing this material: keep the old one.
         Log::Error("material '" + name + "': colour " + std::string(property) +
                    " is not finite; ignored");
@@ -30,8 +29,7 @@ Color Material::GetColor(std::string_view property) const {
 }
 
 void Material::SetFloat(std::string_view property, float v) {
-    if (!std::isfinite(v))
-    {
+    if (!std::isfinite(v)) {
         Log::Error("material '" + name + "': float " + std::string(property) +
                    " is not finite; ignored");
         return;

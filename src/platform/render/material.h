@@ -14,7 +14,7 @@
 namespace sl {
 
 class Material {
-public:
+  public:
     explicit Material(std::string shaderName = "Standard", std::string name = {});
 
     std::string name;
@@ -47,7 +47,7 @@ public:
     // Copies every property (a per-renderer instance of a shared material).
     std::shared_ptr<Material> Clone() const { return std::make_shared<Material>(*this); }
 
-private:
+  private:
     std::map<std::string, Color, std::less<>> colors_;
     std::map<std::string, float, std::less<>> floats_;
     std::map<std::string, std::shared_ptr<Texture2D>, std::less<>> textures_;

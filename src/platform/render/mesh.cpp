@@ -7,7 +7,9 @@
 namespace sl {
 
 namespace {
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 constexpr float kPi = 3.14159265358979f;
 // Hands a primitive its built arrays and bounds.
 std::shared_ptr<Mesh> Filled(std::shared_ptr<Mesh> m, std::vector<Vec3> v, std::vector<Vec3> n,
@@ -118,7 +120,9 @@ std::shared_ptr<Mesh> Mesh::Box(Vec3 size) {
     std::vector<uint32_t> t;
     // Each face: normal, and two axes (u, v) whose cross product u × v points against the
     // normal, which with left-handed clockwise winding faces outwards.
-    struct Face { Vec3 normal, u, v; };
+    struct Face {
+        Vec3 normal, u, v;
+    };
     const Face faces[6] = {
         {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
         {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},

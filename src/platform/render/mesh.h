@@ -21,7 +21,7 @@ struct Bounds {
 };
 
 class Mesh {
-public:
+  public:
     std::string name;
 
     const std::vector<Vec3>& vertices() const { return vertices_; }
@@ -56,7 +56,7 @@ public:
     // Axis along y, height from −h/2 to +h/2, with caps.
     static std::shared_ptr<Mesh> Cylinder(float radius = 0.5f, float height = 2, int slices = 24);
 
-private:
+  private:
     std::vector<Vec3> vertices_, normals_;
     std::vector<Vec2> uv_;
     std::vector<uint32_t> triangles_;

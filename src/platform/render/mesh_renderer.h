@@ -11,7 +11,7 @@
 namespace sl {
 
 class MeshFilter : public Component {
-public:
+  public:
     MeshFilter() = default;
     explicit MeshFilter(std::shared_ptr<Mesh> m) : sharedMesh(std::move(m)) {}
 
@@ -29,14 +29,14 @@ public:
         return sharedMesh.get();
     }
 
-private:
+  private:
     bool ownsMesh_ = false;
 };
 
 enum class ShadowCasting { Off, On };
 
 class MeshRenderer : public Component {
-public:
+  public:
     MeshRenderer() = default;
     explicit MeshRenderer(std::shared_ptr<Material> m) { materials.push_back(std::move(m)); }
 
@@ -69,7 +69,7 @@ public:
         v("material", materials.empty() ? std::string() : materials.front()->name);
     }
 
-private:
+  private:
     bool ownsMaterial_ = false;
 };
 

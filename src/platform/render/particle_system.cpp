@@ -13,7 +13,9 @@ void ParticleSystem::Awake() {
     if (playOnAwake) Play();
 }
 
-void ParticleSystem::Update() { Simulate(engine().time().deltaTime); }
+void ParticleSystem::Update() {
+    Simulate(engine().time().deltaTime);
+}
 
 void ParticleSystem::Play() {
     if (paused_) {

@@ -22,7 +22,7 @@ struct Particle {
 };
 
 class ParticleSystem : public Component {
-public:
+  public:
     // ---- main module ----
     float duration = 5;  // seconds of one emission cycle
     bool loop = true;
@@ -67,7 +67,7 @@ public:
     void Update() override;
     void VisitFields(FieldVisitor& v) const override;
 
-private:
+  private:
     void Spawn();
     std::vector<Particle> particles_;
     Random random_{0x5eed};

@@ -9,7 +9,7 @@
 namespace sl {
 
 class Projector : public Component {
-public:
+  public:
     bool orthographic = true;
     float orthographicSize = 1.5f;  // half the projected square, world units
     float fieldOfView = 30;         // degrees, when not orthographic

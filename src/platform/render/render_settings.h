@@ -9,11 +9,11 @@ namespace sl {
 enum class GraphicsLevel { Low = 0, Medium = 1, High = 2 };
 
 class RenderSettings : public EngineSystem {
-public:
+  public:
     Color ambientLight{0.35f, 0.37f, 0.42f, 1};
     bool fog = true;
     Color fogColor{0.62f, 0.70f, 0.80f, 1};
-    float fogStartDistance = 80;   // world units
+    float fogStartDistance = 80;  // world units
     float fogEndDistance = 600;
     Color skyColorTop{0.25f, 0.45f, 0.80f, 1};
     Color skyColorHorizon{0.70f, 0.80f, 0.92f, 1};

@@ -61,12 +61,13 @@ void BuildRenderBenchScene(Engine& engine, int objectCount) {
 
     auto ground = std::make_shared<Material>("Standard", "asphalt");
     ground->SetColor(Color(0.32f, 0.33f, 0.35f, 1));
-    ground->SetMainTexture(Texture2D::Checker(Color(0.9f, 0.9f, 0.9f, 1), Color(0.75f, 0.75f, 0.78f, 1), 256, 16));
+    ground->SetMainTexture(
+        Texture2D::Checker(Color(0.9f, 0.9f, 0.9f, 1), Color(0.75f, 0.75f, 0.78f, 1), 256, 16));
     MeshObject(engine, "Ground", Mesh::Plane(600, 600, 4), ground, {0, 0, 60});
 
     // A few shared paints, as the game's content shares them.
-    Color paints[] = {{0.8f, 0.15f, 0.1f, 1}, {0.15f, 0.35f, 0.8f, 1}, {0.9f, 0.8f, 0.2f, 1},
-                      {0.85f, 0.85f, 0.85f, 1}, {0.2f, 0.6f, 0.3f, 1}, {0.5f, 0.3f, 0.6f, 1}};
+    Color paints[] = {{0.8f, 0.15f, 0.1f, 1},   {0.15f, 0.35f, 0.8f, 1}, {0.9f, 0.8f, 0.2f, 1},
+                      {0.85f, 0.85f, 0.85f, 1}, {0.2f, 0.6f, 0.3f, 1},   {0.5f, 0.3f, 0.6f, 1}};
     std::vector<std::shared_ptr<Material>> mats;
     for (const Color& c : paints) {
         auto m = std::make_shared<Material>("Standard", "paint");
@@ -75,7 +76,8 @@ void BuildRenderBenchScene(Engine& engine, int objectCount) {
         m->SetFloat("_Metallic", 0.3f);
         mats.push_back(m);
     }
-    std::shared_ptr<Mesh> shapes[] = {Mesh::Box(), Mesh::Sphere(0.5f, 16, 10), Mesh::Cylinder(0.5f, 1, 16)};
+    std::shared_ptr<Mesh> shapes[] = {Mesh::Box(), Mesh::Sphere(0.5f, 16, 10),
+                                      Mesh::Cylinder(0.5f, 1, 16)};
     Random rng(7);
     int side = int(std::ceil(std::sqrt(float(objectCount))));
     GameObject& city = engine.CreateObject("City");
@@ -84,7 +86,8 @@ void BuildRenderBenchScene(Engine& engine, int objectCount) {
         float h = rng.Range(1.0f, 8.0f);
         Vec3 pos{(float(gx) - float(side) / 2) * 5.0f + rng.Range(-1.0f, 1.0f), h / 2,
                  float(gz) * 5.0f + rng.Range(-1.0f, 1.0f)};
-        GameObject& o = MeshObject(engine, "Block", shapes[i % 3], mats[size_t(i) % mats.size()], pos, &city);
+        GameObject& o =
+            MeshObject(engine, "Block", shapes[i % 3], mats[size_t(i) % mats.size()], pos, &city);
         o.transform().SetLocalScale({rng.Range(1.5f, 3.5f), h, rng.Range(1.5f, 3.5f)});
         o.transform().SetEulerAngles({0, rng.Range(0.0f, 90.0f), 0});
     }

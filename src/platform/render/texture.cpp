@@ -21,8 +21,12 @@
 namespace sl {
 
 namespace {
-uint8_t ToByte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-float ToFloat(uint8_t b) { return float(b) / 255.0f; }
+uint8_t ToByte(float v) {
+    return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+float ToFloat(uint8_t b) {
+    return float(b) / 255.0f;
+}
 }  // namespace
 
 Texture2D::Texture2D(int width, int height, Color fill) : width_(width), height_(height) {

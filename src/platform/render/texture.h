@@ -17,7 +17,7 @@ enum class WrapMode { Repeat, Clamp };
 
 // RGBA, 8 bits per channel, rows from the bottom up (as the GPU reads them).
 class Texture2D {
-public:
+  public:
     Texture2D(int width, int height, Color fill = Color::White());
 
     int width() const { return width_; }
@@ -44,7 +44,7 @@ public:
     static std::shared_ptr<Texture2D> VerticalGradient(Color bottom, Color top, int w = 4,
                                                        int h = 64);
 
-private:
+  private:
     int width_, height_;
     std::vector<uint8_t> pixels_;
     uint64_t version_ = 1;
@@ -52,14 +52,14 @@ private:
 
 // Six faces in the order +x, −x, +y, −y, +z, −z.
 class CubeTexture {
-public:
+  public:
     explicit CubeTexture(int size, Color fill = Color::White());
     int size() const { return size_; }
     std::string name;
     Texture2D& Face(int index);  // 0..5; anything else throws std::out_of_range
     const Texture2D& Face(int index) const;
 
-private:
+  private:
     int size_;
     std::vector<Texture2D> faces_;
 };
@@ -73,7 +73,8 @@ struct Sprite {
     float pixelsPerUnit = 100;
 
     // The whole texture as a sprite.
-    static std::shared_ptr<Sprite> FromTexture(std::shared_ptr<Texture2D> tex, std::string name = {});
+    static std::shared_ptr<Sprite> FromTexture(std::shared_ptr<Texture2D> tex,
+                                               std::string name = {});
     // uv rectangle (x0, y0, x1, y1) in [0, 1].
     Vec4 UvRect() const;
 };

@@ -15,11 +15,14 @@ AdSandbox::AdSandbox(Engine& engine, SandboxProfile profile)
 
 AdSandbox::~AdSandbox() = default;
 
-double AdSandbox::Now() const { return engine_.time().unscaledTime; }
+double AdSandbox::Now() const {
+    return engine_.time().unscaledTime;
+}
 
 void AdSandbox::Schedule(double delaySeconds, std::function<void()> job, uint64_t showToken) {
     std::lock_guard lock(mutex_);
-    pending_.push_back(Pending{Now() + std::max(0.0, delaySeconds), nextSeq_++, std::move(job), showToken});
+    pending_.push_back(
+        Pending{Now() + std::max(0.0, delaySeconds), nextSeq_++, std::move(job), showToken});
 }
 
 void AdSandbox::SetCloseJob(uint64_t token, std::function<void()> job) {
@@ -51,7 +54,8 @@ LoadOutcome AdSandbox::NextLoadOutcome(const SandboxUnitProfile& u, int loadInde
 }
 
 ShowOutcome AdSandbox::NextShowOutcome(const SandboxUnitProfile& u, int showIndex) {
-    if (showIndex >= 0 && size_t(showIndex) < u.showScript.size()) return u.showScript[size_t(showIndex)];
+    if (showIndex >= 0 && size_t(showIndex) < u.showScript.size())
+        return u.showScript[size_t(showIndex)];
     return u.show;
 }
 
@@ -102,7 +106,9 @@ void AdSandbox::ScheduleShowOutcome(ShowOutcome outcome, bool rewarded, double w
             if (rewarded) Schedule(watch, reward, token);
             Schedule(watch, closed, token);
             break;
-        case ShowOutcome::Skip: Schedule(watch, closed, token); break;
+        case ShowOutcome::Skip:
+            Schedule(watch, closed, token);
+            break;
         case ShowOutcome::RewardAfterClose:
             Schedule(watch, closed, token);
             if (rewarded) Schedule(watch + 0.5, reward, token);
@@ -115,7 +121,8 @@ void AdSandbox::ScheduleShowOutcome(ShowOutcome outcome, bool rewarded, double w
             Schedule(watch + 0.1, closed, token);
             break;
         case ShowOutcome::NeverCloses:
-        case ShowOutcome::DisplayFailure: break;
+        case ShowOutcome::DisplayFailure:
+            break;
     }
 }
 

@@ -30,15 +30,15 @@ struct ShownAd {
     std::string network;  // "max" or "admob"
     std::string kind;     // "interstitial", "rewarded", "appOpen"
     std::string unit;
-    double startedAt = 0;      // real seconds
-    double watchSeconds = 0;   // how long until it closes by itself (never, for a stuck ad)
+    double startedAt = 0;     // real seconds
+    double watchSeconds = 0;  // how long until it closes by itself (never, for a stuck ad)
     bool closesByItself = true;
     uint64_t token = 0;
     std::function<void()> closeJob;  // raises the close (worker thread)
 };
 
 class AdSandbox : public EngineSystem {
-public:
+  public:
     AdSandbox(Engine& engine, SandboxProfile profile);
     ~AdSandbox() override;
 
@@ -77,7 +77,7 @@ public:
     void OnEndOfFrame(Engine&) override { DeliverDue(); }
     bool OnWorkerThread() const { return worker_.OnWorkerThread(); }
 
-private:
+  private:
     struct Pending {
         double due;
         uint64_t seq;

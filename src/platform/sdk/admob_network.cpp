@@ -10,18 +10,27 @@ namespace {
 
 constexpr const char* kNet = "admob";
 
-AdmobError NoFillError() { return {3, "No fill."}; }
-AdmobError NetworkError() { return {2, "Network error."}; }
+AdmobError NoFillError() {
+    return {3, "No fill."};
+}
+AdmobError NetworkError() {
+    return {2, "Network error."};
+}
 
-int64_t Micros(double revenue) { return int64_t(std::llround(revenue * 1e6)); }
+int64_t Micros(double revenue) {
+    return int64_t(std::llround(revenue * 1e6));
+}
 
 }  // namespace
 
 const char* AdmobFormatName(AdmobFormat f) {
     switch (f) {
-        case AdmobFormat::Interstitial: return "interstitial";
-        case AdmobFormat::Rewarded: return "rewarded";
-        case AdmobFormat::AppOpen: return "appOpen";
+        case AdmobFormat::Interstitial:
+            return "interstitial";
+        case AdmobFormat::Rewarded:
+            return "rewarded";
+        case AdmobFormat::AppOpen:
+            return "appOpen";
     }
     return "?";
 }
@@ -55,7 +64,8 @@ bool AdmobNetwork::IsInitialized() const {
 }
 
 std::optional<AdmobError> AdmobNetwork::DecideLoad(const char* kind, const std::string& unit,
-                                                   double& latency, double& revenue, int& showIndex) {
+                                                   double& latency, double& revenue,
+                                                   int& showIndex) {
     const SandboxUnitProfile& prof = sandbox_.profile().Unit(kNet, kind, unit);
     latency = prof.latencySeconds;
     revenue = prof.revenue;
@@ -75,9 +85,12 @@ std::optional<AdmobError> AdmobNetwork::DecideLoad(const char* kind, const std::
         showIndex = shows_[key]++;
     }
     switch (sandbox_.NextLoadOutcome(prof, index)) {
-        case LoadOutcome::Fill: return std::nullopt;
-        case LoadOutcome::NoFill: return NoFillError();
-        case LoadOutcome::NetworkError: return NetworkError();
+        case LoadOutcome::Fill:
+            return std::nullopt;
+        case LoadOutcome::NoFill:
+            return NoFillError();
+        case LoadOutcome::NetworkError:
+            return NetworkError();
     }
     return NetworkError();
 }
@@ -122,17 +135,22 @@ void AdmobNetwork::LoadNative(const std::string& unit, AdmobNativeLoadCallback c
             if (cb) cb(nullptr, err);
             return;
         }
-        auto ad = std::make_shared<AdmobNativeAd>(
-            *this, unit, revenue,
-            AdmobNativeAssets{"Street Tyres Pro", "Grip for every corner of the city.", "Install", "Sandbox Ads",
-                              "sandbox/native/adchoices", {"sandbox/native/image0"}});
+        auto ad =
+            std::make_shared<AdmobNativeAd>(*this, unit, revenue,
+                                            AdmobNativeAssets{"Street Tyres Pro",
+                                                              "Grip for every corner of the city.",
+                                                              "Install",
+                                                              "Sandbox Ads",
+                                                              "sandbox/native/adchoices",
+                                                              {"sandbox/native/image0"}});
         sandbox_.Record(kNet, "event", "onLoaded:native", unit);
         if (cb) cb(ad, std::nullopt);
     });
 }
 
 std::shared_ptr<AdmobBannerView> AdmobNetwork::CreateBanner(const std::string& unit,
-                                                            AdmobBannerPosition position, bool collapsible) {
+                                                            AdmobBannerPosition position,
+                                                            bool collapsible) {
     sandbox_.Record(kNet, "call", "CreateBanner", unit, collapsible ? "collapsible" : "standard");
     return std::make_shared<AdmobBannerView>(*this, unit, position, collapsible);
 }
@@ -156,7 +174,8 @@ void AdmobNetwork::ShowFullScreen(const std::shared_ptr<AdmobFullScreenAd>& ad,
     }
     auto failed = [this, ad, kind, unit](AdmobError e) {
         sandbox_.Schedule(0, [this, ad, kind, unit, e] {
-            sandbox_.Record(kNet, "event", std::string("onFullScreenFailed:") + kind, unit, e.message);
+            sandbox_.Record(kNet, "event", std::string("onFullScreenFailed:") + kind, unit,
+                            e.message);
             if (auto fn = ad->Events().onFullScreenFailed) fn(e);
         });
     };
@@ -174,8 +193,8 @@ void AdmobNetwork::ShowFullScreen(const std::shared_ptr<AdmobFullScreenAd>& ad,
     double watch = sandbox_.WatchSeconds(kind);
     if (outcome == ShowOutcome::Skip) watch = std::min(watch, sandbox_.profile().skipSeconds);
     bool rewarded = ad->format() == AdmobFormat::Rewarded;
-    uint64_t token = sandbox_.BeginShow(
-        ShownAd{kNet, kind, unit, sandbox_.Now(), watch, outcome != ShowOutcome::NeverCloses, 0, nullptr});
+    uint64_t token = sandbox_.BeginShow(ShownAd{kNet, kind, unit, sandbox_.Now(), watch,
+                                                outcome != ShowOutcome::NeverCloses, 0, nullptr});
     int64_t micros = Micros(ad->revenue_);
     sandbox_.Schedule(0, [this, ad, kind, unit, micros] {
         AdmobFullScreenEvents ev = ad->Events();
@@ -183,7 +202,8 @@ void AdmobNetwork::ShowFullScreen(const std::shared_ptr<AdmobFullScreenAd>& ad,
         if (ev.onFullScreenOpened) ev.onFullScreenOpened();
         sandbox_.Record(kNet, "event", std::string("onImpressionRecorded:") + kind, unit);
         if (ev.onImpressionRecorded) ev.onImpressionRecorded();
-        sandbox_.Record(kNet, "event", std::string("onPaid:") + kind, unit, "micros=" + std::to_string(micros));
+        sandbox_.Record(kNet, "event", std::string("onPaid:") + kind, unit,
+                        "micros=" + std::to_string(micros));
         if (ev.onPaid) ev.onPaid(AdmobAdValue{micros, "USD"});
     });
     auto reward = [this, unit, onReward] {
@@ -203,7 +223,11 @@ void AdmobNetwork::ShowFullScreen(const std::shared_ptr<AdmobFullScreenAd>& ad,
 
 AdmobFullScreenAd::AdmobFullScreenAd(AdmobNetwork& network, AdmobFormat format, std::string unit,
                                      double revenue, int showIndex)
-    : network_(network), format_(format), unit_(std::move(unit)), revenue_(revenue), showIndex_(showIndex) {}
+    : network_(network),
+      format_(format),
+      unit_(std::move(unit)),
+      revenue_(revenue),
+      showIndex_(showIndex) {}
 
 void AdmobFullScreenAd::SetEvents(AdmobFullScreenEvents events) {
     std::lock_guard lock(mutex_);
@@ -220,14 +244,17 @@ bool AdmobFullScreenAd::CanShowAd() const {
     return !shown_ && !destroyed_;
 }
 
-void AdmobFullScreenAd::Show() { network_.ShowFullScreen(shared_from_this(), nullptr); }
+void AdmobFullScreenAd::Show() {
+    network_.ShowFullScreen(shared_from_this(), nullptr);
+}
 
 void AdmobFullScreenAd::Show(std::function<void(const AdmobReward&)> onReward) {
     network_.ShowFullScreen(shared_from_this(), std::move(onReward));
 }
 
 void AdmobFullScreenAd::Destroy() {
-    network_.sandbox().Record(kNet, "call", std::string("Destroy:") + AdmobFormatName(format_), unit_);
+    network_.sandbox().Record(kNet, "call", std::string("Destroy:") + AdmobFormatName(format_),
+                              unit_);
     std::lock_guard lock(mutex_);
     destroyed_ = true;
 }
@@ -244,7 +271,8 @@ std::string AdmobFullScreenAd::ResponseInfo() const {
 
 // ---------------------------------------------------------------- native ad
 
-AdmobNativeAd::AdmobNativeAd(AdmobNetwork& network, std::string unit, double revenue, AdmobNativeAssets assets)
+AdmobNativeAd::AdmobNativeAd(AdmobNetwork& network, std::string unit, double revenue,
+                             AdmobNativeAssets assets)
     : network_(network), unit_(std::move(unit)), revenue_(revenue), assets_(std::move(assets)) {}
 
 void AdmobNativeAd::SetOnPaid(std::function<void(const AdmobAdValue&)> fn) {
@@ -294,8 +322,8 @@ bool AdmobNativeAd::Destroyed() const {
 
 // ---------------------------------------------------------------- banner view
 
-AdmobBannerView::AdmobBannerView(AdmobNetwork& network, std::string unit, AdmobBannerPosition position,
-                                 bool collapsible)
+AdmobBannerView::AdmobBannerView(AdmobNetwork& network, std::string unit,
+                                 AdmobBannerPosition position, bool collapsible)
     : network_(network), unit_(std::move(unit)), position_(position), collapsible_(collapsible) {}
 
 void AdmobBannerView::SetEvents(AdmobBannerEvents events) {
@@ -316,7 +344,8 @@ void AdmobBannerView::LoadAd(const std::map<std::string, std::string>& extras) {
     }
     double latency = 0, revenue = 0;
     int showIndex = 0;
-    std::optional<AdmobError> err = network_.DecideLoad("banner", unit_, latency, revenue, showIndex);
+    std::optional<AdmobError> err =
+        network_.DecideLoad("banner", unit_, latency, revenue, showIndex);
     sb.Schedule(latency, [self = shared_from_this(), this, &sb, err, revenue] {
         AdmobBannerEvents ev;
         bool visible = false;

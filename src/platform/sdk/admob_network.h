@@ -45,7 +45,7 @@ struct AdmobFullScreenEvents {
 enum class AdmobFormat { Interstitial, Rewarded, AppOpen };
 
 class AdmobFullScreenAd : public std::enable_shared_from_this<AdmobFullScreenAd> {
-public:
+  public:
     AdmobFullScreenAd(AdmobNetwork& network, AdmobFormat format, std::string unit, double revenue,
                       int showIndex);
     AdmobFormat format() const { return format_; }
@@ -62,7 +62,7 @@ public:
     // A description of the response for the log; the unit id appears masked.
     std::string ResponseInfo() const;
 
-private:
+  private:
     friend class AdmobNetwork;
     AdmobFullScreenEvents Events() const;
 
@@ -84,8 +84,9 @@ struct AdmobNativeAssets {
 };
 
 class AdmobNativeAd {
-public:
-    AdmobNativeAd(AdmobNetwork& network, std::string unit, double revenue, AdmobNativeAssets assets);
+  public:
+    AdmobNativeAd(AdmobNetwork& network, std::string unit, double revenue,
+                  AdmobNativeAssets assets);
     const std::string& unit() const { return unit_; }
     const AdmobNativeAssets& assets() const { return assets_; }
     void SetOnPaid(std::function<void(const AdmobAdValue&)> fn);
@@ -98,7 +99,7 @@ public:
     void Destroy();
     bool Destroyed() const;
 
-private:
+  private:
     AdmobNetwork& network_;
     std::string unit_;
     double revenue_;
@@ -123,8 +124,9 @@ struct AdmobBannerEvents {
 };
 
 class AdmobBannerView : public std::enable_shared_from_this<AdmobBannerView> {
-public:
-    AdmobBannerView(AdmobNetwork& network, std::string unit, AdmobBannerPosition position, bool collapsible);
+  public:
+    AdmobBannerView(AdmobNetwork& network, std::string unit, AdmobBannerPosition position,
+                    bool collapsible);
     const std::string& unit() const { return unit_; }
     bool collapsible() const { return collapsible_; }
     AdmobBannerPosition position() const { return position_; }
@@ -138,7 +140,7 @@ public:
     bool IsLoaded() const;
     bool IsVisible() const;
 
-private:
+  private:
     AdmobNetwork& network_;
     std::string unit_;
     AdmobBannerPosition position_;
@@ -156,7 +158,7 @@ using AdmobNativeLoadCallback =
     std::function<void(std::shared_ptr<AdmobNativeAd>, std::optional<AdmobError>)>;
 
 class AdmobNetwork {
-public:
+  public:
     explicit AdmobNetwork(AdSandbox& sandbox);
 
     void Initialize(std::function<void()> onComplete);
@@ -167,15 +169,16 @@ public:
     void LoadRewarded(const std::string& unit, AdmobFullScreenLoadCallback cb);
     void LoadAppOpen(const std::string& unit, AdmobFullScreenLoadCallback cb);
     void LoadNative(const std::string& unit, AdmobNativeLoadCallback cb);
-    std::shared_ptr<AdmobBannerView> CreateBanner(const std::string& unit, AdmobBannerPosition position,
-                                                  bool collapsible);
+    std::shared_ptr<AdmobBannerView> CreateBanner(const std::string& unit,
+                                                  AdmobBannerPosition position, bool collapsible);
 
     AdSandbox& sandbox() { return sandbox_; }
 
-private:
+  private:
     friend class AdmobFullScreenAd;
     friend class AdmobBannerView;
-    void LoadFullScreen(AdmobFormat format, const std::string& unit, AdmobFullScreenLoadCallback cb);
+    void LoadFullScreen(AdmobFormat format, const std::string& unit,
+                        AdmobFullScreenLoadCallback cb);
     void ShowFullScreen(const std::shared_ptr<AdmobFullScreenAd>& ad,
                         std::function<void(const AdmobReward&)> onReward);
     // Decides a load's outcome and its latency; counts loads per unit for scripted outcomes.

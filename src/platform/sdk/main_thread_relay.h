@@ -12,7 +12,7 @@
 namespace sl {
 
 class MainThreadRelay {
-public:
+  public:
     explicit MainThreadRelay(MainThreadQueue& queue)
         : queue_(&queue), alive_(std::make_shared<int>(0)) {}
     MainThreadRelay(const MainThreadRelay&) = delete;
@@ -31,7 +31,7 @@ public:
         };
     }
 
-private:
+  private:
     MainThreadQueue* queue_;
     std::shared_ptr<int> alive_;  // expires with the relay: late posts then do nothing
 };

@@ -19,12 +19,18 @@ std::string Revenue(double r) {
 
 std::string_view MaxErrorCodeName(MaxErrorCode code) {
     switch (code) {
-        case MaxErrorCode::NoFill: return "NoFill";
-        case MaxErrorCode::NetworkError: return "NetworkError";
-        case MaxErrorCode::SdkNotInitialized: return "SdkNotInitialized";
-        case MaxErrorCode::FullscreenAdAlreadyShowing: return "FullscreenAdAlreadyShowing";
-        case MaxErrorCode::FullscreenAdNotReady: return "FullscreenAdNotReady";
-        case MaxErrorCode::DisplayFailed: return "DisplayFailed";
+        case MaxErrorCode::NoFill:
+            return "NoFill";
+        case MaxErrorCode::NetworkError:
+            return "NetworkError";
+        case MaxErrorCode::SdkNotInitialized:
+            return "SdkNotInitialized";
+        case MaxErrorCode::FullscreenAdAlreadyShowing:
+            return "FullscreenAdAlreadyShowing";
+        case MaxErrorCode::FullscreenAdNotReady:
+            return "FullscreenAdNotReady";
+        case MaxErrorCode::DisplayFailed:
+            return "DisplayFailed";
     }
     return "Unspecified";
 }
@@ -33,27 +39,36 @@ MaxNetwork::MaxNetwork(AdSandbox& sandbox) : sandbox_(sandbox) {}
 
 const char* MaxNetwork::KindName(Kind k) {
     switch (k) {
-        case Kind::Interstitial: return "interstitial";
-        case Kind::Rewarded: return "rewarded";
-        case Kind::AppOpen: return "appOpen";
+        case Kind::Interstitial:
+            return "interstitial";
+        case Kind::Rewarded:
+            return "rewarded";
+        case Kind::AppOpen:
+            return "appOpen";
     }
     return "?";
 }
 
 const char* MaxNetwork::FormatName(Kind k) {
     switch (k) {
-        case Kind::Interstitial: return "INTER";
-        case Kind::Rewarded: return "REWARDED";
-        case Kind::AppOpen: return "APPOPEN";
+        case Kind::Interstitial:
+            return "INTER";
+        case Kind::Rewarded:
+            return "REWARDED";
+        case Kind::AppOpen:
+            return "APPOPEN";
     }
     return "?";
 }
 
 std::string MaxNetwork::CallName(const char* verb, Kind k) {
     switch (k) {
-        case Kind::Interstitial: return std::string(verb) + "Interstitial";
-        case Kind::Rewarded: return std::string(verb) + "RewardedAd";
-        case Kind::AppOpen: return std::string(verb) + "AppOpenAd";
+        case Kind::Interstitial:
+            return std::string(verb) + "Interstitial";
+        case Kind::Rewarded:
+            return std::string(verb) + "RewardedAd";
+        case Kind::AppOpen:
+            return std::string(verb) + "AppOpenAd";
     }
     return verb;
 }
@@ -125,7 +140,8 @@ void MaxNetwork::Load(Kind kind, const std::string& unit) {
         std::lock_guard lock(mutex_);
         UnitState& st = units_[{kind, unit}];
         if (!initialized_ || unit.empty()) {
-            // Nothing can load before start-up or without a unit: fail at once, as the library does.
+            // Nothing can load before start-up or without a unit: fail at once, as the library
+            // does.
         } else if (st.loading) {
             return;  // one load at a time per unit; the running one will report
         } else if (st.loaded) {
@@ -140,9 +156,11 @@ void MaxNetwork::Load(Kind kind, const std::string& unit) {
             loadIndex = st.loads++;
         }
         if (!initialized_ || unit.empty()) {
-            MaxErrorCode code = unit.empty() ? MaxErrorCode::NetworkError : MaxErrorCode::SdkNotInitialized;
+            MaxErrorCode code =
+                unit.empty() ? MaxErrorCode::NetworkError : MaxErrorCode::SdkNotInitialized;
             sandbox_.Schedule(0, [this, kind, unit, code] {
-                sandbox_.Record(kNet, "event", "onAdLoadFailed", unit, std::string(MaxErrorCodeName(code)));
+                sandbox_.Record(kNet, "event", "onAdLoadFailed", unit,
+                                std::string(MaxErrorCodeName(code)));
                 if (auto fn = EventsOf(kind).onLoadFailed) fn(unit, code);
             });
             return;
@@ -163,8 +181,10 @@ void MaxNetwork::Load(Kind kind, const std::string& unit) {
             sandbox_.Record(kNet, "event", "onAdLoaded", unit, Revenue(info.revenue));
             if (ev.onLoaded) ev.onLoaded(unit, info);
         } else {
-            MaxErrorCode code = outcome == LoadOutcome::NoFill ? MaxErrorCode::NoFill : MaxErrorCode::NetworkError;
-            sandbox_.Record(kNet, "event", "onAdLoadFailed", unit, std::string(MaxErrorCodeName(code)));
+            MaxErrorCode code =
+                outcome == LoadOutcome::NoFill ? MaxErrorCode::NoFill : MaxErrorCode::NetworkError;
+            sandbox_.Record(kNet, "event", "onAdLoadFailed", unit,
+                            std::string(MaxErrorCodeName(code)));
             if (ev.onLoadFailed) ev.onLoadFailed(unit, code);
         }
     });
@@ -176,7 +196,8 @@ bool MaxNetwork::IsReady(Kind kind, const std::string& unit) const {
     return initialized_ && it != units_.end() && it->second.loaded;
 }
 
-void MaxNetwork::RaiseHidden(Kind kind, const std::string& unit, const MaxAdInfo& info, uint64_t token) {
+void MaxNetwork::RaiseHidden(Kind kind, const std::string& unit, const MaxAdInfo& info,
+                             uint64_t token) {
     sandbox_.EndShow(token);
     sandbox_.Record(kNet, "event", "onAdHidden", unit);
     if (auto fn = EventsOf(kind).onHidden) fn(unit, info);
@@ -203,7 +224,8 @@ void MaxNetwork::Show(Kind kind, const std::string& unit) {
     }
     auto displayFailed = [this, kind, unit](MaxErrorCode code, MaxAdInfo i) {
         sandbox_.Schedule(0, [this, kind, unit, code, i] {
-            sandbox_.Record(kNet, "event", "onAdDisplayFailed", unit, std::string(MaxErrorCodeName(code)));
+            sandbox_.Record(kNet, "event", "onAdDisplayFailed", unit,
+                            std::string(MaxErrorCodeName(code)));
             if (auto fn = EventsOf(kind).onDisplayFailed) fn(unit, code, i);
         });
     };
@@ -252,7 +274,8 @@ void MaxNetwork::CreateBanner(const std::string& unit, MaxBannerPosition positio
         index = b.loads++;
         canLoad = initialized_ && !unit.empty();
     }
-    LoadOutcome outcome = canLoad ? sandbox_.NextLoadOutcome(prof, index) : LoadOutcome::NetworkError;
+    LoadOutcome outcome =
+        canLoad ? sandbox_.NextLoadOutcome(prof, index) : LoadOutcome::NetworkError;
     MaxAdInfo info{unit, "BANNER", "SandboxDemand", "", prof.revenue};
     sandbox_.Schedule(prof.latencySeconds, [this, unit, outcome, info] {
         MaxAdEvents ev;
@@ -265,8 +288,10 @@ void MaxNetwork::CreateBanner(const std::string& unit, MaxBannerPosition positio
             sandbox_.Record(kNet, "event", "onBannerLoaded", unit);
             if (ev.onLoaded) ev.onLoaded(unit, info);
         } else {
-            MaxErrorCode code = outcome == LoadOutcome::NoFill ? MaxErrorCode::NoFill : MaxErrorCode::NetworkError;
-            sandbox_.Record(kNet, "event", "onBannerLoadFailed", unit, std::string(MaxErrorCodeName(code)));
+            MaxErrorCode code =
+                outcome == LoadOutcome::NoFill ? MaxErrorCode::NoFill : MaxErrorCode::NetworkError;
+            sandbox_.Record(kNet, "event", "onBannerLoadFailed", unit,
+                            std::string(MaxErrorCodeName(code)));
             if (ev.onLoadFailed) ev.onLoadFailed(unit, code);
         }
     });

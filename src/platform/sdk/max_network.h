@@ -21,7 +21,7 @@ struct MaxAdInfo {
     std::string adFormat;     // "INTER", "REWARDED", "APPOPEN", "BANNER"
     std::string networkName;  // the demand source that filled it
     std::string placement;
-    double revenue = 0;       // currency units for this one impression
+    double revenue = 0;  // currency units for this one impression
 };
 
 enum class MaxErrorCode : int32_t {
@@ -48,13 +48,14 @@ struct MaxAdEvents {
     std::function<void(const std::string& unit, const MaxAdInfo&)> onHidden;
     std::function<void(const std::string& unit, const MaxAdInfo&)> onClicked;
     std::function<void(const std::string& unit, const MaxAdInfo&)> onRevenuePaid;
-    std::function<void(const std::string& unit, const MaxReward&, const MaxAdInfo&)> onRewardReceived;
+    std::function<void(const std::string& unit, const MaxReward&, const MaxAdInfo&)>
+        onRewardReceived;
 };
 
 enum class MaxBannerPosition { BottomCenter, TopCenter };
 
 class MaxNetwork {
-public:
+  public:
     explicit MaxNetwork(AdSandbox& sandbox);
 
     void SetSdkKey(const std::string& key);
@@ -68,7 +69,9 @@ public:
     void SetBannerEvents(MaxAdEvents e);
 
     void LoadInterstitial(const std::string& unit) { Load(Kind::Interstitial, unit); }
-    bool IsInterstitialReady(const std::string& unit) const { return IsReady(Kind::Interstitial, unit); }
+    bool IsInterstitialReady(const std::string& unit) const {
+        return IsReady(Kind::Interstitial, unit);
+    }
     void ShowInterstitial(const std::string& unit) { Show(Kind::Interstitial, unit); }
     void LoadRewardedAd(const std::string& unit) { Load(Kind::Rewarded, unit); }
     bool IsRewardedAdReady(const std::string& unit) const { return IsReady(Kind::Rewarded, unit); }
@@ -79,7 +82,8 @@ public:
 
     // The banner loads as soon as it is created and stays hidden until shown.
     void CreateBanner(const std::string& unit, MaxBannerPosition position);
-    void SetBannerExtraParameter(const std::string& unit, const std::string& key, const std::string& value);
+    void SetBannerExtraParameter(const std::string& unit, const std::string& key,
+                                 const std::string& value);
     void ShowBanner(const std::string& unit);
     void HideBanner(const std::string& unit);
     bool IsBannerVisible(const std::string& unit) const;
@@ -87,7 +91,7 @@ public:
     // The unit of a loaded banner that is shown now, or "" when none is.
     std::string VisibleBanner() const;
 
-private:
+  private:
     enum class Kind { Interstitial, Rewarded, AppOpen };
     struct UnitState {
         bool loading = false;

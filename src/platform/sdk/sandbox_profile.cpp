@@ -35,7 +35,8 @@ double Number(const Ctx& c, const Json& v, const std::string& path, double lo, d
     if (!v.is_number()) c.Fail(path, "expected a number, found " + v.dump());
     double d = v.get<double>();
     if (!std::isfinite(d) || d < lo || d > hi)
-        c.Fail(path, "expected a number from " + Json(lo).dump() + " to " + Json(hi).dump() + ", found " + v.dump());
+        c.Fail(path, "expected a number from " + Json(lo).dump() + " to " + Json(hi).dump() +
+                         ", found " + v.dump());
     return d;
 }
 
@@ -68,7 +69,8 @@ void CheckKeys(const Ctx& c, const Json& obj, const std::string& path,
 
 SandboxUnitProfile ReadUnit(const Ctx& c, const Json& v, const std::string& path,
                             SandboxUnitProfile u) {
-    CheckKeys(c, v, path, {"fillRate", "latencySeconds", "revenue", "script", "show", "showScript"});
+    CheckKeys(c, v, path,
+              {"fillRate", "latencySeconds", "revenue", "script", "show", "showScript"});
     if (v.contains("fillRate")) u.fillRate = Number(c, v["fillRate"], path + ".fillRate", 0, 1);
     if (v.contains("latencySeconds"))
         u.latencySeconds = Number(c, v["latencySeconds"], path + ".latencySeconds", 0, 3600);
@@ -79,14 +81,16 @@ SandboxUnitProfile ReadUnit(const Ctx& c, const Json& v, const std::string& path
         if (!s.is_array()) c.Fail(path + ".script", "expected a list of outcomes");
         u.script.clear();
         for (size_t i = 0; i < s.size(); ++i)
-            u.script.push_back(Named(c, s[i], path + ".script[" + std::to_string(i) + "]", kLoadNames));
+            u.script.push_back(
+                Named(c, s[i], path + ".script[" + std::to_string(i) + "]", kLoadNames));
     }
     if (v.contains("showScript")) {
         const Json& s = v["showScript"];
         if (!s.is_array()) c.Fail(path + ".showScript", "expected a list of outcomes");
         u.showScript.clear();
         for (size_t i = 0; i < s.size(); ++i)
-            u.showScript.push_back(Named(c, s[i], path + ".showScript[" + std::to_string(i) + "]", kShowNames));
+            u.showScript.push_back(
+                Named(c, s[i], path + ".showScript[" + std::to_string(i) + "]", kShowNames));
     }
     return u;
 }
@@ -134,7 +138,9 @@ const SandboxUnitProfile& SandboxProfile::Unit(std::string_view network, std::st
 SandboxProfile ParseSandboxProfile(std::string_view text, std::string_view source) {
     Ctx c{std::string(source)};
     Json doc = ParseJson(text, source);
-    CheckKeys(c, doc, "", {"name", "seed", "online", "init", "watchSeconds", "skipSeconds", "defaults", "kinds", "units", "about"});
+    CheckKeys(c, doc, "",
+              {"name", "seed", "online", "init", "watchSeconds", "skipSeconds", "defaults", "kinds",
+               "units", "about"});
     SandboxProfile p;
     if (doc.contains("name")) {
         if (!doc["name"].is_string()) c.Fail("name", "expected a string");
@@ -152,12 +158,15 @@ SandboxProfile ParseSandboxProfile(std::string_view text, std::string_view sourc
         const Json& w = doc["watchSeconds"];
         CheckKeys(c, w, "watchSeconds", {"interstitial", "rewarded", "appOpen"});
         if (w.contains("interstitial"))
-            p.watchInterstitialSeconds = Number(c, w["interstitial"], "watchSeconds.interstitial", 0, 600);
+            p.watchInterstitialSeconds =
+                Number(c, w["interstitial"], "watchSeconds.interstitial", 0, 600);
         if (w.contains("rewarded"))
             p.watchRewardedSeconds = Number(c, w["rewarded"], "watchSeconds.rewarded", 0, 600);
-        if (w.contains("appOpen")) p.watchAppOpenSeconds = Number(c, w["appOpen"], "watchSeconds.appOpen", 0, 600);
+        if (w.contains("appOpen"))
+            p.watchAppOpenSeconds = Number(c, w["appOpen"], "watchSeconds.appOpen", 0, 600);
     }
-    if (doc.contains("skipSeconds")) p.skipSeconds = Number(c, doc["skipSeconds"], "skipSeconds", 0, 600);
+    if (doc.contains("skipSeconds"))
+        p.skipSeconds = Number(c, doc["skipSeconds"], "skipSeconds", 0, 600);
     if (doc.contains("defaults")) p.defaults = ReadUnit(c, doc["defaults"], "defaults", p.defaults);
     for (const char* section : {"kinds", "units"}) {
         if (!doc.contains(section)) continue;
@@ -165,7 +174,8 @@ SandboxProfile ParseSandboxProfile(std::string_view text, std::string_view sourc
         if (!s.is_object()) c.Fail(section, "expected an object");
         auto& target = std::string_view(section) == "kinds" ? p.kinds : p.units;
         for (auto it = s.begin(); it != s.end(); ++it)
-            target[it.key()] = ReadUnit(c, it.value(), std::string(section) + "." + it.key(), p.defaults);
+            target[it.key()] =
+                ReadUnit(c, it.value(), std::string(section) + "." + it.key(), p.defaults);
     }
     return p;
 }
@@ -182,7 +192,8 @@ std::filesystem::path ResolveSandboxProfile(const std::filesystem::path& arg,
                                             const std::filesystem::path& dataDir) {
     // A bare name is only ever looked up inside the sandbox folder; it cannot climb out of it.
     std::string s = arg.string();
-    bool bare = !s.empty() && arg.filename() == arg && !arg.has_extension() && s != "." && s != "..";
+    bool bare =
+        !s.empty() && arg.filename() == arg && !arg.has_extension() && s != "." && s != "..";
     if (bare) return dataDir / "sandbox" / (s + ".json");
     return arg;
 }

@@ -39,10 +39,10 @@ std::optional<LoadOutcome> LoadOutcomeFromName(std::string_view name);
 std::optional<ShowOutcome> ShowOutcomeFromName(std::string_view name);
 
 struct SandboxUnitProfile {
-    double fillRate = 1.0;        // chance that a load fills, 0..1
-    double latencySeconds = 0.5;  // from load to its result
-    double revenue = 0.002;       // currency units for one impression
-    std::vector<LoadOutcome> script;      // outcomes of the first loads, in order
+    double fillRate = 1.0;            // chance that a load fills, 0..1
+    double latencySeconds = 0.5;      // from load to its result
+    double revenue = 0.002;           // currency units for one impression
+    std::vector<LoadOutcome> script;  // outcomes of the first loads, in order
     ShowOutcome show = ShowOutcome::Complete;
     std::vector<ShowOutcome> showScript;  // outcomes of the first shows, in order
 };

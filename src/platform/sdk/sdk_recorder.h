@@ -20,7 +20,7 @@ struct SdkRecord {
 };
 
 class SdkRecorder {
-public:
+  public:
     void Add(SdkRecord r);
     std::vector<SdkRecord> Records() const;
     // Records matching every non-empty filter.
@@ -28,7 +28,7 @@ public:
                  std::string_view unit = {}) const;
     void Clear();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<SdkRecord> records_;
 };

@@ -12,7 +12,7 @@
 namespace sl {
 
 class SdkWorker {
-public:
+  public:
     SdkWorker();
     ~SdkWorker();
     SdkWorker(const SdkWorker&) = delete;
@@ -22,7 +22,7 @@ public:
     void RunBatch(std::vector<std::function<void()>> jobs);
     bool OnWorkerThread() const { return std::this_thread::get_id() == thread_.get_id(); }
 
-private:
+  private:
     void Loop();
 
     std::mutex mutex_;

@@ -9,7 +9,7 @@ namespace {
 
 // Kept per engine as a system, so that a new engine (a test) starts without a toast.
 class ToastSystem : public EngineSystem {
-public:
+  public:
     ToastState state;
 };
 
@@ -21,7 +21,8 @@ void ShowPlatformToast(Engine& engine, std::string_view text) {
     if (!t) t = &engine.AddSystem<ToastSystem>();
     t->state.text = std::string(text);
     t->state.shownAt = engine.time().unscaledTime;
-    if (AdSandbox* s = engine.GetSystem<AdSandbox>()) s->Record("toast", "call", "ShowToast", "", std::string(text));
+    if (AdSandbox* s = engine.GetSystem<AdSandbox>())
+        s->Record("toast", "call", "ShowToast", "", std::string(text));
 }
 
 const ToastState* CurrentToast(Engine& engine) {

@@ -10,7 +10,7 @@ class Engine;
 
 struct ToastState {
     std::string text;
-    double shownAt = -1;  // real seconds; < 0 when no toast was shown
+    double shownAt = -1;                     // real seconds; < 0 when no toast was shown
     static constexpr double kSeconds = 2.0;  // how long a toast stays, real time
 };
 

@@ -13,8 +13,8 @@
 namespace sl {
 
 enum class TweenProperty {
-    Alpha,             // from.x → to.x on the group, else the graphic
-    Position,          // world
+    Alpha,     // from.x → to.x on the group, else the graphic
+    Position,  // world
     LocalPosition,
     AnchoredPosition,  // x, y
     Scale,             // local
@@ -22,13 +22,13 @@ enum class TweenProperty {
 };
 
 class PreparedTween : public Component {
-public:
+  public:
     TweenProperty property = TweenProperty::Alpha;
     Vec3 from{0, 0, 0}, to{1, 1, 1};
     float duration = 0.3f;  // seconds
     float delay = 0;        // seconds
     Ease ease = Ease::OutQuad;
-    int loops = 1;          // -1: forever
+    int loops = 1;  // -1: forever
     LoopType loopType = LoopType::Restart;
     bool realTime = false;
     bool playOnEnable = false;
@@ -44,7 +44,7 @@ public:
     void OnDestroy() override { Stop(); }
     void VisitFields(FieldVisitor& v) const override;
 
-private:
+  private:
     void SetValue(Vec3 v);
     Tween tween_;
 };

@@ -72,8 +72,14 @@ void Tween::Kill(bool complete) {
     }
 }
 
-bool Tween::IsActive() const { return s_ && !s_->finished; }
-float Tween::Elapsed() const { return s_ ? s_->elapsed : 0; }
-float Tween::Duration() const { return s_ ? s_->duration : 0; }
+bool Tween::IsActive() const {
+    return s_ && !s_->finished;
+}
+float Tween::Elapsed() const {
+    return s_ ? s_->elapsed : 0;
+}
+float Tween::Duration() const {
+    return s_ ? s_->duration : 0;
+}
 
 }  // namespace sl

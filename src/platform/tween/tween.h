@@ -22,7 +22,7 @@ struct TweenState;
 enum class LoopType { Restart, PingPong };
 
 class Tween {
-public:
+  public:
     Tween() = default;
     explicit Tween(std::shared_ptr<TweenState> s) : s_(std::move(s)) {}
 
@@ -46,7 +46,7 @@ public:
     float Duration() const;
     explicit operator bool() const { return bool(s_); }
 
-private:
+  private:
     std::shared_ptr<TweenState> s_;
 };
 

@@ -13,7 +13,8 @@ namespace sl {
 namespace {
 
 float Finite(float v, const char* what) {
-    if (!std::isfinite(v)) throw std::invalid_argument(std::string("tween: ") + what + " is not finite");
+    if (!std::isfinite(v))
+        throw std::invalid_argument(std::string("tween: ") + what + " is not finite");
     return v;
 }
 
@@ -27,21 +28,27 @@ std::function<bool()> AliveWhile(Ref<T> ref) {
     return [ref] { return ref && !ref->IsDestroyed(); };
 }
 
-Vec3 LerpEuler(Vec3 a, Vec3 b, float k) { return a + (b - a) * k; }
+Vec3 LerpEuler(Vec3 a, Vec3 b, float k) {
+    return a + (b - a) * k;
+}
 
 }  // namespace
 
 TweenEngine::TweenEngine() : alive_(std::make_shared<bool>(true)) {}
-TweenEngine::~TweenEngine() { *alive_ = false; }
+TweenEngine::~TweenEngine() {
+    *alive_ = false;
+}
 
 TweenEngine& TweenEngine::Of(Engine& engine) {
     auto* t = engine.GetSystem<TweenEngine>();
-    if (!t) throw std::logic_error("no TweenEngine is installed in this engine (InstallGame adds it)");
+    if (!t)
+        throw std::logic_error("no TweenEngine is installed in this engine (InstallGame adds it)");
     return *t;
 }
 
-Tween TweenEngine::Make(GameObject* owner, std::function<bool()> alive, std::function<void()> capture,
-                        std::function<void(float)> apply, float seconds) {
+Tween TweenEngine::Make(GameObject* owner, std::function<bool()> alive,
+                        std::function<void()> capture, std::function<void(float)> apply,
+                        float seconds) {
     auto s = std::make_shared<TweenState>();
     s->owner = owner;
     s->hasOwner = owner != nullptr;
@@ -63,16 +70,15 @@ void TweenEngine::Enlist(const std::shared_ptr<TweenState>& s) {
 
 // ---- transforms ----
 
-
-#define SL_TWEEN_VEC3(Name, Read, Write)                                                          \
-    Tween TweenEngine::Name(GameObject& obj, Vec3 to, float seconds) {                            \
-        Finite(to, "target");                                                                     \
-        Ref<GameObject> ref(obj);                                                                 \
-        auto from = std::make_shared<Vec3>();                                                     \
-        return Make(                                                                              \
-            &obj, AliveWhile(ref), [ref, from] { *from = ref->transform().Read(); },             \
-            [ref, from, to](float k) { ref->transform().Write(*from + (to - *from) * k); },       \
-            seconds);                                                                             \
+#define SL_TWEEN_VEC3(Name, Read, Write)                                                    \
+    Tween TweenEngine::Name(GameObject& obj, Vec3 to, float seconds) {                      \
+        Finite(to, "target");                                                               \
+        Ref<GameObject> ref(obj);                                                           \
+        auto from = std::make_shared<Vec3>();                                               \
+        return Make(                                                                        \
+            &obj, AliveWhile(ref), [ref, from] { *from = ref->transform().Read(); },        \
+            [ref, from, to](float k) { ref->transform().Write(*from + (to - *from) * k); }, \
+            seconds);                                                                       \
     }
 
 SL_TWEEN_VEC3(Move, Position, SetPosition)
@@ -80,19 +86,19 @@ SL_TWEEN_VEC3(MoveLocal, LocalPosition, SetLocalPosition)
 SL_TWEEN_VEC3(Scale, LocalScale, SetLocalScale)
 #undef SL_TWEEN_VEC3
 
-#define SL_TWEEN_AXIS(Name, Read, Write, Axis)                                                    \
-    Tween TweenEngine::Name(GameObject& obj, float to, float seconds) {                           \
-        Finite(to, "target");                                                                     \
-        Ref<GameObject> ref(obj);                                                                 \
-        auto from = std::make_shared<float>();                                                    \
-        return Make(                                                                              \
-            &obj, AliveWhile(ref), [ref, from] { *from = ref->transform().Read()[Axis]; },       \
-            [ref, from, to](float k) {                                                            \
-                Vec3 v = ref->transform().Read();                                                 \
-                v[Axis] = *from + (to - *from) * k;                                               \
-                ref->transform().Write(v);                                                        \
-            },                                                                                    \
-            seconds);                                                                             \
+#define SL_TWEEN_AXIS(Name, Read, Write, Axis)                                             \
+    Tween TweenEngine::Name(GameObject& obj, float to, float seconds) {                    \
+        Finite(to, "target");                                                              \
+        Ref<GameObject> ref(obj);                                                          \
+        auto from = std::make_shared<float>();                                             \
+        return Make(                                                                       \
+            &obj, AliveWhile(ref), [ref, from] { *from = ref->transform().Read()[Axis]; }, \
+            [ref, from, to](float k) {                                                     \
+                Vec3 v = ref->transform().Read();                                          \
+                v[Axis] = *from + (to - *from) * k;                                        \
+                ref->transform().Write(v);                                                 \
+            },                                                                             \
+            seconds);                                                                      \
     }
 
 SL_TWEEN_AXIS(MoveX, Position, SetPosition, 0)
@@ -112,8 +118,12 @@ namespace {
 struct RotationAccess {
     bool local;
     Quat Get(const Transform& t) const { return local ? t.LocalRotation() : t.Rotation(); }
-    Vec3 GetEuler(const Transform& t) const { return local ? t.LocalEulerAngles() : t.EulerAngles(); }
-    void Set(Transform& t, const Quat& q) const { local ? t.SetLocalRotation(q) : t.SetRotation(q); }
+    Vec3 GetEuler(const Transform& t) const {
+        return local ? t.LocalEulerAngles() : t.EulerAngles();
+    }
+    void Set(Transform& t, const Quat& q) const {
+        local ? t.SetLocalRotation(q) : t.SetRotation(q);
+    }
 };
 }  // namespace
 
@@ -180,7 +190,8 @@ Tween TweenEngine::AnchoredY(GameObject& obj, float to, float seconds) {
 Tween TweenEngine::Alpha(GameObject& obj, float to, float seconds) {
     if (auto* g = obj.GetComponent<AlphaGroup>()) return Alpha(*g, to, seconds);
     if (auto* gr = obj.GetComponent<Graphic>()) return Alpha(*gr, to, seconds);
-    throw std::invalid_argument("tween: " + obj.name() + " has neither an alpha group nor a graphic to fade");
+    throw std::invalid_argument("tween: " + obj.name() +
+                                " has neither an alpha group nor a graphic to fade");
 }
 
 Tween TweenEngine::Alpha(AlphaGroup& group, float to, float seconds) {
@@ -207,11 +218,12 @@ Tween TweenEngine::Value(float from, float to, float seconds, std::function<void
     Finite(to, "end value");
     std::function<bool()> alive = [] { return true; };
     if (owner) alive = AliveWhile(Ref<GameObject>(owner));
-    return Make(owner, std::move(alive), [] {},
-                [from, to, fn = std::move(onValue)](float k) {
-                    if (fn) fn(from + (to - from) * k);
-                },
-                seconds);
+    return Make(
+        owner, std::move(alive), [] {},
+        [from, to, fn = std::move(onValue)](float k) {
+            if (fn) fn(from + (to - from) * k);
+        },
+        seconds);
 }
 
 // ---- control ----

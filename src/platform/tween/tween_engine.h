@@ -15,7 +15,7 @@ class Graphic;
 class RectTransform;
 
 class TweenEngine : public EngineSystem {
-public:
+  public:
     TweenEngine();
     ~TweenEngine() override;
 
@@ -37,7 +37,8 @@ public:
     Tween AnchoredY(GameObject& obj, float to, float seconds);
     // Rotation to Euler angles in degrees (world, or local).
     Tween Rotate(GameObject& obj, Vec3 eulerTo, float seconds, RotateMode mode = RotateMode::Fast);
-    Tween RotateLocal(GameObject& obj, Vec3 eulerTo, float seconds, RotateMode mode = RotateMode::Fast);
+    Tween RotateLocal(GameObject& obj, Vec3 eulerTo, float seconds,
+                      RotateMode mode = RotateMode::Fast);
     // Local scale, all axes or one.
     Tween Scale(GameObject& obj, Vec3 to, float seconds);
     Tween ScaleX(GameObject& obj, float to, float seconds);
@@ -62,7 +63,7 @@ public:
     void Advance(float scaledSeconds, float realSeconds);
     void OnAfterSequences(Engine& engine) override;
 
-private:
+  private:
     Tween RotateIn(GameObject& obj, Vec3 eulerTo, float seconds, RotateMode mode, bool local);
     friend class Tween;
     Tween Make(GameObject* owner, std::function<bool()> alive, std::function<void()> capture,

@@ -12,11 +12,11 @@ namespace sl {
 class GameObject;
 
 struct TweenState {
-    Ref<GameObject> owner;            // cancel-by-target key; null for free value tweens
+    Ref<GameObject> owner;  // cancel-by-target key; null for free value tweens
     bool hasOwner = false;
-    std::function<bool()> alive;      // false once a target is gone
-    std::function<void()> capture;    // reads the start value
-    std::function<void(float)> apply; // eased progress (may overshoot 0..1)
+    std::function<bool()> alive;       // false once a target is gone
+    std::function<void()> capture;     // reads the start value
+    std::function<void(float)> apply;  // eased progress (may overshoot 0..1)
     std::function<void()> onComplete;
     std::function<void(float)> onUpdate;
 

@@ -7,7 +7,7 @@
 namespace sl {
 
 class AlphaGroup : public Component {
-public:
+  public:
     float alpha = 1;
     bool interactable = true;
     bool blocksRaycasts = true;

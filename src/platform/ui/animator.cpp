@@ -28,19 +28,31 @@ float Evaluate(const std::vector<AnimKey>& keys, float t) {
 void Apply(GameObject& obj, AnimProperty p, float v) {
     Transform& t = obj.transform();
     switch (p) {
-        case AnimProperty::AnchoredX: EnsureRect(obj).SetAnchoredX(v); break;
-        case AnimProperty::AnchoredY: EnsureRect(obj).SetAnchoredY(v); break;
-        case AnimProperty::Scale: t.SetLocalScale({v, v, t.LocalScale().z}); break;
-        case AnimProperty::ScaleX: t.SetLocalScale({v, t.LocalScale().y, t.LocalScale().z}); break;
-        case AnimProperty::ScaleY: t.SetLocalScale({t.LocalScale().x, v, t.LocalScale().z}); break;
+        case AnimProperty::AnchoredX:
+            EnsureRect(obj).SetAnchoredX(v);
+            break;
+        case AnimProperty::AnchoredY:
+            EnsureRect(obj).SetAnchoredY(v);
+            break;
+        case AnimProperty::Scale:
+            t.SetLocalScale({v, v, t.LocalScale().z});
+            break;
+        case AnimProperty::ScaleX:
+            t.SetLocalScale({v, t.LocalScale().y, t.LocalScale().z});
+            break;
+        case AnimProperty::ScaleY:
+            t.SetLocalScale({t.LocalScale().x, v, t.LocalScale().z});
+            break;
         case AnimProperty::Rotation: {
             Vec3 e = t.LocalEulerAngles();
             t.SetLocalEulerAngles({e.x, e.y, v});
             break;
         }
         case AnimProperty::Alpha:
-            if (auto* g = obj.GetComponent<AlphaGroup>()) g->alpha = v;
-            else if (auto* gr = obj.GetComponent<Graphic>()) gr->SetAlpha(v);
+            if (auto* g = obj.GetComponent<AlphaGroup>())
+                g->alpha = v;
+            else if (auto* gr = obj.GetComponent<Graphic>())
+                gr->SetAlpha(v);
             break;
         case AnimProperty::Fill:
             if (auto* im = obj.GetComponent<Image>()) im->SetFillAmount(v);
@@ -52,10 +64,14 @@ void Apply(GameObject& obj, AnimProperty p, float v) {
 
 bool ParseAnimProperty(std::string_view name, AnimProperty& out) {
     static const std::array<std::pair<std::string_view, AnimProperty>, 8> names{{
-        {"anchoredX", AnimProperty::AnchoredX}, {"anchoredY", AnimProperty::AnchoredY},
-        {"scale", AnimProperty::Scale},         {"scaleX", AnimProperty::ScaleX},
-        {"scaleY", AnimProperty::ScaleY},       {"rotation", AnimProperty::Rotation},
-        {"alpha", AnimProperty::Alpha},         {"fill", AnimProperty::Fill},
+        {"anchoredX", AnimProperty::AnchoredX},
+        {"anchoredY", AnimProperty::AnchoredY},
+        {"scale", AnimProperty::Scale},
+        {"scaleX", AnimProperty::ScaleX},
+        {"scaleY", AnimProperty::ScaleY},
+        {"rotation", AnimProperty::Rotation},
+        {"alpha", AnimProperty::Alpha},
+        {"fill", AnimProperty::Fill},
     }};
     for (auto& [n, p] : names)
         if (n == name) return out = p, true;
@@ -64,7 +80,8 @@ bool ParseAnimProperty(std::string_view name, AnimProperty& out) {
 
 bool Animator::Play(std::string_view state) {
     if (!HasState(state)) {
-        Log::Error(ObjectPath(gameObject()) + ": the animator has no state \"" + std::string(state) + "\"");
+        Log::Error(ObjectPath(gameObject()) + ": the animator has no state \"" +
+                   std::string(state) + "\"");
         return false;
     }
     current_ = std::string(state);

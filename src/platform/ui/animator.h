@@ -14,7 +14,7 @@ namespace sl {
 enum class AnimProperty { AnchoredX, AnchoredY, Scale, ScaleX, ScaleY, Rotation, Alpha, Fill };
 
 struct AnimKey {
-    float time;   // seconds from the start of the state
+    float time;  // seconds from the start of the state
     float value;
 };
 
@@ -25,8 +25,8 @@ struct AnimTrack {
 };
 
 struct AnimEvent {
-    float time;           // seconds; a time at or past the clip's end fires when it ends
-    std::string action;   // "Action" on any component of the animator's object, or "Type.Action"
+    float time;          // seconds; a time at or past the clip's end fires when it ends
+    std::string action;  // "Action" on any component of the animator's object, or "Type.Action"
 };
 
 struct AnimClip {
@@ -38,7 +38,7 @@ struct AnimClip {
 };
 
 class Animator : public Component {
-public:
+  public:
     std::map<std::string, AnimClip, std::less<>> states;
     std::string defaultState;   // plays on every activation; empty: nothing plays by itself
     bool unscaledTime = false;  // popups of a paused game animate on real time
@@ -57,7 +57,7 @@ public:
     void Update() override;
     void VisitFields(FieldVisitor& v) const override;
 
-private:
+  private:
     void FireEvents(const AnimClip& clip, float from, float to, bool inclusiveFrom);
     std::string current_;
     float time_ = 0;

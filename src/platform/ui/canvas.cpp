@@ -21,7 +21,9 @@ void Canvas::Awake() {
     if (std::find(known_.begin(), known_.end(), this) == known_.end()) known_.push_back(this);
 }
 
-Canvas::~Canvas() { std::erase(known_, this); }
+Canvas::~Canvas() {
+    std::erase(known_, this);
+}
 
 float Canvas::ScaleFactor(Vec2 screen) const {
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0)
@@ -35,7 +37,8 @@ float Canvas::ScaleFactor(Vec2 screen) const {
 
 void Canvas::Layout(Vec2 screenPixels) {
     scale_ = ScaleFactor(screenPixels);
-    size_ = (screenPixels.x > 0 && screenPixels.y > 0) ? screenPixels / scale_ : referenceResolution;
+    size_ =
+        (screenPixels.x > 0 && screenPixels.y > 0) ? screenPixels / scale_ : referenceResolution;
     RelayoutTree(transform());
 }
 

@@ -11,7 +11,7 @@
 namespace sl {
 
 class Canvas : public Component {
-public:
+  public:
     Vec2 referenceResolution{1920, 1080};
     float matchWidthOrHeight = 0.5f;
     int sortingOrder = 0;  // higher canvases draw on top and take pointers first
@@ -35,7 +35,7 @@ public:
     static const std::vector<Canvas*>& Known() { return known_; }
     void VisitFields(FieldVisitor& v) const override;
 
-private:
+  private:
     static inline std::vector<Canvas*> known_;
     Vec2 size_{1920, 1080};
     float scale_ = 1;

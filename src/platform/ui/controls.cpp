@@ -18,7 +18,6 @@ void RunAction(GameObject& obj, const std::string& action) {
     if (!err.empty()) Log::Error(ObjectPath(obj) + ": " + err);
 }
 
-
 }  // namespace
 
 // ---- Selectable ----
@@ -142,25 +141,31 @@ float Slider::normalizedValue() const {
     return std::clamp((value_ - minValue) / (maxValue - minValue), 0.0f, 1.0f);
 }
 
-void Slider::SetNormalizedValue(float n) { SetValue(minValue + (maxValue - minValue) * n); }
+void Slider::SetNormalizedValue(float n) {
+    SetValue(minValue + (maxValue - minValue) * n);
+}
 
 float Slider::NormalizedAt(Vec2 canvasPoint) const {
     const RectTransform* rt = GetComponent<RectTransform>();
     if (!rt) return normalizedValue();
     UiRect r = rt->rect();
     Vec2 local = rt->CanvasToLocal(canvasPoint);
-    bool vertical = direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;
+    bool vertical =
+        direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;
     float extent = vertical ? r.height : r.width;
     if (extent <= 0) return normalizedValue();
     float t = vertical ? (local.y - r.y) / extent : (local.x - r.x) / extent;
-    if (direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom) t = 1 - t;
+    if (direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom)
+        t = 1 - t;
     return std::clamp(t, 0.0f, 1.0f);
 }
 
 void Slider::UpdateVisuals() {
     float n = normalizedValue();
-    bool vertical = direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;
-    bool reversed = direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
+    bool vertical =
+        direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;
+    bool reversed =
+        direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
     int axis = vertical ? 1 : 0;
     if (RectTransform* fill = fillRect.get()) {
         Vec2 mn = fill->anchorMin(), mx = fill->anchorMax();
@@ -212,7 +217,8 @@ uint32_t EventTrigger::HandledPointerEvents() const {
     return k;
 }
 
-void EventTrigger::Fire(const std::vector<Fn>& fns, const std::string& action, const PointerData& e) {
+void EventTrigger::Fire(const std::vector<Fn>& fns, const std::string& action,
+                        const PointerData& e) {
     Ref<EventTrigger> self(this);
     auto copy = fns;
     for (auto& fn : copy) fn(e);

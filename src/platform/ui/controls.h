@@ -15,7 +15,7 @@ class RectTransform;
 
 // The common part of controls: interactable, and a target graphic tinted for the state.
 class Selectable : public Component, public PointerHandler {
-public:
+  public:
     bool interactable = true;
     Ref<Graphic> targetGraphic;  // defaults to the graphic on the same object
     Color normalColor = Color::White();
@@ -33,20 +33,22 @@ public:
     void LateUpdate() override { RefreshTint(); }
     void RefreshTint();
 
-    uint32_t HandledPointerEvents() const override { return kPointerDown | kPointerUp | kPointerClick; }
+    uint32_t HandledPointerEvents() const override {
+        return kPointerDown | kPointerUp | kPointerClick;
+    }
     void OnPointerDown(const PointerData&) override;
     void OnPointerUp(const PointerData&) override;
     void OnDisable() override;
 
     void VisitFields(FieldVisitor& v) const override;
 
-private:
+  private:
     int pressCount_ = 0;  // several fingers may hold one control
     bool hovered_ = false;
 };
 
 class Button : public Selectable {
-public:
+  public:
     std::vector<std::function<void()>> onClick;
     std::string onClickAction;  // "Type.Action" from a layout; empty when none
 
@@ -57,7 +59,7 @@ public:
 };
 
 class Toggle : public Selectable {
-public:
+  public:
     Ref<Graphic> graphic;  // the check mark, shown while on
     std::vector<std::function<void(bool)>> onValueChanged;
     std::string onValueChangedAction;
@@ -69,7 +71,7 @@ public:
     void OnPointerClick(const PointerData&) override;
     void Awake() override;
 
-private:
+  private:
     void Show();
     bool isOn_ = false;
 };
@@ -77,7 +79,7 @@ private:
 enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
 class Slider : public Selectable {
-public:
+  public:
     float minValue = 0, maxValue = 1;
     bool wholeNumbers = false;
     SliderDirection direction = SliderDirection::LeftToRight;
@@ -95,16 +97,21 @@ public:
     // The normalised value a canvas point stands for (limited to 0..1).
     float NormalizedAt(Vec2 canvasPoint) const;
 
-    uint32_t HandledPointerEvents() const override { return kPointerDown | kPointerUp | kDragEvents; }
+    uint32_t HandledPointerEvents() const override {
+        return kPointerDown | kPointerUp | kDragEvents;
+    }
     bool UseDragThreshold() const override { return false; }
     void OnPointerDown(const PointerData& e) override;
     void OnPointerUp(const PointerData& e) override;
     void OnDrag(const PointerData& e) override;
-    void Awake() override { Selectable::Awake(); UpdateVisuals(); }
+    void Awake() override {
+        Selectable::Awake();
+        UpdateVisuals();
+    }
 
     void VisitFields(FieldVisitor& v) const override;
 
-private:
+  private:
     float Clean(float v) const;
     void UpdateVisuals();
     float value_ = 0;
@@ -112,7 +119,7 @@ private:
 
 // Pointer hooks for any object: lists of callbacks and "Type.Action" names per event.
 class EventTrigger : public Component, public PointerHandler {
-public:
+  public:
     using Fn = std::function<void(const PointerData&)>;
     std::vector<Fn> down, up, click, beginDrag, drag, endDrag;
     std::string downAction, upAction, clickAction, beginDragAction, dragAction, endDragAction;
@@ -125,7 +132,7 @@ public:
     void OnDrag(const PointerData& e) override { Fire(drag, dragAction, e); }
     void OnEndDrag(const PointerData& e) override { Fire(endDrag, endDragAction, e); }
 
-private:
+  private:
     void Fire(const std::vector<Fn>& fns, const std::string& action, const PointerData& e);
 };
 

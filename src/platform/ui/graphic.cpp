@@ -16,7 +16,9 @@ Color Graphic::DrawColor() const {
     return {color.r * tint.r, color.g * tint.g, color.b * tint.b, a};
 }
 
-void Graphic::Awake() { EnsureRect(gameObject()); }
+void Graphic::Awake() {
+    EnsureRect(gameObject());
+}
 
 void Graphic::VisitFields(FieldVisitor& v) const {
     v("color", color);

@@ -12,7 +12,7 @@ namespace sl {
 struct Sprite;
 
 class Graphic : public Component {
-public:
+  public:
     Color color = Color::White();
     bool raycastTarget = true;
     // Multiplied into `color` when drawn; buttons and toggles set it for their state.
@@ -33,7 +33,7 @@ enum class ImageType { Simple, Filled };
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 
 class Image : public Graphic {
-public:
+  public:
     std::shared_ptr<Sprite> sprite;  // null: a plain rectangle of `color`
     ImageType type = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
@@ -48,18 +48,24 @@ public:
 
     void VisitFields(FieldVisitor& v) const override;
 
-private:
+  private:
     float fillAmount_ = 1;
 };
 
 enum class TextAlign {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 
 class Text : public Graphic {
-public:
+  public:
     Text() { raycastTarget = false; }
     std::string text;
     float fontSize = 32;  // canvas units

@@ -51,7 +51,8 @@ GameObject& Resolve(const JsonReader& at, GameObject& base, const std::string& p
 }
 
 void ReadImage(Engine& engine, const JsonReader& r, GameObject& obj) {
-    r.AllowOnly({"color", "sprite", "fill", "fillMethod", "fillOrigin", "clockwise", "raycastTarget"});
+    r.AllowOnly(
+        {"color", "sprite", "fill", "fillMethod", "fillOrigin", "clockwise", "raycastTarget"});
     auto& im = obj.AddComponent<Image>();
     im.color = OptColor(r, "color", Color::White());
     im.raycastTarget = r.Optional<bool>("raycastTarget", true);
@@ -105,8 +106,9 @@ void ReadSelectable(const JsonReader& r, Selectable& s) {
 }
 
 void ReadSlider(const JsonReader& r, GameObject& obj, Fixups& fix) {
-    r.AllowOnly({"interactable", "normalColor", "pressedColor", "disabledColor", "min", "max", "value",
-                 "wholeNumbers", "direction", "fill", "handle", "onValueChanged", "onPointerUp"});
+    r.AllowOnly({"interactable", "normalColor", "pressedColor", "disabledColor", "min", "max",
+                 "value", "wholeNumbers", "direction", "fill", "handle", "onValueChanged",
+                 "onPointerUp"});
     auto& s = obj.AddComponent<Slider>();
     ReadSelectable(r, s);
     s.minValue = r.Optional<float>("min", 0);
@@ -123,10 +125,12 @@ void ReadSlider(const JsonReader& r, GameObject& obj, Fixups& fix) {
     s.onPointerUpAction = r.Optional<std::string>("onPointerUp", "");
     float value = r.Optional<float>("value", s.minValue);
     Ref<Slider> ref(s);
-    std::string fillPath = r.Optional<std::string>("fill", ""), handlePath = r.Optional<std::string>("handle", "");
+    std::string fillPath = r.Optional<std::string>("fill", ""),
+                handlePath = r.Optional<std::string>("handle", "");
     fix.push_back([r, ref, &obj, fillPath, handlePath, value] {
         if (r.Has("fill")) ref->fillRect = &EnsureRect(Resolve(r.Member("fill"), obj, fillPath));
-        if (r.Has("handle")) ref->handleRect = &EnsureRect(Resolve(r.Member("handle"), obj, handlePath));
+        if (r.Has("handle"))
+            ref->handleRect = &EnsureRect(Resolve(r.Member("handle"), obj, handlePath));
         ref->SetValueWithoutNotify(value);
     });
 }
@@ -139,7 +143,8 @@ void ReadWidget(Engine& engine, const JsonReader& w, GameObject& obj, Fixups& fi
     if (stretch)
         rt.SetAnchors({0, 0}, {1, 1});
     else
-        rt.SetAnchors(w.Optional<Vec2>("anchorMin", {0.5f, 0.5f}), w.Optional<Vec2>("anchorMax", {0.5f, 0.5f}));
+        rt.SetAnchors(w.Optional<Vec2>("anchorMin", {0.5f, 0.5f}),
+                      w.Optional<Vec2>("anchorMax", {0.5f, 0.5f}));
     rt.SetPivot(w.Optional<Vec2>("pivot", {0.5f, 0.5f}));
     float defaultSize = stretch ? 0.0f : 100.0f;
     rt.SetSizeDelta(w.Optional<Vec2>("size", {defaultSize, defaultSize}));
@@ -148,7 +153,8 @@ void ReadWidget(Engine& engine, const JsonReader& w, GameObject& obj, Fixups& fi
         Vec2 scale = s->value().is_number() ? Vec2(s->As<float>()) : s->As<Vec2>();
         obj.transform().SetLocalScale({scale.x, scale.y, 1});
     }
-    if (w.Has("rotation")) obj.transform().SetLocalEulerAngles({0, 0, w.Require<float>("rotation")});
+    if (w.Has("rotation"))
+        obj.transform().SetLocalEulerAngles({0, 0, w.Require<float>("rotation")});
 
     if (auto r = w.Find("image")) ReadImage(engine, *r, obj);
     if (auto r = w.Find("text")) ReadText(*r, obj);
@@ -171,8 +177,8 @@ void ReadWidget(Engine& engine, const JsonReader& w, GameObject& obj, Fixups& fi
         b.onClickAction = r->Optional<std::string>("onClick", "");
     }
     if (auto r = w.Find("toggle")) {
-        r->AllowOnly({"interactable", "normalColor", "pressedColor", "disabledColor", "isOn", "graphic",
-                      "onValueChanged"});
+        r->AllowOnly({"interactable", "normalColor", "pressedColor", "disabledColor", "isOn",
+                      "graphic", "onValueChanged"});
         auto& t = obj.AddComponent<Toggle>();
         ReadSelectable(*r, t);
         t.onValueChangedAction = r->Optional<std::string>("onValueChanged", "");
@@ -181,7 +187,8 @@ void ReadWidget(Engine& engine, const JsonReader& w, GameObject& obj, Fixups& fi
         JsonReader tr = *r;
         fix.push_back([tr, ref, &obj, on] {
             if (tr.Has("graphic")) {
-                GameObject& g = Resolve(tr.Member("graphic"), obj, tr.Require<std::string>("graphic"));
+                GameObject& g =
+                    Resolve(tr.Member("graphic"), obj, tr.Require<std::string>("graphic"));
                 ref->graphic = g.GetComponent<Graphic>();
                 if (!ref->graphic) tr.Member("graphic").Fail("the check mark has no image or text");
             }
@@ -219,12 +226,15 @@ void ReadWidget(Engine& engine, const JsonReader& w, GameObject& obj, Fixups& fi
     if (auto r = w.Find("tweens")) ReadLayoutTweens(*r, obj);
 }
 
-void BuildTree(Engine& engine, const JsonReader& w, GameObject* parent, Fixups& fix, GameObject*& out) {
-    w.AllowOnly({"name", "active", "anchorMin", "anchorMax", "stretch", "pivot", "pos", "size", "scale",
-                 "rotation", "image", "text", "group", "mask", "button", "toggle", "slider", "scroll",
-                 "trigger", "animator", "tweens", "children", "canvas", "tag"});
+void BuildTree(Engine& engine, const JsonReader& w, GameObject* parent, Fixups& fix,
+               GameObject*& out) {
+    w.AllowOnly({"name",    "active",   "anchorMin", "anchorMax", "stretch", "pivot",
+                 "pos",     "size",     "scale",     "rotation",  "image",   "text",
+                 "group",   "mask",     "button",    "toggle",    "slider",  "scroll",
+                 "trigger", "animator", "tweens",    "children",  "canvas",  "tag"});
     std::string name = w.Require<std::string>("name");
-    if (name.empty() || name.find('/') != std::string::npos) w.Member("name").Fail("a widget name is not empty and has no '/'");
+    if (name.empty() || name.find('/') != std::string::npos)
+        w.Member("name").Fail("a widget name is not empty and has no '/'");
     GameObject& obj = engine.CreateObject(name, parent);
     out = &obj;
     if (auto tag = w.Find("tag")) obj.SetTag(tag->As<std::string>());
@@ -290,7 +300,9 @@ GameObject& LoadUiLayout(Engine& engine, std::string_view name, GameObject* pare
     std::string path(name);
     if (path.rfind("ui/", 0) != 0 && path.rfind("UI/", 0) != 0) path = "ui/" + path;
     auto file = engine.resources().FindFile(path, {".json"});
-    if (!file) throw UiBindError("no UI layout \"" + path + ".json\" under " + engine.resources().dataDir().string());
+    if (!file)
+        throw UiBindError("no UI layout \"" + path + ".json\" under " +
+                          engine.resources().dataDir().string());
     return BuildUiLayout(engine, JsonReader::FromFile(*file), parent);
 }
 

@@ -19,13 +19,13 @@
 namespace sl {
 
 class UiBindError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // Remembers which file a widget tree came from, for binding errors.
 class UiLayoutSource : public Component {
-public:
+  public:
     std::string file;
 };
 

@@ -42,25 +42,31 @@ void ReadLayoutAnimator(const JsonReader& r, GameObject& obj, LayoutFixups& fix)
                 track.path = t.Optional<std::string>("path", "");
                 std::string prop = t.Require<std::string>("property");
                 if (!ParseAnimProperty(prop, track.property))
-                    t.Member("property").Fail("unknown property \"" + prop +
-                                              "\" (anchoredX, anchoredY, scale, scaleX, scaleY, rotation, alpha, fill)");
+                    t.Member("property")
+                        .Fail("unknown property \"" + prop +
+                              "\" (anchoredX, anchoredY, scale, scaleX, scaleY, rotation, alpha, "
+                              "fill)");
                 for (const JsonReader& k : t.Array("keys").Elements()) {
                     Vec2 key = k.As<Vec2>();
                     if (key.x < 0) k.Fail("key times are not negative");
-                    if (!track.keys.empty() && key.x < track.keys.back().time) k.Fail("keys are in time order");
+                    if (!track.keys.empty() && key.x < track.keys.back().time)
+                        k.Fail("keys are in time order");
                     track.keys.push_back({key.x, key.y});
                 }
                 if (track.keys.empty()) t.Member("keys").Fail("a track needs at least one key");
                 clip.length = std::max(clip.length, track.keys.back().time);
                 if (!track.path.empty())
-                    fix.push_back([t, &obj, path = track.path] { ResolveLayoutPath(t.Member("path"), obj, path); });
+                    fix.push_back([t, &obj, path = track.path] {
+                        ResolveLayoutPath(t.Member("path"), obj, path);
+                    });
                 clip.tracks.push_back(std::move(track));
             }
         }
         if (auto events = s.Find("events")) {
             for (const JsonReader& e : events->Elements()) {
                 e.AllowOnly({"time", "call"});
-                clip.events.push_back({e.RequireRange<float>("time", 0, 1e6f), e.Require<std::string>("call")});
+                clip.events.push_back(
+                    {e.RequireRange<float>("time", 0, 1e6f), e.Require<std::string>("call")});
             }
         }
         clip.length = std::max(clip.length, s.OptionalRange<float>("length", 0, 0, 1e6f));
@@ -73,13 +79,14 @@ void ReadLayoutAnimator(const JsonReader& r, GameObject& obj, LayoutFixups& fix)
 
 void ReadLayoutTweens(const JsonReader& list, GameObject& obj) {
     for (const JsonReader& t : list.Elements()) {
-        t.AllowOnly({"property", "from", "to", "duration", "delay", "ease", "loops", "pingPong", "realTime",
-                     "playOnEnable", "onFinished"});
+        t.AllowOnly({"property", "from", "to", "duration", "delay", "ease", "loops", "pingPong",
+                     "realTime", "playOnEnable", "onFinished"});
         auto& p = obj.AddComponent<PreparedTween>();
         std::string prop = t.Require<std::string>("property");
         if (!ParseTweenProperty(prop, p.property))
-            t.Member("property").Fail("unknown property \"" + prop +
-                                      "\" (alpha, position, localPosition, anchoredPosition, scale, rotation)");
+            t.Member("property")
+                .Fail("unknown property \"" + prop +
+                      "\" (alpha, position, localPosition, anchoredPosition, scale, rotation)");
         p.from = ReadTweenValue(t.Member("from"), p.property);
         p.to = ReadTweenValue(t.Member("to"), p.property);
         p.duration = t.OptionalRange<float>("duration", 0.3f, 0, 1e6f);

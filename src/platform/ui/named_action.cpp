@@ -9,7 +9,8 @@ namespace sl {
 
 std::string ObjectPath(const GameObject& obj) {
     std::vector<const std::string*> names;
-    for (const Transform* t = &obj.transform(); t; t = t->Parent()) names.push_back(&t->gameObject().name());
+    for (const Transform* t = &obj.transform(); t; t = t->Parent())
+        names.push_back(&t->gameObject().name());
     std::string out;
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
         if (!out.empty()) out += '/';
@@ -27,11 +28,13 @@ std::string CallNamedAction(GameObject& from, std::string_view reference) {
     for (Transform* t = &from.transform(); t && !target; t = t->Parent())
         target = t->gameObject().FindComponentByTypeName(type);
     if (!target) {
-        if (Component* c = from.engine().FindComponentByName(type); c && c->TypeName() == type) target = c;
+        if (Component* c = from.engine().FindComponentByName(type); c && c->TypeName() == type)
+            target = c;
     }
     if (!target) return "no component " + std::string(type) + " for " + std::string(reference);
     try {
-        if (!target->CallAction(action)) return std::string(type) + " has no action " + std::string(action);
+        if (!target->CallAction(action))
+            return std::string(type) + " has no action " + std::string(action);
     } catch (const std::exception& e) {
         return std::string(reference) + ": " + e.what();
     }

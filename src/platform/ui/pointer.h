@@ -31,7 +31,7 @@ struct PointerData {
 };
 
 class PointerHandler {
-public:
+  public:
     virtual ~PointerHandler() = default;
     virtual uint32_t HandledPointerEvents() const = 0;
     virtual void OnPointerDown(const PointerData&) {}

@@ -9,7 +9,7 @@
 namespace sl {
 
 class RectMask : public Component {
-public:
+  public:
     Vec4 insets{0, 0, 0, 0};  // left, bottom, right, top
 
     // The visible area in canvas units (axis-aligned; a rotated mask clips to its bounds).

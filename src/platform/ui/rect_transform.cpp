@@ -11,10 +11,13 @@
 namespace sl {
 namespace {
 
-bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+bool Finite(Vec2 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
 
 void RequireFinite(Vec2 v, const char* what) {
-    if (!Finite(v)) throw std::invalid_argument(std::string("RectTransform: ") + what + " is not finite");
+    if (!Finite(v))
+        throw std::invalid_argument(std::string("RectTransform: ") + what + " is not finite");
 }
 
 }  // namespace
@@ -24,8 +27,12 @@ RectTransform& EnsureRect(GameObject& obj) {
     return obj.AddComponent<RectTransform>();
 }
 
-void RectTransform::SetAnchorMin(Vec2 a) { SetAnchors(a, anchorMax_); }
-void RectTransform::SetAnchorMax(Vec2 a) { SetAnchors(anchorMin_, a); }
+void RectTransform::SetAnchorMin(Vec2 a) {
+    SetAnchors(a, anchorMax_);
+}
+void RectTransform::SetAnchorMax(Vec2 a) {
+    SetAnchors(anchorMin_, a);
+}
 
 void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
     RequireFinite(min, "anchorMin");
@@ -117,7 +124,8 @@ void RectTransform::WritePosition() {
     }
     Vec2 want = AnchorReference() + anchoredPosition_;
     Vec3 local = transform().LocalPosition();
-    if (local.x != want.x || local.y != want.y) transform().SetLocalPosition({want.x, want.y, local.z});
+    if (local.x != want.x || local.y != want.y)
+        transform().SetLocalPosition({want.x, want.y, local.z});
     lastLocal_ = want;
     synced_ = true;
 }

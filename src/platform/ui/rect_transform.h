@@ -19,7 +19,7 @@ struct UiRect {
 };
 
 class RectTransform : public Component {
-public:
+  public:
     Vec2 anchorMin() const { return anchorMin_; }
     Vec2 anchorMax() const { return anchorMax_; }
     Vec2 pivot() const { return pivot_; }
@@ -56,7 +56,7 @@ public:
 
     void VisitFields(FieldVisitor& v) const override;
 
-private:
+  private:
     Vec2 AnchorReference() const;  // in the parent's own space
     const RectTransform* ParentRect() const;
     void SyncFromTransform() const;

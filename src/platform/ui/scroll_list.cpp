@@ -19,7 +19,9 @@ std::vector<Transform*> Items(const RectTransform* content) {
 
 }  // namespace
 
-int ScrollList::ItemCount() const { return int(Items(content.get()).size()); }
+int ScrollList::ItemCount() const {
+    return int(Items(content.get()).size());
+}
 
 float ScrollList::ContentAxis() const {
     Vec3 p = content->transform().LocalPosition();
@@ -30,7 +32,10 @@ void ScrollList::SetContentAxis(float localAxis) {
     RectTransform* c = content.get();
     Vec2 ap = c->anchoredPosition();
     float delta = localAxis - ContentAxis();
-    if (horizontal) ap.x += delta; else ap.y += delta;
+    if (horizontal)
+        ap.x += delta;
+    else
+        ap.y += delta;
     c->SetAnchoredPosition(ap);
 }
 

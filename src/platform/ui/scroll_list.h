@@ -13,11 +13,11 @@ namespace sl {
 class RectTransform;
 
 class ScrollList : public Component, public PointerHandler {
-public:
+  public:
     Ref<RectTransform> content;
     bool horizontal = true;
-    bool snap = true;                 // centre the nearest item when a drag ends
-    float centerSeconds = 0.25f;      // real time of an animated centring
+    bool snap = true;             // centre the nearest item when a drag ends
+    float centerSeconds = 0.25f;  // real time of an animated centring
     std::vector<std::function<void(int)>> onCentered;
 
     int ItemCount() const;
@@ -35,7 +35,7 @@ public:
     void OnEndDrag(const PointerData&) override;
     void LateUpdate() override;
 
-private:
+  private:
     float ContentOffsetFor(int index) const;  // content local position along the axis
     void SetContentAxis(float localAxis);
     float ContentAxis() const;

@@ -23,7 +23,8 @@ GameObject* ResolvePath(Engine& engine, std::string_view path) {
     if (!path.empty() && path.front() == '/') path.remove_prefix(1);
     size_t slash = path.find('/');
     std::string_view head = path.substr(0, slash);
-    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     for (GameObject* root : engine.RootObjects()) {
         if (root->name() != head) continue;
         if (GameObject* found = FindPath(root->transform(), rest)) return found;
@@ -41,8 +42,9 @@ bool ReadPath(const nlohmann::json& line, std::string& path, std::string& error)
     return true;
 }
 
-AutomationResult WithWidget(Engine& engine, const nlohmann::json& line, const char* op,
-                            const std::function<AutomationResult(GameObject&, const std::string&)>& fn) {
+AutomationResult WithWidget(
+    Engine& engine, const nlohmann::json& line, const char* op,
+    const std::function<AutomationResult(GameObject&, const std::string&)>& fn) {
     std::string path, error;
     if (!ReadPath(line, path, error)) return AutomationResult::Bad(std::string(op) + " " + error);
     GameObject* obj = ResolvePath(engine, path);
@@ -50,7 +52,9 @@ AutomationResult WithWidget(Engine& engine, const nlohmann::json& line, const ch
     return fn(*obj, path);
 }
 
-UiSystem* System(Engine& engine) { return engine.GetSystem<UiSystem>(); }
+UiSystem* System(Engine& engine) {
+    return engine.GetSystem<UiSystem>();
+}
 
 bool Visible(const Graphic& g) {
     return g.gameObject().activeInHierarchy() && g.enabled() && g.DrawColor().a > 0;
@@ -82,20 +86,23 @@ void RegisterUiAutomation() {
         auto equals = line.find("equals");
         if (equals == line.end() || !equals->is_string())
             return AutomationResult::Bad("expect_text needs an \"equals\" string");
-        return WithWidget(engine, line, "expect_text", [&](GameObject& obj, const std::string& path) {
-            auto* text = obj.GetComponent<Text>();
-            if (!text) return AutomationResult::Fail("expect_text: " + path + " has no text");
-            std::string want = equals->get<std::string>();
-            if (text->text != want)
-                return AutomationResult::Fail("expect_text: " + path + ": expected \"" + want + "\", found \"" +
-                                              text->text + "\"");
-            return AutomationResult::Pass();
-        });
+        return WithWidget(
+            engine, line, "expect_text", [&](GameObject& obj, const std::string& path) {
+                auto* text = obj.GetComponent<Text>();
+                if (!text) return AutomationResult::Fail("expect_text: " + path + " has no text");
+                std::string want = equals->get<std::string>();
+                if (text->text != want)
+                    return AutomationResult::Fail("expect_text: " + path + ": expected \"" + want +
+                                                  "\", found \"" + text->text + "\"");
+                return AutomationResult::Pass();
+            });
     });
     Automation::RegisterDump("ui", [](Engine& engine) {
         nlohmann::json texts = nlohmann::json::array();
         for (Text* t : engine.FindObjectsOfType<Text>(true)) {
-            texts.push_back({{"path", ObjectPath(t->gameObject())}, {"text", t->text}, {"visible", Visible(*t)}});
+            texts.push_back({{"path", ObjectPath(t->gameObject())},
+                             {"text", t->text},
+                             {"visible", Visible(*t)}});
         }
         return nlohmann::json{{"texts", texts}};
     });

@@ -18,7 +18,8 @@ namespace {
 constexpr float kDragThresholdPixels = 10;
 
 bool OpensSubtree(const GameObject& obj) {
-    if (auto* g = obj.GetComponent<AlphaGroup>(); g && g->enabled() && !g->blocksRaycasts) return false;
+    if (auto* g = obj.GetComponent<AlphaGroup>(); g && g->enabled() && !g->blocksRaycasts)
+        return false;
     return true;
 }
 
@@ -34,7 +35,8 @@ GameObject* HitTree(Transform& t, Vec2 p, bool isRoot) {
         if (GameObject* hit = HitTree(**it, p, false)) return hit;
     auto* g = obj.GetComponent<Graphic>();
     if (g && g->enabled() && g->raycastTarget) {
-        if (auto* rt = obj.GetComponent<RectTransform>(); rt && rt->ContainsCanvasPoint(p)) return &obj;
+        if (auto* rt = obj.GetComponent<RectTransform>(); rt && rt->ContainsCanvasPoint(p))
+            return &obj;
     }
     return nullptr;
 }
@@ -56,13 +58,26 @@ void Deliver(GameObject* obj, PointerEventKind kind, const PointerData& data) {
         PointerHandler* h = HandlerFor(*c, kind);
         if (!h) continue;
         switch (kind) {
-            case kPointerDown: h->OnPointerDown(data); break;
-            case kPointerUp: h->OnPointerUp(data); break;
-            case kPointerClick: h->OnPointerClick(data); break;
-            case kBeginDrag: h->OnBeginDrag(data); break;
-            case kDrag: h->OnDrag(data); break;
-            case kEndDrag: h->OnEndDrag(data); break;
-            default: break;
+            case kPointerDown:
+                h->OnPointerDown(data);
+                break;
+            case kPointerUp:
+                h->OnPointerUp(data);
+                break;
+            case kPointerClick:
+                h->OnPointerClick(data);
+                break;
+            case kBeginDrag:
+                h->OnBeginDrag(data);
+                break;
+            case kDrag:
+                h->OnDrag(data);
+                break;
+            case kEndDrag:
+                h->OnEndDrag(data);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -202,8 +217,9 @@ std::string UiSystem::WhyNotTarget(Engine& engine, GameObject& widget, PointerEv
     if (!widget.activeInHierarchy()) {
         for (Transform* t = &widget.transform(); t; t = t->Parent())
             if (!t->gameObject().activeSelf())
-                return t == &widget.transform() ? "is inactive"
-                                                : "is inside the inactive " + ObjectPath(t->gameObject());
+                return t == &widget.transform()
+                           ? "is inactive"
+                           : "is inside the inactive " + ObjectPath(t->gameObject());
     }
     GameObject* want = FindHandlerUpwards(&widget, kind);
     if (!want) return kind == kPointerClick ? "takes no clicks" : "takes no presses";
@@ -221,11 +237,14 @@ std::string UiSystem::WhyNotTarget(Engine& engine, GameObject& widget, PointerEv
     Vec2 center = (c[0] + c[1] + c[2] + c[3]) * 0.25f;
     screenPoint = canvas->CanvasToScreen(center);
     Vec2 screen = engine.input().screenSize;
-    if (screenPoint.x < 0 || screenPoint.y < 0 || screenPoint.x > screen.x || screenPoint.y > screen.y)
+    if (screenPoint.x < 0 || screenPoint.y < 0 || screenPoint.x > screen.x ||
+        screenPoint.y > screen.y)
         return "is off screen";
     UiHit hit = Raycast(engine, screenPoint);
     if (FindHandlerUpwards(hit.object, kind) == want) return {};
-    if (!hit.object) return "is not hit at its centre (masked, transparent to pointers or without a target graphic)";
+    if (!hit.object)
+        return "is not hit at its centre (masked, transparent to pointers or without a target "
+               "graphic)";
     return "is covered by " + ObjectPath(*hit.object);
 }
 

@@ -23,7 +23,7 @@ struct UiHit {
 };
 
 class UiSystem : public EngineSystem {
-public:
+  public:
     void OnInput(Engine& engine) override;
     void OnSceneUnloading(Engine&, Scene&) override {
         pointers_.clear();
@@ -50,7 +50,7 @@ public:
     static std::string WhyNotTarget(Engine& engine, GameObject& widget, PointerEventKind kind,
                                     Vec2& screenPoint);
 
-private:
+  private:
     struct PointerState {
         Ref<GameObject> down, click, drag;
         Vec2 pressPosition{0, 0}, lastCanvas{0, 0}, pressScreen{0, 0};

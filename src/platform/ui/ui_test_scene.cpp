@@ -4,6 +4,8 @@
 
 namespace sl {
 
-void BuildUiTestScene(Engine& engine) { LoadUiLayout(engine, "uitest"); }
+void BuildUiTestScene(Engine& engine) {
+    LoadUiLayout(engine, "uitest");
+}
 
 }  // namespace sl

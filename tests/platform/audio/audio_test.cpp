@@ -196,8 +196,8 @@ TEST(AudioClip, WavFilesLoadThroughResources) {
     auto dir = std::filesystem::temp_directory_path() / "sl_wav_test";
     std::filesystem::create_directories(dir / "Sounds");
     std::vector<int16_t> s(2 * 8000, 0);
-    s[0] = 16384;    // left, +0.5
-    s[1] = -32768;   // right, −1
+    s[0] = 16384;   // left, +0.5
+    s[1] = -32768;  // right, −1
     WriteWav(dir / "Sounds" / "Horn.wav", s, 2, 8000);
     Engine engine;
     engine.resources().SetDataDir(dir);

@@ -30,7 +30,7 @@ size_t IndexOf(const std::string& s) {
 }
 
 class Lifecycle : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { gLog.clear(); }
     Engine engine;
 };
@@ -193,15 +193,14 @@ TEST(FixedSteps, CountForFrameTimesAndScales) {
     const Case cases[] = {
         {1.0f / 60, 1.0f, 60, 50},  // one second of game time at 0.02 s a step
         {1.0f / 60, 0.0f, 60, 0},   // paused
-        {1.0f / 60, 0.2f, 60, 10},
-        {1.0f / 60, 0.3f, 60, 15},
-        {0.02f, 1.0f, 10, 10},
-        {0.5f, 1.0f, 1, 8},         // capped at 8 a frame
+        {1.0f / 60, 0.2f, 60, 10}, {1.0f / 60, 0.3f, 60, 15},
+        {0.02f, 1.0f, 10, 10},     {0.5f, 1.0f, 1, 8},  // capped at 8 a frame
     };
     for (const auto& c : cases) {
         double acc = 0;
         int total = 0;
-        for (int i = 0; i < c.frames; ++i) total += Engine::FixedStepsFor(acc, c.frame, c.scale, 0.02f, 8);
+        for (int i = 0; i < c.frames; ++i)
+            total += Engine::FixedStepsFor(acc, c.frame, c.scale, 0.02f, 8);
         EXPECT_EQ(total, c.expectSteps) << "frame " << c.frame << " scale " << c.scale;
     }
 }

@@ -11,7 +11,9 @@
 namespace sl {
 namespace {
 
-bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+bool HaveXvfb() {
+    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+}
 
 // Runs the game on a virtual screen and returns the screenshot, or null.
 std::shared_ptr<Texture2D> Capture(const std::string& scene, const std::filesystem::path& dir,
@@ -23,10 +25,11 @@ std::shared_ptr<Texture2D> Capture(const std::string& scene, const std::filesyst
     // The test runner marks the environment headless; the shell under test must not be. Under
     // the sanitizer build, leak checks are off for this child: the window and GL stack's system
     // libraries keep allocations of their own; our code's leaks are checked by every other test.
-    std::string cmd = "env -u SL_HEADLESS ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' '" + bin +
-                      "' --scene " + scene + " --size 640x360 --screenshot '" + shot.string() +
-                      "' --at 0.5 --save-dir '" + (dir / "save").string() + "' > '" +
-                      (dir / "log.txt").string() + "' 2>&1";
+    std::string cmd =
+        "env -u SL_HEADLESS ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' '" +
+        bin + "' --scene " + scene + " --size 640x360 --screenshot '" + shot.string() +
+        "' --at 0.5 --save-dir '" + (dir / "save").string() + "' > '" + (dir / "log.txt").string() +
+        "' 2>&1";
     int status = std::system(cmd.c_str());
     exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::string error;
@@ -50,7 +53,8 @@ TEST(DesktopScreenshot, RedCubeInFrontOfTheCameraOnAGreySky) {
     EXPECT_GT(centre.r, 0.55f);
     EXPECT_LT(centre.g, 0.15f);
     EXPECT_LT(centre.b, 0.15f);
-    for (auto [x, y] : {std::pair{2, 2}, std::pair{637, 357}, std::pair{2, 357}, std::pair{637, 2}}) {
+    for (auto [x, y] :
+         {std::pair{2, 2}, std::pair{637, 357}, std::pair{2, 357}, std::pair{637, 2}}) {
         Color corner = img->GetPixel(x, y);
         EXPECT_NEAR(corner.r, 0.5f, 0.03f) << x << "," << y;
         EXPECT_NEAR(corner.g, 0.5f, 0.03f) << x << "," << y;
@@ -63,7 +67,8 @@ TEST(DesktopScreenshot, LitBenchSceneShowsSkyGroundAndObjects) {
     GTEST_SKIP() << "this build has no desktop shell";
 #endif
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
-    std::filesystem::path dir = std::filesystem::path(SL_BINARY_DIR) / "screenshot-runs/renderbench";
+    std::filesystem::path dir =
+        std::filesystem::path(SL_BINARY_DIR) / "screenshot-runs/renderbench";
     int exitCode = -1;
     auto img = Capture("renderbench", dir, exitCode);
     ASSERT_EQ(exitCode, 0) << "see " << (dir / "log.txt");
@@ -76,7 +81,8 @@ TEST(DesktopScreenshot, LitBenchSceneShowsSkyGroundAndObjects) {
     Color last{-1, -1, -1, -1};
     for (int x = 0; x < 640; x += 4) {
         Color c = img->GetPixel(x, 200);  // the band of buildings above the ground
-        if (std::abs(c.r - last.r) + std::abs(c.g - last.g) + std::abs(c.b - last.b) > 0.08f) ++distinct;
+        if (std::abs(c.r - last.r) + std::abs(c.g - last.g) + std::abs(c.b - last.b) > 0.08f)
+            ++distinct;
         last = c;
     }
     EXPECT_GT(distinct, 10);

@@ -138,10 +138,18 @@ TEST(KeyNames, DeviceNamesMapOntoOurs) {
         const char* ours;
     };
     const Case keys[] = {
-        {"W", "w"},           {"Left Shift", "left_shift"}, {"Return", "enter"},
-        {"Escape", "escape"}, {"F12", "f12"},               {"Space", "space"},
-        {"Keypad 8", "keypad_8"}, {"PageUp", "page_up"},    {"Up", "up"},
-        {"[", "left_bracket"}, {"AudioMute", ""},           {"F13", ""},
+        {"W", "w"},
+        {"Left Shift", "left_shift"},
+        {"Return", "enter"},
+        {"Escape", "escape"},
+        {"F12", "f12"},
+        {"Space", "space"},
+        {"Keypad 8", "keypad_8"},
+        {"PageUp", "page_up"},
+        {"Up", "up"},
+        {"[", "left_bracket"},
+        {"AudioMute", ""},
+        {"F13", ""},
     };
     for (const Case& c : keys) EXPECT_EQ(KeyNames::FromDeviceKey(c.device), c.ours) << c.device;
     EXPECT_EQ(KeyNames::FromGamepadButton("a"), "gamepad_a");

@@ -10,9 +10,9 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/packages/time_of_day_sky.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
-#include "platform/packages/time_of_day_sky.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/render_test_scenes.h"
 #include "platform/render/texture.h"
@@ -67,7 +67,11 @@ struct PrimitiveCase {
 
 TEST(Mesh, PrimitivesHaveOutwardWindingAndTheirSize) {
     const PrimitiveCase cases[] = {
-        {"box", [] { return Mesh::Box({2, 1, 4}); }, {2, 1, 4}},
+        {"box",
+         [] {
+             return Mesh::Box({2, 1, 4});
+         },
+         {2, 1, 4}},
         {"plane", [] { return Mesh::Plane(10, 6, 3); }, {10, 0, 6}},
         {"sphere", [] { return Mesh::Sphere(0.5f, 16, 12); }, {1, 1, 1}},
         {"cylinder", [] { return Mesh::Cylinder(0.5f, 2, 16); }, {1, 2, 1}},

@@ -19,9 +19,9 @@ TEST(TimeOfDaySky, HourWrapsAndDayFlagsSwitchAtSunriseAndSunset) {
         bool day;
     };
     const Case cases[] = {
-        {12, 12, true}, {5.99f, 5.99f, false}, {6, 6, true},     {17.99f, 17.99f, true},
-        {18, 18, false}, {0, 0, false},        {24, 0, false},   {25.5f, 1.5f, false},
-        {-1, 23, false}, {-25, 23, false},     {48 + 7, 7, true},
+        {12, 12, true},  {5.99f, 5.99f, false}, {6, 6, true},      {17.99f, 17.99f, true},
+        {18, 18, false}, {0, 0, false},         {24, 0, false},    {25.5f, 1.5f, false},
+        {-1, 23, false}, {-25, 23, false},      {48 + 7, 7, true},
     };
     for (const Case& c : cases) {
         sky.SetHour(c.set);

@@ -27,14 +27,16 @@ SandboxProfile Instant() {
 TEST(SandboxProfile, ShippedProfilesLoad) {
     for (const char* name : {"default", "always_fill", "never_fill"}) {
         std::filesystem::path file = ResolveSandboxProfile(name, SL_TEST_ASSETS);
-        EXPECT_EQ(file, std::filesystem::path(SL_TEST_ASSETS) / "sandbox" / (std::string(name) + ".json"));
+        EXPECT_EQ(file, std::filesystem::path(SL_TEST_ASSETS) / "sandbox" /
+                            (std::string(name) + ".json"));
         SandboxProfile p = LoadSandboxProfile(file);
         EXPECT_EQ(p.name, name);
     }
     SandboxProfile never = LoadSandboxProfile(ResolveSandboxProfile("never_fill", SL_TEST_ASSETS));
     EXPECT_EQ(never.defaults.fillRate, 0);
     // Anything with a folder or an extension is a path as given.
-    EXPECT_EQ(ResolveSandboxProfile("x/always_fill", "/data"), std::filesystem::path("x/always_fill"));
+    EXPECT_EQ(ResolveSandboxProfile("x/always_fill", "/data"),
+              std::filesystem::path("x/always_fill"));
     EXPECT_EQ(ResolveSandboxProfile("mine.json", "/data"), std::filesystem::path("mine.json"));
     EXPECT_EQ(ResolveSandboxProfile("..", "/data"), std::filesystem::path(".."));
 }
@@ -43,12 +45,14 @@ TEST(SandboxProfile, UnitSettingsLayerDefaultsKindsAndUnits) {
     SandboxProfile p = ParseSandboxProfile(R"({
         "defaults": {"fillRate": 0.5, "revenue": 0.001},
         "kinds": {"max.rewarded": {"revenue": 0.01}},
-        "units": {"special": {"script": ["no_fill", "network_error", "fill"], "showScript": ["skip"]}}})", "p");
+        "units": {"special": {"script": ["no_fill", "network_error", "fill"], "showScript": ["skip"]}}})",
+                                           "p");
     EXPECT_DOUBLE_EQ(p.Unit("max", "interstitial", "a").revenue, 0.001);
     EXPECT_DOUBLE_EQ(p.Unit("max", "rewarded", "a").revenue, 0.01);
     EXPECT_DOUBLE_EQ(p.Unit("max", "rewarded", "a").fillRate, 0.5);
     const SandboxUnitProfile& s = p.Unit("admob", "rewarded", "special");
-    EXPECT_EQ(s.script, (std::vector<LoadOutcome>{LoadOutcome::NoFill, LoadOutcome::NetworkError, LoadOutcome::Fill}));
+    EXPECT_EQ(s.script, (std::vector<LoadOutcome>{LoadOutcome::NoFill, LoadOutcome::NetworkError,
+                                                  LoadOutcome::Fill}));
     EXPECT_EQ(s.showScript, std::vector<ShowOutcome>{ShowOutcome::Skip});
 }
 
@@ -127,7 +131,9 @@ TEST(MaxStandIn, ScriptedLoadsThenFillRate) {
     std::vector<std::string> seen;
     MaxAdEvents e;
     e.onLoaded = [&](const std::string&, const MaxAdInfo&) { seen.push_back("loaded"); };
-    e.onLoadFailed = [&](const std::string&, MaxErrorCode c) { seen.push_back(std::string(MaxErrorCodeName(c))); };
+    e.onLoadFailed = [&](const std::string&, MaxErrorCode c) {
+        seen.push_back(std::string(MaxErrorCodeName(c)));
+    };
     max.SetInterstitialEvents(e);
     max.LoadInterstitial("fa");  // before start-up: refused
     max.InitializeSdk();
@@ -140,7 +146,8 @@ TEST(MaxStandIn, ScriptedLoadsThenFillRate) {
     net.RunFor(1.1);
     max.LoadInterstitial("fa");  // script used up: the fill rate (0) decides
     net.Frames(1);
-    EXPECT_EQ(seen, (std::vector<std::string>{"SdkNotInitialized", "NetworkError", "loaded", "NoFill"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"SdkNotInitialized", "NetworkError", "loaded", "NoFill"}));
     EXPECT_EQ(net.sandbox->recorder().Count("max", "call", "LoadInterstitial", "fa"), 4u);
     EXPECT_EQ(net.sandbox->recorder().Count("max", "event", "onAdHidden", "fa"), 1u);
 }
@@ -156,7 +163,9 @@ TEST(MaxStandIn, ShowOutcomes) {
         {ShowOutcome::Skip, {"displayed", "revenue", "hidden"}, false},
         {ShowOutcome::DisplayFailure, {"displayFailed"}, false},
         {ShowOutcome::RewardAfterClose, {"displayed", "revenue", "hidden", "reward"}, false},
-        {ShowOutcome::DuplicateReward, {"displayed", "revenue", "reward", "reward", "hidden"}, false},
+        {ShowOutcome::DuplicateReward,
+         {"displayed", "revenue", "reward", "reward", "hidden"},
+         false},
         {ShowOutcome::NeverCloses, {"displayed", "revenue"}, true},
     };
     for (const Case& c : cases) {
@@ -170,9 +179,13 @@ TEST(MaxStandIn, ShowOutcomes) {
         MaxAdEvents e;
         e.onDisplayed = [&](const std::string&, const MaxAdInfo&) { seen.push_back("displayed"); };
         e.onRevenuePaid = [&](const std::string&, const MaxAdInfo&) { seen.push_back("revenue"); };
-        e.onRewardReceived = [&](const std::string&, const MaxReward&, const MaxAdInfo&) { seen.push_back("reward"); };
+        e.onRewardReceived = [&](const std::string&, const MaxReward&, const MaxAdInfo&) {
+            seen.push_back("reward");
+        };
         e.onHidden = [&](const std::string&, const MaxAdInfo&) { seen.push_back("hidden"); };
-        e.onDisplayFailed = [&](const std::string&, MaxErrorCode, const MaxAdInfo&) { seen.push_back("displayFailed"); };
+        e.onDisplayFailed = [&](const std::string&, MaxErrorCode, const MaxAdInfo&) {
+            seen.push_back("displayFailed");
+        };
         max.SetRewardedEvents(e);
         max.InitializeSdk();
         net.Frames(1);
@@ -195,8 +208,10 @@ TEST(AdmobStandIn, LoadShowAndOneFullScreenAdAtATime) {
     net.Frames(1);
     ASSERT_TRUE(started);
     std::shared_ptr<AdmobFullScreenAd> a, b;
-    admob.LoadRewarded("rw", [&](std::shared_ptr<AdmobFullScreenAd> ad, std::optional<AdmobError>) { a = ad; });
-    admob.LoadInterstitial("fa", [&](std::shared_ptr<AdmobFullScreenAd> ad, std::optional<AdmobError>) { b = ad; });
+    admob.LoadRewarded(
+        "rw", [&](std::shared_ptr<AdmobFullScreenAd> ad, std::optional<AdmobError>) { a = ad; });
+    admob.LoadInterstitial(
+        "fa", [&](std::shared_ptr<AdmobFullScreenAd> ad, std::optional<AdmobError>) { b = ad; });
     net.Frames(1);
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->ResponseInfo().find("rw,"), std::string::npos);
@@ -226,7 +241,8 @@ TEST(AdmobStandIn, FailedStartNeverCompletesAndLoadsFail) {
     bool started = false;
     net.sandbox->admob().Initialize([&] { started = true; });
     std::optional<AdmobError> err;
-    net.sandbox->admob().LoadInterstitial("fa", [&](std::shared_ptr<AdmobFullScreenAd>, std::optional<AdmobError> e) { err = e; });
+    net.sandbox->admob().LoadInterstitial(
+        "fa", [&](std::shared_ptr<AdmobFullScreenAd>, std::optional<AdmobError> e) { err = e; });
     net.RunFor(1);
     EXPECT_FALSE(started);
     ASSERT_TRUE(err);
@@ -257,7 +273,8 @@ TEST(AdmobStandIn, BannerAndNativeHooks) {
     EXPECT_EQ(net.sandbox->recorder().Count("admob", "event", "onPaid:banner"), 2u);
 
     std::shared_ptr<AdmobNativeAd> native;
-    admob.LoadNative("nt", [&](std::shared_ptr<AdmobNativeAd> ad, std::optional<AdmobError>) { native = ad; });
+    admob.LoadNative(
+        "nt", [&](std::shared_ptr<AdmobNativeAd> ad, std::optional<AdmobError>) { native = ad; });
     net.Frames(1);
     ASSERT_TRUE(native);
     EXPECT_FALSE(native->assets().headline.empty());

@@ -26,7 +26,9 @@ TEST(PreparedTween, ReplaysFromItsStartAndReportsTheEnd) {
         "tweens": [{"property": "alpha", "from": 0, "to": 1, "duration": 0.5, "ease": "linear",
                     "realTime": true, "onFinished": "Panel.Shown"},
                    {"property": "anchoredPosition", "from": [0, -300], "to": [0, 0], "duration": 1,
-                    "ease": "inOutCubic", "playOnEnable": true}]}]})", "bank.json"), "bank.json"));
+                    "ease": "inOutCubic", "playOnEnable": true}]}]})",
+                                                                  "bank.json"),
+                                                        "bank.json"));
     GameObject& bank = FindWidgetObject(root, "Bank");
     auto& panel = root.AddComponent<Panel>();
     auto* group = bank.GetComponent<AlphaGroup>();
@@ -49,7 +51,8 @@ TEST(PreparedTween, ReplaysFromItsStartAndReportsTheEnd) {
 
     EXPECT_THROW(BuildUiLayout(engine, JsonReader(ParseJson(R"({"name": "C", "canvas": {},
         "children": [{"name": "A", "tweens": [{"property": "alpha", "from": 0, "to": 1, "ease": "wobbly"}]}]})",
-                                                            "bad.json"), "bad.json")),
+                                                            "bad.json"),
+                                                  "bad.json")),
                  JsonError);
 }
 

@@ -20,17 +20,17 @@ TEST(Easing, ValuesAtChosenPoints) {
         float t, expected;
     };
     const Case cases[] = {
-        {Ease::Linear, 0.3f, 0.3f},          {Ease::InQuad, 0.5f, 0.25f},
-        {Ease::OutQuad, 0.5f, 0.75f},        {Ease::InOutQuad, 0.25f, 0.125f},
-        {Ease::InOutQuad, 0.75f, 0.875f},    {Ease::InCubic, 0.5f, 0.125f},
-        {Ease::OutCubic, 0.5f, 0.875f},      {Ease::InOutCubic, 0.25f, 0.0625f},
-        {Ease::InOutCubic, 0.75f, 0.9375f},  {Ease::InQuart, 0.5f, 0.0625f},
-        {Ease::InQuint, 0.5f, 0.03125f},     {Ease::InSine, 0.5f, 0.29289322f},
-        {Ease::OutSine, 0.5f, 0.70710678f},  {Ease::InExpo, 0.5f, 0.03125f},
-        {Ease::OutCirc, 0.5f, 0.8660254f},   {Ease::InBack, 0.5f, -0.0876975f},
-        {Ease::OutBack, 0.5f, 1.0876975f},   {Ease::InOutBack, 0.25f, -0.0996818f},
-        {Ease::OutBounce, 0.5f, 0.765625f},  {Ease::InBounce, 0.5f, 0.234375f},
-        {Ease::OutElastic, 0.0f, 0.0f},      {Ease::InOutSine, 0.5f, 0.5f},
+        {Ease::Linear, 0.3f, 0.3f},         {Ease::InQuad, 0.5f, 0.25f},
+        {Ease::OutQuad, 0.5f, 0.75f},       {Ease::InOutQuad, 0.25f, 0.125f},
+        {Ease::InOutQuad, 0.75f, 0.875f},   {Ease::InCubic, 0.5f, 0.125f},
+        {Ease::OutCubic, 0.5f, 0.875f},     {Ease::InOutCubic, 0.25f, 0.0625f},
+        {Ease::InOutCubic, 0.75f, 0.9375f}, {Ease::InQuart, 0.5f, 0.0625f},
+        {Ease::InQuint, 0.5f, 0.03125f},    {Ease::InSine, 0.5f, 0.29289322f},
+        {Ease::OutSine, 0.5f, 0.70710678f}, {Ease::InExpo, 0.5f, 0.03125f},
+        {Ease::OutCirc, 0.5f, 0.8660254f},  {Ease::InBack, 0.5f, -0.0876975f},
+        {Ease::OutBack, 0.5f, 1.0876975f},  {Ease::InOutBack, 0.25f, -0.0996818f},
+        {Ease::OutBounce, 0.5f, 0.765625f}, {Ease::InBounce, 0.5f, 0.234375f},
+        {Ease::OutElastic, 0.0f, 0.0f},     {Ease::InOutSine, 0.5f, 0.5f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(EaseValue(c.ease, c.t), c.expected, 1e-5f) << EaseName(c.ease) << " at " << c.t;
@@ -88,7 +88,8 @@ TEST_F(TweenFixture, DelayedTweenStartsFromWhereTheObjectIsWhenTheDelayEnds) {
 
 TEST_F(TweenFixture, RestartReplaysFromTheStartValueAndCompletesAgain) {
     int completions = 0;
-    Tween t = tweens.Scale(obj, {2, 2, 2}, 0.5f).SetEase(Ease::Linear).OnComplete([&] { ++completions; });
+    Tween t =
+        tweens.Scale(obj, {2, 2, 2}, 0.5f).SetEase(Ease::Linear).OnComplete([&] { ++completions; });
     Frames(6);
     EXPECT_EQ(completions, 1);
     EXPECT_FLOAT_EQ(obj.transform().LocalScale().x, 2);
@@ -161,7 +162,8 @@ TEST_F(TweenFixture, LoopsAndPingPong) {
     EXPECT_EQ(tweens.ActiveCount(), 0);
 
     float forever = 0;
-    Tween f = tweens.Value(0, 1, 0.5f, [&](float v) { forever = v; }).SetEase(Ease::Linear).SetLoops(-1);
+    Tween f =
+        tweens.Value(0, 1, 0.5f, [&](float v) { forever = v; }).SetEase(Ease::Linear).SetLoops(-1);
     Frames(100);
     EXPECT_TRUE(f.IsActive());
     f.Kill();
@@ -181,7 +183,8 @@ TEST_F(TweenFixture, RunsOnInactiveObjectsAndStopsWhenTheTargetIsDestroyed) {
 
     GameObject& owner = engine.CreateObject("Owner");
     int calls = 0;
-    tweens.Value(0, 1, 1, [&](float) { ++calls; }, &owner);
+    tweens.Value(
+        0, 1, 1, [&](float) { ++calls; }, &owner);
     Frames(1);
     engine.Destroy(owner);
     Frames(3);

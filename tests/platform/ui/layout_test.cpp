@@ -91,7 +91,8 @@ TEST_F(UiFixture, ScaleRotationAndParentResizeCarryChildren) {
 
     // Moving the Transform directly (a local move tween) is adopted as the anchored position.
     At(root, "Panel/Left").transform().SetLocalPosition({-290, 30, 0});
-    EXPECT_EQ(At(root, "Panel/Left").GetComponent<RectTransform>()->anchoredPosition(), Vec2(10, 30));
+    EXPECT_EQ(At(root, "Panel/Left").GetComponent<RectTransform>()->anchoredPosition(),
+              Vec2(10, 30));
 }
 
 TEST_F(UiFixture, BindWidgetFindsWidgetsAndNamesTheFileAndPathWhenMissing) {
@@ -99,7 +100,8 @@ TEST_F(UiFixture, BindWidgetFindsWidgetsAndNamesTheFileAndPathWhenMissing) {
     Ref<Image> image;
     Ref<GameObject> obj;
     Ref<Text> text;
-    EXPECT_EQ(&BindWidget(root, "Panel/Inner", image), At(root, "Panel/Inner").GetComponent<Image>());
+    EXPECT_EQ(&BindWidget(root, "Panel/Inner", image),
+              At(root, "Panel/Inner").GetComponent<Image>());
     BindWidget(root, "Panel", obj);
     EXPECT_EQ(obj.get(), &At(root, "Panel"));
     try {
@@ -124,11 +126,16 @@ TEST_F(UiFixture, BadLayoutsAreRefusedWithTheFileAndField) {
     };
     const Case cases[] = {
         {R"({"name": "C", "canvas": {}, "children": [{"name": "A", "imgae": {}}]})", "imgae"},
-        {R"({"name": "C", "canvas": {}, "children": [{"name": "A", "image": {"fill": 2}}]})", "fill"},
-        {R"({"name": "C", "canvas": {}, "children": [{"name": "A", "image": {"color": [1, 0]}}]})", "colour"},
-        {R"({"name": "C", "canvas": {}, "children": [{"name": "A"}, {"name": "A"}]})", "second child"},
-        {R"({"name": "C", "canvas": {}, "children": [{"name": "S", "slider": {"fill": "Nope"}}]})", "Nope"},
-        {R"({"name": "C", "canvas": {}, "children": [{"name": "A", "text": {"align": "middle"}}]})", "align"},
+        {R"({"name": "C", "canvas": {}, "children": [{"name": "A", "image": {"fill": 2}}]})",
+         "fill"},
+        {R"({"name": "C", "canvas": {}, "children": [{"name": "A", "image": {"color": [1, 0]}}]})",
+         "colour"},
+        {R"({"name": "C", "canvas": {}, "children": [{"name": "A"}, {"name": "A"}]})",
+         "second child"},
+        {R"({"name": "C", "canvas": {}, "children": [{"name": "S", "slider": {"fill": "Nope"}}]})",
+         "Nope"},
+        {R"({"name": "C", "canvas": {}, "children": [{"name": "A", "text": {"align": "middle"}}]})",
+         "align"},
         {R"({"name": "C", "canvas": {}, "children": [{"name": "A", "animator": {"default": "Open", "states": {}}}]})",
          "Open"},
         {R"({"name": "C", "canvas": {}, "children": [{"name": "A", "image": {"sprite": "UI/Missing"}}]})",
@@ -149,14 +156,16 @@ TEST_F(UiFixture, BadLayoutsAreRefusedWithTheFileAndField) {
 
     auto dot = Sprite::FromTexture(Texture2D::Solid(Color::White()), "Dot");
     engine.resources().Register<Sprite>("UI/Dot", dot);
-    GameObject& ok = Build(R"({"name": "C", "canvas": {}, "children": [{"name": "A", "image": {"sprite": "ui/dot"}}]})");
+    GameObject& ok = Build(
+        R"({"name": "C", "canvas": {}, "children": [{"name": "A", "image": {"sprite": "ui/dot"}}]})");
     EXPECT_EQ(At(ok, "A").GetComponent<Image>()->sprite, dot);
 }
 
 TEST_F(UiFixture, EveryLayoutInTheAssetsLoads) {
     engine.resources().SetDataDir(SL_TEST_ASSETS);
     int layouts = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(SL_TEST_ASSETS) / "ui")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(SL_TEST_ASSETS) / "ui")) {
         if (entry.path().extension() != ".json") continue;
         ++layouts;
         try {

@@ -40,7 +40,8 @@ struct Clicks {
 TEST_F(UiFixture, ClicksGoToTheTopmostTargetAndGroupsAndMasksDecide) {
     GameObject& root = Build(kButtons);
     Clicks c;
-    for (const char* p : {"Under", "Over", "Side", "Locked/Inside", "LowerRight", "Clip/Wide"}) c.Watch(root, p);
+    for (const char* p : {"Under", "Over", "Side", "Locked/Inside", "LowerRight", "Clip/Wide"})
+        c.Watch(root, p);
 
     Tap(740, 360);  // both Under and Over are here; Over is drawn later, on top
     Tap(560, 360);  // only Under
@@ -155,7 +156,9 @@ TEST_F(UiFixture, ScrollListCentresOnItemsAndSnapsAfterADrag) {
     EXPECT_FALSE(list->CenterOn(9, false));
 
     int clicked = 0, centred = -1;
-    FindWidgetObject(root, "List/Content/C").GetComponent<Button>()->AddListener([&] { ++clicked; });
+    FindWidgetObject(root, "List/Content/C").GetComponent<Button>()->AddListener([&] {
+        ++clicked;
+    });
     list->onCentered.push_back([&](int i) { centred = i; });
     // Drag left by 230 units from a press on C: the list scrolls, C is not clicked, and the
     // list settles on D.
@@ -166,7 +169,11 @@ TEST_F(UiFixture, ScrollListCentresOnItemsAndSnapsAfterADrag) {
     Frames(20);
     EXPECT_EQ(clicked, 0);
     EXPECT_EQ(centred, 3);
-    EXPECT_NEAR(FindWidgetObject(root, "List/Content/D").GetComponent<RectTransform>()->CanvasBounds().center().x,
+    EXPECT_NEAR(FindWidgetObject(root, "List/Content/D")
+                    .GetComponent<RectTransform>()
+                    ->CanvasBounds()
+                    .center()
+                    .x,
                 640, 1e-2f);
 }
 
@@ -222,7 +229,9 @@ TEST_F(UiFixture, AnimatorPlaysOnActivationAndItsEndEventCallsTheOperation) {
     anim->Play("Close");
     Frames(6, 0.025f);
     EXPECT_NEAR(popup.GetComponent<AlphaGroup>()->alpha, 0.4f, 1e-3f);
-    EXPECT_NEAR(FindWidgetObject(root, "Popup/Icon").GetComponent<RectTransform>()->anchoredPosition().y, 30, 1e-2f);
+    EXPECT_NEAR(
+        FindWidgetObject(root, "Popup/Icon").GetComponent<RectTransform>()->anchoredPosition().y,
+        30, 1e-2f);
     EXPECT_EQ(closer.closed, 0);
     Frames(4, 0.025f);
     EXPECT_EQ(closer.closed, 1);
@@ -251,7 +260,9 @@ TEST_F(UiFixture, ScenarioOpsClickPressAndReadTextsByPath) {
         bool held = false;
         void Down() { held = true; }
         void Up() { held = false; }
-        void DescribeActions(ActionList& a) const override { a.Add("Down", &Pedal::Down).Add("Up", &Pedal::Up); }
+        void DescribeActions(ActionList& a) const override {
+            a.Add("Down", &Pedal::Down).Add("Up", &Pedal::Up);
+        }
     };
     auto& pedal = root.AddComponent<Pedal>();
 
@@ -262,7 +273,8 @@ TEST_F(UiFixture, ScenarioOpsClickPressAndReadTextsByPath) {
     };
     EXPECT_EQ(run({{"op", "click"}, {"path", "Canvas/Go"}}).kind, AutomationResult::Ok);
     EXPECT_EQ(clicks, 1);
-    EXPECT_EQ(run({{"op", "click"}, {"path", "Canvas/Go/Label"}}).kind, AutomationResult::Ok);  // bubbles up
+    EXPECT_EQ(run({{"op", "click"}, {"path", "Canvas/Go/Label"}}).kind,
+              AutomationResult::Ok);  // bubbles up
     EXPECT_EQ(clicks, 2);
 
     struct Case {
@@ -271,14 +283,23 @@ TEST_F(UiFixture, ScenarioOpsClickPressAndReadTextsByPath) {
         const char* says;
     };
     const Case cases[] = {
-        {{{"op", "click"}, {"path", "Canvas/Hidden"}}, AutomationResult::Failed, "Canvas/Hidden is inactive"},
-        {{{"op", "click"}, {"path", "Canvas/Off"}}, AutomationResult::Failed, "Canvas/Off is not interactable"},
-        {{{"op", "click"}, {"path", "Canvas/Nope"}}, AutomationResult::Failed, "no object at \"Canvas/Nope\""},
+        {{{"op", "click"}, {"path", "Canvas/Hidden"}},
+         AutomationResult::Failed,
+         "Canvas/Hidden is inactive"},
+        {{{"op", "click"}, {"path", "Canvas/Off"}},
+         AutomationResult::Failed,
+         "Canvas/Off is not interactable"},
+        {{{"op", "click"}, {"path", "Canvas/Nope"}},
+         AutomationResult::Failed,
+         "no object at \"Canvas/Nope\""},
         {{{"op", "click"}}, AutomationResult::Malformed, "path"},
         {{{"op", "press"}, {"path", "Canvas/Gas"}}, AutomationResult::Malformed, "down"},
-        {{{"op", "expect_text"}, {"path", "Canvas/Go/Label"}, {"equals", "PARK"}}, AutomationResult::Failed,
+        {{{"op", "expect_text"}, {"path", "Canvas/Go/Label"}, {"equals", "PARK"}},
+         AutomationResult::Failed,
          "expected \"PARK\", found \"DRIVE\""},
-        {{{"op", "expect_text"}, {"path", "Canvas/Go"}, {"equals", "DRIVE"}}, AutomationResult::Failed, "has no text"},
+        {{{"op", "expect_text"}, {"path", "Canvas/Go"}, {"equals", "DRIVE"}},
+         AutomationResult::Failed,
+         "has no text"},
     };
     for (const Case& c : cases) {
         AutomationResult r = run(c.line);
@@ -287,15 +308,20 @@ TEST_F(UiFixture, ScenarioOpsClickPressAndReadTextsByPath) {
     }
     FindWidgetObject(root, "Cover").SetActive(true);
     AutomationResult covered = run({{"op", "click"}, {"path", "Canvas/Go"}});
-    EXPECT_NE(covered.message.find("covered by Canvas/Cover"), std::string::npos) << covered.message;
+    EXPECT_NE(covered.message.find("covered by Canvas/Cover"), std::string::npos)
+        << covered.message;
     EXPECT_EQ(clicks, 2);
     FindWidgetObject(root, "Cover").SetActive(false);
 
-    EXPECT_EQ(run({{"op", "expect_text"}, {"path", "Canvas/Go/Label"}, {"equals", "DRIVE"}}).kind, AutomationResult::Ok);
-    EXPECT_EQ(run({{"op", "press"}, {"path", "Canvas/Gas"}, {"down", true}}).kind, AutomationResult::Ok);
+    EXPECT_EQ(run({{"op", "expect_text"}, {"path", "Canvas/Go/Label"}, {"equals", "DRIVE"}}).kind,
+              AutomationResult::Ok);
+    EXPECT_EQ(run({{"op", "press"}, {"path", "Canvas/Gas"}, {"down", true}}).kind,
+              AutomationResult::Ok);
     EXPECT_TRUE(pedal.held);
-    EXPECT_EQ(run({{"op", "press"}, {"path", "Canvas/Gas"}, {"down", true}}).kind, AutomationResult::Failed);
-    EXPECT_EQ(run({{"op", "press"}, {"path", "Canvas/Gas"}, {"down", false}}).kind, AutomationResult::Ok);
+    EXPECT_EQ(run({{"op", "press"}, {"path", "Canvas/Gas"}, {"down", true}}).kind,
+              AutomationResult::Failed);
+    EXPECT_EQ(run({{"op", "press"}, {"path", "Canvas/Gas"}, {"down", false}}).kind,
+              AutomationResult::Ok);
     EXPECT_FALSE(pedal.held);
 
     nlohmann::json dump = Automation::DumpSections(engine)["ui"]["texts"];

@@ -22,11 +22,14 @@ struct UiFixture : ::testing::Test {
     }
 
     GameObject& Build(const std::string& json, GameObject* parent = nullptr) {
-        GameObject& root = BuildUiLayout(engine, JsonReader(ParseJson(json, "test.json"), "test.json"), parent);
+        GameObject& root =
+            BuildUiLayout(engine, JsonReader(ParseJson(json, "test.json"), "test.json"), parent);
         UiSystem::LayoutAll(engine);
         return root;
     }
-    GameObject& At(GameObject& root, const std::string& path) { return FindWidgetObject(root, path); }
+    GameObject& At(GameObject& root, const std::string& path) {
+        return FindWidgetObject(root, path);
+    }
 
     void Frames(int n = 1, float dt = 1.0f / 60) {
         for (int i = 0; i < n; ++i) engine.Frame(dt);

@@ -30,7 +30,9 @@ bool OnPath(const std::string& program) {
     return false;
 }
 
-fs::path GameBinary() { return fs::read_symlink("/proc/self/exe").parent_path() / "streetline"; }
+fs::path GameBinary() {
+    return fs::read_symlink("/proc/self/exe").parent_path() / "streetline";
+}
 
 // Single quotes for the shell; our own temporary paths, quoted all the same.
 std::string Quote(const std::string& s) {
@@ -43,7 +45,9 @@ struct Png {
     int width = 0, height = 0;
     std::unique_ptr<unsigned char, void (*)(void*)> data{nullptr, stbi_image_free};
     // Top-down rows, as the file stores them; y here counts from the top.
-    const unsigned char* At(int x, int y) const { return data.get() + (size_t(y) * size_t(width) + size_t(x)) * 4; }
+    const unsigned char* At(int x, int y) const {
+        return data.get() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+    }
     bool White(int x, int y) const {
         const unsigned char* p = At(x, y);
         return p[0] > 200 && p[1] > 200 && p[2] > 200;
@@ -64,10 +68,11 @@ TEST(UiScreenshot, AnImageAtFillHalfCoversHalfItsRect) {
     // Tests run with SL_HEADLESS set so that they never open a window; this one must. Leak
     // checks are off for this child under the sanitizer build: the window and GL stack's system
     // libraries keep allocations of their own; our code's leaks are checked by every other test.
-    std::string cmd = "env -u SL_HEADLESS ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' " + Quote(bin.string()) +
-                      " --scene uitest --size 1280x720 --save-dir " + Quote(dir.string()) +
-                      " --screenshot " + Quote(shot.string()) + " --at 0.5 > " +
-                      Quote((dir / "run.log").string()) + " 2>&1";
+    std::string cmd =
+        "env -u SL_HEADLESS ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' " +
+        Quote(bin.string()) + " --scene uitest --size 1280x720 --save-dir " + Quote(dir.string()) +
+        " --screenshot " + Quote(shot.string()) + " --at 0.5 > " +
+        Quote((dir / "run.log").string()) + " 2>&1";
     int rc = std::system(cmd.c_str());
     ASSERT_EQ(rc, 0) << "the run failed; see " << (dir / "run.log");
     ASSERT_TRUE(fs::exists(shot)) << "no screenshot written; see " << (dir / "run.log");
