@@ -54,8 +54,8 @@ bool Component::CallAction(std::string_view actionName, const ActionArgs& args) 
 }
 
 SequenceHandle Component::StartSequence(Sequence seq) {
-    // An inactive object cannot run sequences; the request is dropped, as the editor's
-    // engine refuses it too.
+    // An inactive object cannot run sequences; the request is dropped, not kept for when the
+    // object wakes up.
     if (!gameObject_->activeInHierarchy() || IsDestroyed()) return {};
     return engine().sequences().Start(this, std::move(seq));
 }

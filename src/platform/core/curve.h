@@ -39,7 +39,7 @@ class AnimationCurve {
     int AddKey(float time, float value);
     // Replaces the key at `index` with `key` and returns its new index in time order. If another
     // key already sits at key.time, the moved key keeps its old time instead, so dragging a key
-    // over its neighbour in an editor never merges them. Throws std::out_of_range on a bad index.
+    // past its neighbour never merges them. Throws std::out_of_range on a bad index.
     int MoveKey(int index, const Keyframe& key);
     // Throws std::out_of_range on a bad index.
     void RemoveKey(int index);

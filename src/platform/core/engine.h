@@ -76,7 +76,7 @@ class Engine {
     void Destroy(Component& comp, float delaySeconds = 0);
     void DontDestroyOnLoad(GameObject& obj);
 
-    // By name, or by path "A/B/C" from a root. Active objects only, as the editor's find does.
+    // By name, or by path "A/B/C" from a root. Active objects only: a hidden object is not found.
     GameObject* Find(std::string_view nameOrPath) const;
     GameObject* FindWithTag(std::string_view tag) const;
     std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;

@@ -1,12 +1,12 @@
 #pragma once
-// Rounding, and numbers as text the way labels on the game's original platform showed them.
+// Rounding, and numbers as text the way the game's labels show them.
 //
 // Two different tie rules live here on purpose:
 //  - RoundHalfEven / RoundToInt are the game's arithmetic rounding ("rounded" in the game rules):
 //    the nearest integer, a tie (exactly .5) going to the even neighbour, computed in double
 //    precision from the single-precision value.
 //  - FormatNumber rounds what it shows with ties AWAY from zero (2.5 -> "3", -0.125 with "f2" ->
-//    "-0.13"), as the original platform's number formatting did in players' labels.
+//    "-0.13"), which is what players expect to read in a label.
 //
 // Accepted formats (anything else throws std::invalid_argument naming the format):
 //  - "n0".."n9" (also "N0"..): fixed decimals with "," between groups of three integer digits.
@@ -19,9 +19,9 @@
 // that shows only zeros never carries a minus sign (-0.001 with "f2" is "0.00"). NaN shows as
 // "NaN", infinities as "Infinity" and "-Infinity".
 //
-// Like the original platform, a floating-point value is first cut to its significant digits (15
-// for a double, 7 for a float, both rounded ties away from zero from the exact binary value)
-// and then rounded to the digits the format shows. So 2.675 with "f2" is "2.68", and the float
+// A floating-point value is first cut to its significant digits (15 for a double, 7 for a float,
+// both rounded ties away from zero from the exact binary value) and then rounded to the digits
+// the format shows. So 2.675 with "f2" is "2.68", and the float
 // 12345678.0f with "n0" is "12,345,680". Integers are formatted exactly.
 #include <concepts>
 #include <cstdint>
@@ -36,8 +36,8 @@ namespace sl {
 double RoundHalfEven(double value);
 
 // RoundHalfEven of the float widened to double, as a 32-bit integer (2.5f -> 2, 3.5f -> 4,
-// -2.5f -> -2). Out of range saturates to INT32_MIN / INT32_MAX and NaN gives 0, as the ARM
-// phones the game shipped on convert.
+// -2.5f -> -2). Out of range saturates to INT32_MIN / INT32_MAX and NaN gives 0, so the result
+// is the same on every machine instead of an undefined conversion.
 int32_t RoundToInt(float value);
 
 std::string FormatNumber(double value, std::string_view format);

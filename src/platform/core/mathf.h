@@ -1,5 +1,5 @@
 #pragma once
-// Small scalar and vector helpers in the shape the game's code was written against.
+// Small scalar and vector helpers the game code calls everywhere (clamps, lerps, angles).
 //
 // Angles are in degrees everywhere. The scalar functions are plain single-precision arithmetic
 // with no hidden state, so a run with the same inputs gives the same bits.

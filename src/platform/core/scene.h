@@ -1,5 +1,5 @@
 #pragma once
-// Scenes and the build list. A scene is built by a builder function (our scene editor); loading
+// Scenes and the build list. A scene is built by a builder function in code; loading
 // one replaces every object of the active scene except those kept across loads.
 #include <functional>
 #include <memory>

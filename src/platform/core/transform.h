@@ -22,7 +22,7 @@ class Transform {
 
     // --- hierarchy ---
     Transform* Parent() const { return parent_; }
-    // Keeps the world pose by default, as the scene editor does when re-parenting.
+    // Keeps the world pose by default, so re-parenting an object never makes it jump.
     void SetParent(Transform* parent, bool worldPositionStays = true);
     int ChildCount() const { return int(children_.size()); }
     Transform& GetChild(int index) const { return *children_.at(size_t(index)); }

@@ -123,7 +123,7 @@ void InputBindings::Apply(InputState& input, Controls& controls) {
         lastDevice_[b.control] = v;
         controls.Set(b.control, v);
         if (b.control == "tilt") {
-            // The phone lies in the hand, screen up: tilting right gives +x, and gravity leaves z.
+            // The device is held screen up: tilting right gives +x, and gravity leaves z.
             float side = std::sin(v * 0.7853982f);
             input.acceleration = {side, input.acceleration.y, -std::cos(v * 0.7853982f)};
         }

@@ -59,7 +59,7 @@ class InputBindings : public EngineSystem {
 
     // Applies the devices to `controls` and raises press and release handlers (the frame's
     // input step does it). A control named "tilt" also leans the accelerometer: a computer has
-    // none, so keys or a stick stand in for tilting the phone (full travel is 45°).
+    // none, so keys or a stick stand in for tilting the device (full travel is 45°).
     void Apply(InputState& input, Controls& controls);
     void OnInput(Engine& engine) override { Apply(engine.input(), engine.controls()); }
 

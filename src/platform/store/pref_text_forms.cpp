@@ -167,7 +167,8 @@ std::vector<std::string> DecodeStringList(std::string_view text) {
     for (size_t i = 1; i < header->size(); ++i) {
         size_t start = pos;
         for (uint8_t c = 0; c < (*header)[i]; ++c) {
-            // The phone store read past the end here; a list whose lengths overrun is corrupt.
+            // Lengths that run past the end of the text mean the list is corrupt: never read beyond
+            // it.
             if (pos >= text.size()) return {};
             pos += CharLength(text, pos);
         }

@@ -1,6 +1,6 @@
 #pragma once
 // The text forms that colours and string lists take inside a string entry of the store. They are
-// the phone store's forms byte for byte, so a value written there reads the same here:
+// fixed byte for byte: saves already hold values in these forms and must read back the same:
 //
 //   colour       Base64 of [0, r, g, b, a], each channel an IEEE float32, little-endian (17 bytes)
 //   string list  Base64 of [3, len0, len1, ...] (one byte per string), then "|", then the strings
@@ -9,7 +9,8 @@
 // A "character" of a string list is one UTF-8 encoded code point; a byte that does not start a
 // well-formed UTF-8 sequence counts as one character on its own, so any byte string round-trips.
 //
-// Decoding never throws: a malformed value reads as the default of its kind, as on the phone.
+// Decoding never throws: a malformed value reads as the default of its kind, so a damaged entry
+// costs one value and never the whole save.
 #include <cstddef>
 #include <cstdint>
 #include <optional>

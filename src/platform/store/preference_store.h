@@ -3,7 +3,7 @@
 // owned cars, challenge progress) is one entry here, addressed by a case-sensitive key.
 //
 // Entries are ints, floats or strings. Colours and string lists are string entries in the
-// phone store's text forms (pref_text_forms.h). Reads come from an in-memory mirror that is
+// store's fixed text forms (pref_text_forms.h). Reads come from an in-memory mirror that is
 // loaded once at open; every set or delete is committed to the backend before it returns, so a
 // killed process loses nothing it wrote. When a commit fails the mirror is left as it was, so
 // memory and disk never disagree.

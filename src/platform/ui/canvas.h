@@ -1,8 +1,8 @@
 #pragma once
 // A canvas: the root of a UI tree. It is authored at a reference resolution and scaled to the
 // window, blending between matching the width and matching the height (0 = width, 1 = height)
-// the way phone layouts are usually authored. Canvas units: the canvas's own rectangle runs from
-// (0, 0) to size() with y up, and the canvas object sits at its centre.
+// so one layout fits wide and tall windows alike. Canvas units: the canvas's own rectangle runs
+// from (0, 0) to size() with y up, and the canvas object sits at its centre.
 #include <vector>
 
 #include "platform/core/component.h"
