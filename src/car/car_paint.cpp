@@ -200,26 +200,24 @@ void RotationTweener(GameObject& o) {
 }
 
 void ApplyDriftGrip(VehicleWheel& wheel) {
-    WheelLink* link = wheel.link();
-    if (!link) return;
-    LinkFrictionCurve forward, sideways;
+    WheelCommand& c = wheel.command;
+    WheelFrictionCurve forward, sideways;
     float forcePoint;
     if (M::driftMode) {
-        forward = {0.25f, 1.0f, 0.8f, 0.5f, link->forwardFriction().stiffness};
-        sideways = {0.4f, 1.0f, 0.5f, 0.75f, link->sidewaysFriction().stiffness};
-        forcePoint = std::clamp(link->forceAppPointDistance(), 0.1f, 1.0f);
+        forward = {0.25f, 1.0f, 0.8f, 0.5f, c.forwardFriction.stiffness};
+        sideways = {0.4f, 1.0f, 0.5f, 0.75f, c.sidewaysFriction.stiffness};
+        forcePoint = std::clamp(c.forceAppPointDistance, 0.1f, 1.0f);
     } else {
         forward = wheel.startForwardFrictionCurve;
         sideways = wheel.startSidewaysFrictionCurve;
-        forward.stiffness = link->forwardFriction().stiffness;
-        sideways.stiffness = link->sidewaysFriction().stiffness;
+        forward.stiffness = c.forwardFriction.stiffness;
+        sideways.stiffness = c.sidewaysFriction.stiffness;
         forcePoint = wheel.startForceAppPointDistance;
     }
-    wheel.forwardFrictionCurve = forward;
-    wheel.sidewaysFrictionCurve = sideways;
-    link->SetForwardFriction(forward);
-    link->SetSidewaysFriction(sideways);
-    link->SetForceAppPointDistance(forcePoint);
+    wheel.forwardFrictionCurve = c.forwardFriction = forward;
+    wheel.sidewaysFrictionCurve = c.sidewaysFriction = sideways;
+    c.forceAppPointDistance = forcePoint;
+    wheel.Write();
 }
 
 void ReapplyDriftGrip() {

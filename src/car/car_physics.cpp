@@ -6,10 +6,10 @@ namespace sl {
 
 namespace {
 
-CarTyreCurve ReadCurve(const JsonReader& physics, std::string_view key) {
+WheelFrictionCurve ReadCurve(const JsonReader& physics, std::string_view key) {
     JsonReader r = physics.Child(key);
     r.AllowOnly({"extremumSlip", "extremumValue", "asymptoteSlip", "asymptoteValue", "stiffness"});
-    CarTyreCurve c;
+    WheelFrictionCurve c;
     c.extremumSlip = r.RequireRange<float>("extremumSlip", 0.01f, 2);
     c.extremumValue = r.RequireRange<float>("extremumValue", 0.1f, 3);
     c.asymptoteSlip = r.RequireRange<float>("asymptoteSlip", 0.02f, 5);

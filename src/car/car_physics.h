@@ -5,18 +5,11 @@
 #include <string>
 
 #include "platform/core/math_types.h"
+#include "platform/physics/friction_curve.h"
 
 namespace sl {
 
 class JsonReader;
-
-struct CarTyreCurve {
-    float extremumSlip = 0.4f;
-    float extremumValue = 1;
-    float asymptoteSlip = 0.8f;
-    float asymptoteValue = 0.5f;
-    float stiffness = 1;
-};
 
 struct CarPhysics {
     float massKg = 1200;
@@ -26,8 +19,8 @@ struct CarPhysics {
     float targetPosition = 0.5f;         // 0 extended .. 1 compressed
     float wheelDampingRate = 1;          // N·m·s/rad
     float forceAppPointDistance = 0.1f;  // m above the contact patch
-    CarTyreCurve forwardFriction{0.4f, 1, 0.8f, 0.5f, 1};
-    CarTyreCurve sidewaysFriction{0.25f, 1, 0.5f, 0.75f, 1};
+    WheelFrictionCurve forwardFriction{0.4f, 1, 0.8f, 0.5f, 1};
+    WheelFrictionCurve sidewaysFriction{0.25f, 1, 0.5f, 0.75f, 1};
     float maxEngineRPM = 7000;
     float minEngineRPM = 1000;
     int totalGears = 6;

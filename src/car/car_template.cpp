@@ -19,17 +19,14 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/projector.h"
-#include "vehicle/physics_links.h"
+#include "state/the_manager.h"
 #include "vehicle/vehicle_controller.h"
-#include "vehicle/wheel_effects_skid.h"
+#include "vehicle/vehicle_physics.h"
+#include "wheels/skid_effects.h"
 
 namespace sl {
 
 namespace {
-
-WheelFrictionCurve ToCurve(const CarTyreCurve& c) {
-    return {c.extremumSlip, c.extremumValue, c.asymptoteSlip, c.asymptoteValue, c.stiffness};
-}
 
 WheelCollider& MakeWheel(Engine& e, GameObject& parent, const char* name, const StockCarData& car,
                          const Vec3& centre) {
@@ -45,8 +42,8 @@ WheelCollider& MakeWheel(Engine& e, GameObject& parent, const char* name, const 
     w.SetSuspensionSpring({p.spring, p.damper, p.targetPosition});
     w.SetWheelDampingRate(p.wheelDampingRate);
     w.SetForceAppPointDistance(p.forceAppPointDistance);
-    w.SetForwardFriction(ToCurve(p.forwardFriction));
-    w.SetSidewaysFriction(ToCurve(p.sidewaysFriction));
+    w.SetForwardFriction(p.forwardFriction);
+    w.SetSidewaysFriction(p.sidewaysFriction);
     w.SetMass(std::max(p.massKg / 15, 1.0f));
     return w;
 }
@@ -172,7 +169,14 @@ GameObject& BuildCarTemplate(Engine& engine, const StockCarData& car) {
     vc.centerOfMass = com;
     for (MeshFilter* m : parts.deformable) vc.deformableMeshFilters.push_back(*m);
     ConnectVehiclePhysics(vc, body, *wheels[0], *wheels[1], *wheels[2], *wheels[3]);
-    for (const Ref<VehicleWheel>& w : vc.allWheelColliders) AttachWheelEffects(engine, *w.get());
+    const SkidLook look = DefaultSkidLook();
+    for (const Ref<VehicleWheel>& w : vc.allWheelColliders)
+        w->effects = AttachSkidEffects(engine, w->gameObject(), look);
+    // The car side keeps the hit points; the vehicle only asks.
+    vc.isWrecked = [] {
+        const StockCarProperties* scp = TheManager::scp.get();
+        return scp && scp->hp <= 0;
+    };
     // After the vehicle component, so the dents go onto meshes it has already taken stock of.
     CarBodyStore& store = root.AddComponent<CarBodyStore>();
     store.damageSmoke = smoke;

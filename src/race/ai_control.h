@@ -19,7 +19,7 @@ class AiControl : public Component, public AiDriverSettings, public AiGiveWay {
     int _raceLineNode = 0;      // kept for the scene data; unused
     float _randomPerlin = 0;    // this driver's noise row, so drivers weave differently
     Ref<CarEngine> _carEngine;  // the car driven (the one on this object)
-    CarControlInput lastInput;  // what was handed over in the last step
+    DriverInput lastInput;      // what was handed over in the last step
 
     void Awake() override;
     void FixedUpdate() override;

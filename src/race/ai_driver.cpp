@@ -82,7 +82,7 @@ AiDecision DecideAiInput(const AiDriverSettings& s, const AiGiveWay& giveWay, fl
     const float steer =
         Mathf::Clamp(out.targetAngle * s._steerSensitivity, -1.0f, 1.0f) * direction;
 
-    out.control = CarControlInput::FromPedal(pedal, steer, 0);
+    out.control = DriverInput::FromPedal(pedal, steer, 0);
     out.reachedTarget = s._StopWhenTargetReached && glm::length(local) < s._reachTargetThreshold;
     return out;
 }

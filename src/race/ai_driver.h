@@ -2,7 +2,7 @@
 // The computer driver's decisions as a pure function: from the car's state, the point it chases
 // and the clock to the same control record a player's inputs fill.
 #include "platform/core/math_types.h"
-#include "race/car_control_input.h"
+#include "wheels/driver_input.h"
 
 namespace sl {
 
@@ -50,7 +50,7 @@ struct AiTargetPose {
 };
 
 struct AiDecision {
-    CarControlInput control;
+    DriverInput control;
     float desiredSpeed = 0;      // speed-reading units
     float targetAngle = 0;       // degrees, positive to the right
     bool reachedTarget = false;  // only when _StopWhenTargetReached is set

@@ -6,7 +6,7 @@
 
 namespace sl {
 
-void DriveCar(CarEngine& car, const CarControlInput& input) {
+void DriveCar(CarEngine& car, const DriverInput& input) {
     const float pedal = input.Pedal();
     car.GetInput(input.steer, pedal, pedal, input.handbrake);
 }
@@ -16,7 +16,7 @@ void CarControl::Awake() {
 }
 
 void CarControl::FixedUpdate() {
-    lastInput = CarControlInput::FromControls(engine().controls());
+    lastInput = DriverInput::FromControls(engine().controls());
     if (CarEngine* car = _carEngine.get()) DriveCar(*car, lastInput);
 }
 

@@ -4,7 +4,7 @@
 // them to the car as one control record. It never reads a device.
 #include "platform/core/component.h"
 #include "platform/core/object.h"
-#include "race/car_control_input.h"
+#include "wheels/driver_input.h"
 
 namespace sl {
 
@@ -13,7 +13,7 @@ class CarEngine;
 class CarControl : public Component {
   public:
     Ref<CarEngine> _carEngine;  // the car on the same object when not set
-    CarControlInput lastInput;  // what was handed over in the last step
+    DriverInput lastInput;      // what was handed over in the last step
 
     void Awake() override;
     void FixedUpdate() override;
@@ -21,6 +21,6 @@ class CarControl : public Component {
 
 // Hands one control record to a car the way every driver does: the signed pedal as both
 // accelerator and foot brake.
-void DriveCar(CarEngine& car, const CarControlInput& input);
+void DriveCar(CarEngine& car, const DriverInput& input);
 
 }  // namespace sl

@@ -5,7 +5,7 @@
 #include "platform/core/mathf.h"
 #include "platform/core/random.h"
 #include "platform/core/transform.h"
-#include "race/wheel_effects.h"
+#include "wheels/skid_effects.h"
 
 namespace sl {
 
@@ -51,6 +51,18 @@ void CarEngine::GetInput(float steering, float accel, float footbrake, float han
     ApplySkidEffects(io.wheels, _slipfactor,
                      {_wheelEffects_Fr.get(), _wheelEffects_Fl.get(), _wheelEffects_Rr.get(),
                       _wheelEffects_Rl.get()});
+}
+
+void ApplySkidEffects(const std::array<WheelReading, 4>& wheels, float slipfactor,
+                      const std::array<SkidEffects*, 4>& effects) {
+    const SkidPreset asphalt{"Smoke", "Sounds/Skid", slipfactor};
+    for (size_t i = 0; i < 4; ++i) {
+        if (!effects[i]) continue;
+        bool anyPlaying = false;
+        for (const SkidEffects* other : effects)
+            anyPlaying = anyPlaying || (other && other->soundPlaying());
+        effects[i]->Step(wheels[i], asphalt, !anyPlaying);
+    }
 }
 
 Vec3 CarEngine::WorldVelocity() const {

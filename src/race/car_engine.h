@@ -7,6 +7,7 @@
 // `io` is the exchange with the physics: the wheel and body readings going in, the wheel
 // commands and the body force coming out. `physics` fills and empties it each step; without one
 // (some tests) whoever owns the car reads and writes `io` directly.
+#include <array>
 #include <memory>
 
 #include "platform/core/component.h"
@@ -17,7 +18,7 @@
 namespace sl {
 
 class GameObject;
-class WheelEffects;
+class SkidEffects;
 
 class CarEngine : public Component, public CarEngineModel {
   public:
@@ -28,7 +29,7 @@ class CarEngine : public Component, public CarEngineModel {
     Vec3 SpeedEulers{0, 0, 0}, RpmdEulers{0, 0, 0};  // the needles' rest angles (degrees)
     Ref<GameObject> steeringWheel;                // interior wheel, turned while the interior shows
     Ref<GameObject> brakeEffects, reverseEffect;  // brake and reversing lights
-    Ref<WheelEffects> _wheelEffects_Fr, _wheelEffects_Fl, _wheelEffects_Rr, _wheelEffects_Rl;
+    Ref<SkidEffects> _wheelEffects_Fr, _wheelEffects_Fl, _wheelEffects_Rr, _wheelEffects_Rl;
 
     RaceCarIo io;
     std::unique_ptr<RaceCarPhysics> physics;
@@ -50,5 +51,11 @@ class CarEngine : public Component, public CarEngineModel {
     void ShowLights();
     void MoveNeedles(float stepSeconds);
 };
+
+// The race cars' skid effects each step: every wheel sliding past `slipfactor` smokes and marks
+// the road, but a car plays one skid sound at a time: the first wheel to slide keeps it until it
+// grips, then it passes to a wheel still sliding. Missing effects (null entries) are skipped.
+void ApplySkidEffects(const std::array<WheelReading, 4>& wheels, float slipfactor,
+                      const std::array<SkidEffects*, 4>& effects);
 
 }  // namespace sl

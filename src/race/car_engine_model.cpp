@@ -78,7 +78,7 @@ void CarEngineModel::UpdateFriction(RaceCarIo& io) {
     const float ratio = Mathf::Clamp01((static_cast<float>(_currentGear) + 1) / gears);
     _forwardsWFC.stiffness = Mathf::Clamp(Mathf::Lerp(c / 4, c, ratio), c / 4, c);
     const bool driving = DirSign(_throttle) == DirSign(relVel.z);
-    for (RaceWheelCommand& w : io.commands) {
+    for (WheelCommand& w : io.commands) {
         if (_handbrake) {
             w.brakeTorque = 10000;
             w.sidewaysFriction = _hand_brakeWFC;
@@ -114,7 +114,7 @@ void CarEngineModel::ApplyMotorTorque(RaceCarIo& io) const {
     const float torque = _engineTorqueCurve.Evaluate(r) * _throttle * scale *
                          _gearRatios[static_cast<size_t>(_currentGear)] * _diffRatio *
                          _transmissionEfficiency;
-    for (RaceWheelCommand& w : io.commands) w.motorTorque = torque;
+    for (WheelCommand& w : io.commands) w.motorTorque = torque;
 }
 
 void CarEngineModel::ApplyBrakeTorque(RaceCarIo& io) const {
@@ -125,7 +125,7 @@ void CarEngineModel::ApplyBrakeTorque(RaceCarIo& io) const {
         // the rpm is negative and would otherwise ask for a negative brake.
         brake = std::abs(_throttle) * _brakeTorque + _coefEngineBraking * std::abs(_rpm) / 60.0f;
     }
-    for (RaceWheelCommand& w : io.commands) w.brakeTorque = brake;
+    for (WheelCommand& w : io.commands) w.brakeTorque = brake;
 }
 
 void CarEngineModel::UpdateRpmAndSlip(const RaceCarIo& io) {

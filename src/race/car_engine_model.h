@@ -10,20 +10,12 @@
 
 #include "platform/core/curve.h"
 #include "platform/core/math_types.h"
+#include "platform/physics/friction_curve.h"
+#include "wheels/wheel_exchange.h"
 
 namespace sl {
 
 class Random;
-
-// Grip over slip, as the wheel colliders take it.
-struct TyreCurve {
-    float extremumSlip = 0;
-    float extremumValue = 0;
-    float asymptoteSlip = 0;
-    float asymptoteValue = 0;
-    float stiffness = 0;
-    friend bool operator==(const TyreCurve&, const TyreCurve&) = default;
-};
 
 enum class SpeedType { MPH = 0, KPH = 1 };
 
@@ -68,26 +60,10 @@ struct CarEngineSettings {
     bool _canDrive = false;  // rolling resistance applies
 };
 
-struct RaceWheelReading {
-    float rpm = 0;  // signed spin, revolutions per minute
-    bool grounded = false;
-    float forwardSlip = 0;
-    float sidewaysSlip = 0;
-    Vec3 contactPoint{0, 0, 0};  // world, where the tyre touches (for the skid trail)
-};
-
-struct RaceWheelCommand {
-    float motorTorque = 0;  // N·m
-    float brakeTorque = 0;  // N·m, never negative
-    float steerAngle = 0;   // degrees, positive right
-    TyreCurve forwardFriction;
-    TyreCurve sidewaysFriction;
-};
-
 // One physics step's exchange with the wheels and the body.
 struct RaceCarIo {
-    std::array<RaceWheelReading, 4> wheels;
-    std::array<RaceWheelCommand, 4> commands;
+    std::array<WheelReading, 4> wheels;
+    std::array<WheelCommand, 4> commands;
     Vec3 localVelocity{0, 0, 0};  // m/s in the car's axes (x right, y up, z forward)
     float mass = 1000;            // kg
     Vec3 localForce{0, 0, 0};     // N in the car's axes, written by the step
@@ -96,11 +72,11 @@ struct RaceCarIo {
 class CarEngineModel : public CarEngineSettings {
   public:
     // The car's five tyre curves (stiffnesses change as the car drives).
-    TyreCurve _sidewaysWFC{0.11f, 1, 2.5f, 0.55f, 0.75f};
-    TyreCurve _forwardsWFC{0.4f, 1, 0.8f, 0.55f, 1};
-    TyreCurve _brakeWFC{1.1f, 1.5f, 2, 0.65f, 1};
-    TyreCurve _hand_brakeWFC{0.4f, 1, 0.8f, 0.55f, 0.2f};
-    TyreCurve _handbrakeFWFC{1, 1, 2, 0.5f, 2.5f};
+    WheelFrictionCurve _sidewaysWFC{0.11f, 1, 2.5f, 0.55f, 0.75f};
+    WheelFrictionCurve _forwardsWFC{0.4f, 1, 0.8f, 0.55f, 1};
+    WheelFrictionCurve _brakeWFC{1.1f, 1.5f, 2, 0.65f, 1};
+    WheelFrictionCurve _hand_brakeWFC{0.4f, 1, 0.8f, 0.55f, 0.2f};
+    WheelFrictionCurve _handbrakeFWFC{1, 1, 2, 0.5f, 2.5f};
 
     // ---- run-time state ----
     float _cachedForwardsStiffness = 1;

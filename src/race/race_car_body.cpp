@@ -13,7 +13,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "race/car_engine.h"
 #include "race/race_car_wheels.h"
-#include "race/wheel_effects.h"
+#include "wheels/skid_effects.h"
 
 namespace sl {
 namespace {
@@ -68,9 +68,9 @@ RaceCarBody AttachRaceCarBody(Engine& engine, CarEngine& car, float massKg, cons
              shape.shellCenter + Vec3(0, (shape.shellSize.y + cabin.y) * 0.5f, -0.2f), glass);
 
     auto wheelMesh = Mesh::Cylinder(shape.wheelRadius, shape.wheelWidth, 20);
-    WheelEffectsLook look = DefaultWheelEffectsLook(engine);
+    SkidLook look = DefaultSkidLook();
     look.tyreWidth = shape.wheelWidth;
-    std::array<WheelEffects*, 4> effects{};
+    std::array<SkidEffects*, 4> effects{};
     for (size_t i = 0; i < 4; ++i) {
         const float side = (i % 2 == 0) ? 1.0f : -1.0f;  // right wheels first
         const float end = i < 2 ? 1.0f : -1.0f;
@@ -80,7 +80,8 @@ RaceCarBody AttachRaceCarBody(Engine& engine, CarEngine& car, float massKg, cons
         WheelCollider& collider = w.AddComponent<WheelCollider>();
         collider.SetRadius(shape.wheelRadius);
         out.wheels[i] = &collider;
-        effects[i] = &AddWheelEffects(engine, w, look);
+        effects[i] = &AttachSkidEffects(engine, w, look);
+        effects[i]->burstPerStep = 1;
 
         // The drawn wheel follows the collider's pose; its tyre turns the cylinder onto the axle.
         GameObject& mesh = engine.CreateObject(std::string(kWheelNames[i]) + " Mesh", &obj);

@@ -4,21 +4,9 @@
 #include "platform/core/transform.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
+#include "wheels/physics_adapter.h"
 
 namespace sl {
-namespace {
-
-WheelFrictionCurve ToWheelCurve(const TyreCurve& c) {
-    WheelFrictionCurve w;
-    w.extremumSlip = c.extremumSlip;
-    w.extremumValue = c.extremumValue;
-    w.asymptoteSlip = c.asymptoteSlip;
-    w.asymptoteValue = c.asymptoteValue;
-    w.stiffness = c.stiffness;
-    return w;
-}
-
-}  // namespace
 
 RaceCarWheels::RaceCarWheels(Rigidbody& body, const std::array<WheelCollider*, 4>& wheels,
                              const std::array<GameObject*, 4>& wheelMeshes,
@@ -30,7 +18,7 @@ RaceCarWheels::RaceCarWheels(Rigidbody& body, const std::array<WheelCollider*, 4
     }
 }
 
-void RaceCarWheels::SetUp(const CarEngineModel& car, const RaceCarIo& io) {
+void RaceCarWheels::SetUp(const CarEngineModel& car, RaceCarIo& io) {
     Rigidbody* body = body_.get();
     if (body && centerOfMass_.get())
         body->SetCenterOfMass(
@@ -44,48 +32,33 @@ void RaceCarWheels::SetUp(const CarEngineModel& car, const RaceCarIo& io) {
         spring.damper = car._suspensionDamper;
         spring.targetPosition = car._suspensionTarget;
         w->SetSuspensionSpring(spring);
-        w->SetMass(kWheelMassKg);
-        w->SetWheelDampingRate(kWheelDampingRate);
-        w->SetForceAppPointDistance(0);
-        w->SetSidewaysFriction(ToWheelCurve(io.commands[i].sidewaysFriction));
-        w->SetForwardFriction(ToWheelCurve(io.commands[i].forwardFriction));
+        WheelCommand& c = io.commands[i];
+        c.mass = kWheelMassKg;
+        c.dampingRate = kWheelDampingRate;
+        c.forceAppPointDistance = 0;
+        WriteWheel(*w, c);
     }
 }
 
 void RaceCarWheels::Read(RaceCarIo& io, Vec3& worldAngularVelocity) {
     if (Rigidbody* body = body_.get()) {
-        io.localVelocity = glm::inverse(body->transform().Rotation()) * body->velocity();
-        io.mass = body->mass();
-        worldAngularVelocity = body->angularVelocity();
+        ReadBody(*body, bodyReading_);
+        io.localVelocity = bodyReading_.ToLocal(bodyReading_.velocity);
+        io.mass = bodyReading_.mass;
+        worldAngularVelocity = bodyReading_.angularVelocity;
     }
-    for (size_t i = 0; i < 4; ++i) {
-        RaceWheelReading& r = io.wheels[i];
-        r = {};
-        const WheelCollider* w = wheels_[i].get();
-        if (!w) continue;
-        r.rpm = w->rpm();
-        WheelHit hit;
-        r.grounded = w->GetGroundHit(hit);
-        if (r.grounded) {
-            r.forwardSlip = hit.forwardSlip;
-            r.sidewaysSlip = hit.sidewaysSlip;
-            r.contactPoint = hit.point;
-        }
-    }
+    for (size_t i = 0; i < 4; ++i)
+        if (const WheelCollider* w = wheels_[i].get()) ReadWheel(*w, io.wheels[i]);
 }
 
-void RaceCarWheels::Write(const RaceCarIo& io) {
-    for (size_t i = 0; i < 4; ++i) {
-        WheelCollider* w = wheels_[i].get();
-        if (!w) continue;
-        const RaceWheelCommand& c = io.commands[i];
-        w->SetMotorTorque(c.motorTorque);
-        w->SetBrakeTorque(c.brakeTorque);
-        w->SetSteerAngle(c.steerAngle);
-        w->SetForwardFriction(ToWheelCurve(c.forwardFriction));
-        w->SetSidewaysFriction(ToWheelCurve(c.sidewaysFriction));
+void RaceCarWheels::Write(RaceCarIo& io) {
+    for (size_t i = 0; i < 4; ++i)
+        if (WheelCollider* w = wheels_[i].get()) WriteWheel(*w, io.commands[i]);
+    if (Rigidbody* body = body_.get()) {
+        BodyCommand push;
+        push.relativeForce = io.localForce;
+        ApplyBody(*body, push);
     }
-    if (Rigidbody* body = body_.get()) body->AddRelativeForce(io.localForce);
 }
 
 void RaceCarWheels::PoseWheelMeshes() {

@@ -1,6 +1,7 @@
 #pragma once
 // A race car on the physics layer: its rigid body and four wheel colliders (front-right,
-// front-left, rear-right, rear-left) exchanging values with the drive-train model each step.
+// front-left, rear-right, rear-left) exchanging values with the drive-train model each step
+// through the wheel layer's adapter.
 #include <array>
 
 #include "platform/core/object.h"
@@ -21,9 +22,9 @@ class RaceCarWheels : public RaceCarPhysics {
                   const std::array<GameObject*, 4>& wheelMeshes,
                   GameObject* centerOfMass = nullptr);
 
-    void SetUp(const CarEngineModel& car, const RaceCarIo& io) override;
+    void SetUp(const CarEngineModel& car, RaceCarIo& io) override;
     void Read(RaceCarIo& io, Vec3& worldAngularVelocity) override;
-    void Write(const RaceCarIo& io) override;
+    void Write(RaceCarIo& io) override;
     void PoseWheelMeshes() override;
 
   private:
@@ -31,6 +32,7 @@ class RaceCarWheels : public RaceCarPhysics {
     std::array<Ref<WheelCollider>, 4> wheels_;
     std::array<Ref<GameObject>, 4> meshes_;
     Ref<GameObject> centerOfMass_;
+    BodyReading bodyReading_;
 };
 
 }  // namespace sl

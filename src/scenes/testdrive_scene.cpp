@@ -26,33 +26,20 @@
 #include "platform/ui/rect_transform.h"
 #include "state/the_manager.h"
 #include "vehicle/vehicle_controller.h"
+#include "wheels/driver_input.h"
 
 namespace sl {
 
 namespace {
 
-// Reads the named controls into the car, as the on-screen pedals and buttons would.
+// Hands the named controls to the car as the driver's record, as the on-screen pedals and
+// buttons would.
 class TestDriveDriver : public Component {
   public:
     void Update() override {
         VehicleController* vc = TheManager::vehicleController.get();
         if (!vc) return;
-        const Controls& c = engine().controls();
-        auto unit = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; };
-        vc->gasInput = unit(c.Get("gas"));
-        vc->brakeInput = unit(c.Get("brake"));
-        const float steer = c.Get("steer");
-        vc->steerInput = std::isfinite(steer) ? std::clamp(steer, -1.0f, 1.0f) : 0.0f;
-        vc->handbrakeInput = unit(c.Get("handbrake"));
-        // The nitrous button pushes the boost input from its resting 1 to 2.5 (past the 1.5 at
-        // which the tank is used).
-        vc->boostInput = 1 + 1.5f * unit(c.Get("nitro"));
-        const bool up = c.Held("gear_up"), down = c.Held("gear_down");
-        if (up && !gearUpHeld_ && vc->currentGear < vc->totalGears - 1)
-            vc->ChangeGear(vc->currentGear + 1);
-        if (down && !gearDownHeld_) vc->ChangeGear(vc->direction == -1 ? -1 : vc->currentGear - 1);
-        gearUpHeld_ = up;
-        gearDownHeld_ = down;
+        vc->Drive(DriverInput::FromControls(engine().controls()));
         const bool braking = vc->brakeInput > 0.1f;
         if (braking != braking_) {
             SetActiveLensFlares(braking);
@@ -67,7 +54,7 @@ class TestDriveDriver : public Component {
     }
 
   private:
-    bool gearUpHeld_ = false, gearDownHeld_ = false, braking_ = false;
+    bool braking_ = false;
 };
 
 // The test drive's read-outs: speed, gear and engine speed in the bottom corner.

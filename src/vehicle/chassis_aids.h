@@ -2,10 +2,10 @@
 // The helpers that act on the car's body: the steering and traction helpers, the anti-roll bars,
 // the airborne righting and downforce, the drift-mode forces and the automatic reset.
 #include "platform/core/math_types.h"
+#include "wheels/wheel_exchange.h"
 
 namespace sl {
 
-class VehicleBodyLink;
 class VehicleWheel;
 
 struct SteeringHelperState {
@@ -20,9 +20,10 @@ struct SteeringHelperState {
 };
 
 // One step of the steering helper: it turns the car towards where the front wheels point and
-// lets the velocity follow the heading. Nothing while a wheel is in the air.
-void SteeringHelperStep(SteeringHelperState& s, VehicleBodyLink& body, float frontLeftSteerDeg,
-                        bool allWheelsGrounded, float stepSeconds);
+// lets the velocity follow the heading (the reading follows the velocity it sets). Nothing while
+// a wheel is in the air.
+void SteeringHelperStep(SteeringHelperState& s, BodyReading& body, BodyCommand& out,
+                        float frontLeftSteerDeg, bool allWheelsGrounded, float stepSeconds);
 
 struct TractionHelperState {
     bool tractionHelper = true;
@@ -33,26 +34,28 @@ struct TractionHelperState {
 
 // The sideways grip factor of a front wheel steering at `steerDeg`: less grip while the wheels
 // steer against the slide, so the car does not snap back.
-void TractionHelperStep(TractionHelperState& s, const VehicleBodyLink& body);
+void TractionHelperStep(TractionHelperState& s, const BodyReading& body);
 float TractionHelpedStiffness(const TractionHelperState& s, float steerDeg);
 
-// Anti-roll bars between the two wheels of each axle, then between front and rear of each side.
+// Anti-roll bars between the two wheels of each axle, then between front and rear of each side:
+// pushes on the grounded wheels' commands.
 void ApplyAntiRoll(VehicleWheel* fl, VehicleWheel* fr, VehicleWheel* rl, VehicleWheel* rr,
                    float frontHorizontal, float rearHorizontal, float vertical);
 
 // In the air: a torque that turns the car upright, and unless the game asks otherwise a
 // downforce of 600 × gravity in the car's own frame.
-void ApplyAirborneRighting(VehicleBodyLink& body, float stability, float stabilitySpeed,
-                           bool applyDownforce);
+void ApplyAirborneRighting(const BodyReading& body, BodyCommand& out, float stability,
+                           float stabilitySpeed, bool applyDownforce);
 
 // Drift mode with the rear wheels on the ground: a yaw and a forward push that ignore the mass.
-void ApplyDriftForces(VehicleBodyLink& body, float steerInput, float gasInput, float speedKmh);
+void ApplyDriftForces(const BodyReading& body, BodyCommand& out, float steerInput, float gasInput,
+                      float speedKmh);
 
 // The automatic reset of an overturned car, every frame. Returns true when it reset the car.
 struct AutoResetState {
     float resetTime = 0;  // seconds spent slow and tilted
 };
-bool StepAutoReset(AutoResetState& s, VehicleBodyLink& body, float speedKmh, bool autoReset,
-                   float frameSeconds);
+bool StepAutoReset(AutoResetState& s, const BodyReading& body, BodyCommand& out, float speedKmh,
+                   bool autoReset, float frameSeconds);
 
 }  // namespace sl

@@ -1,31 +1,10 @@
-// Effective pedals and input hygiene.
-#include <cmath>
-
-#include "platform/core/mathf.h"
+// Effective pedals.
 #include "vehicle/driver_inputs.h"
+#include "platform/core/mathf.h"
 #include "vehicle/engine_model.h"
 #include "vehicle/gearbox.h"
 
 namespace sl {
-
-namespace {
-constexpr float kMaxBoostInput = 10;
-
-void Finite(float& v, float fallback) {
-    if (!std::isfinite(v)) v = fallback;
-}
-}  // namespace
-
-void SanitizeInputs(DriverInputs& in) {
-    Finite(in.gasInput, 0);
-    Finite(in.brakeInput, 0);
-    Finite(in.steerInput, 0);
-    Finite(in.handbrakeInput, 0);
-    Finite(in.boostInput, 1);
-    // Below 1 the boost would weaken or reverse the drive; far above any nitrous strength it
-    // would hand the wheels torques no tyre model survives.
-    in.boostInput = Mathf::Clamp(in.boostInput, 1.0f, kMaxBoostInput);
-}
 
 PedalState EffectivePedals(const DriverInputs& in, const EngineModel& e, const Gearbox& g,
                            bool automaticGear) {

@@ -1,5 +1,7 @@
 #pragma once
-// What the controls (or a computer driver) write, and the pedal values the drive train acts on.
+// The driver's inputs as the vehicle component holds them (VehicleController::Drive copies them
+// from the one driver record, wheels/driver_input.h, where they were checked), and the pedal
+// values the drive train acts on.
 namespace sl {
 
 struct Gearbox;
@@ -10,14 +12,10 @@ struct DriverInputs {
     float brakeInput = 0;       // 0..1
     float steerInput = 0;       // -1..1, positive right
     float handbrakeInput = 0;   // 0..1
-    float boostInput = 1;       // 1 = no nitrous; larger = nitrous strength
+    float boostInput = 1;       // 1 = no nitrous; larger (up to 2.5) = nitrous strength
     bool permanentGas = false;  // gas held at 1
     bool canControl = true;     // the driver's inputs and the gearbox act
 };
-
-// Inputs come from devices, scenarios and computer drivers: a value that is not a number becomes
-// the resting value (0, boost 1), so it can never reach a torque or a transform.
-void SanitizeInputs(DriverInputs& in);
 
 struct PedalState {
     float gas = 0;    // effective gas 0..1

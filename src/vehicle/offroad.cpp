@@ -5,7 +5,7 @@
 
 #include "platform/core/mathf.h"
 #include "vehicle/ground_materials.h"
-#include "vehicle/wheel_link.h"
+#include "wheels/wheel_exchange.h"
 
 namespace sl {
 
@@ -25,8 +25,9 @@ void TakeOffSand(OffroadState& s, WheelGroundCount& w) {
 }
 }  // namespace
 
-void CountWheelGround(OffroadState& s, WheelGroundCount& w, const std::string& groundMaterial,
-                      const WheelLink& wheel, const GroundMaterials& g) {
+void CountWheelGround(OffroadState& s, WheelGroundCount& w, const WheelReading& wheel,
+                      const GroundMaterials& g) {
+    const std::string& groundMaterial = wheel.groundMaterial;
     if (!groundMaterial.empty() && groundMaterial == g.dirtRoadMaterial)
         CountOnSand(s, w);
     else
@@ -47,7 +48,7 @@ void CountWheelGround(OffroadState& s, WheelGroundCount& w, const std::string& g
             w.offroadSet = true;
         }
         s.onOffroad = true;
-        if (wheel.terrainTextureWeight(int(k)) > 0.5f) {
+        if (k < wheel.textureWeights.size() && wheel.textureWeights[k] > 0.5f) {
             if (k == 0 || k == 3)
                 CountOnSand(s, w);
             else

@@ -7,7 +7,7 @@
 namespace sl {
 
 struct GroundMaterials;
-class WheelLink;
+struct WheelReading;
 
 struct OffroadState {
     float sandValue = 0;     // 0..1, a quarter for every wheel counted on sand (or a dirt road)
@@ -22,10 +22,10 @@ struct WheelGroundCount {
     bool offroadSet = false;
 };
 
-// Counts one wheel for this step from the ground under it (`groundMaterial` empty in the air).
-// Texture weights are read from the link only on the terrain.
-void CountWheelGround(OffroadState& s, WheelGroundCount& w, const std::string& groundMaterial,
-                      const WheelLink& wheel, const GroundMaterials& g);
+// Counts one wheel for this step from the ground under it (its material is empty in the air;
+// its texture weights count only on the terrain).
+void CountWheelGround(OffroadState& s, WheelGroundCount& w, const WheelReading& wheel,
+                      const GroundMaterials& g);
 
 // The body's drag off the road. The off-road ability divides the extra drag, and a car with no
 // ability at all (0, or not yet handed over) is treated as the least able car there is rather

@@ -71,13 +71,13 @@ void VehicleCamera::Follow(float dt) {
     if (!std::isfinite(dt) || dt <= 0) return;
     GameObject* car = playerCar.get();
     VehicleController* vc = car ? car->GetComponent<VehicleController>() : nullptr;
-    if (!car || !vc || !vc->body()) {
+    if (!car || !vc) {
         if (VehicleController* found = TheManager::vehicleController.get())
             SetPlayerCar(found->gameObject());
         return;
     }
-    VehicleBodyLink& body = *vc->body();
-    const float v = body.forwardSpeedMs();
+    const BodyReading& body = vc->bodyReading;
+    const float v = body.forwardSpeed;
     if (std::isfinite(v)) speed += (v * 3.6f - speed) * Mathf::Clamp01(dt * 3);
     if (index_ > 0) index_ -= dt * 5;
     if (Camera* c = cam.get()) {
@@ -87,7 +87,7 @@ void VehicleCamera::Follow(float dt) {
     }
     acceleration = std::isfinite(vc->acceleration) ? vc->acceleration : 0.0f;
     totalAcceleration = (totalAcceleration + acceleration) * (1 - Mathf::Clamp01(dt));
-    const float vy = std::isfinite(body.velocity().y) ? body.velocity().y : 0.0f;
+    const float vy = std::isfinite(body.velocity.y) ? body.velocity.y : 0.0f;
     accelerationVertical = vy - lastVelocityVertical;
     lastVelocityVertical = vy;
     totalAccelerationVertical =
@@ -109,10 +109,7 @@ void VehicleCamera::FollowTPS(GameObject& car, VehicleController& vc, float dt) 
     if (grounded) {
         VehicleWheel* rl = vc.RearLeftWheelCollider.get();
         VehicleWheel* fl = vc.FrontLeftWheelCollider.get();
-        if (rl && fl && rl->link() && fl->link()) {
-            const float dh = rl->link()->worldPosition().y - fl->link()->worldPosition().y;
-            if (std::isfinite(dh)) h += dh / 3 * float(vc.direction);
-        }
+        if (rl && fl) h += (rl->reading.center.y - fl->reading.center.y) / 3 * float(vc.direction);
         rate = 15;
     }
     TPSRotationDamping = std::fmin(std::fabs(speed) / 40, 1.0f) * 5;

@@ -1,12 +1,14 @@
 // The vehicle component's lifecycle, operations and read-outs.
 #include "vehicle/vehicle_controller.h"
 
-#include "car/stock_car_properties.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/physics/wheel_collider.h"
 #include "state/the_manager.h"
+#include "wheels/physics_adapter.h"
 
 namespace sl {
 
@@ -17,18 +19,47 @@ const VehicleSettings& VehicleController::Settings() const {
 
 void VehicleController::Awake() {
     if (Settings().overrideFixedTimeStep) engine().time().fixedDeltaTime = Settings().fixedTimeStep;
-    if (body_) body_->SetMaxAngularVelocity(Settings().maxAngularVelocity);
+    bodyCommand.maxAngularVelocity = Settings().maxAngularVelocity;
     orgSteerAngle = steerAngle;
     UpdateGearCurves(*this);
     if (runEngineAtAwake || AIController) StartEngine();
     ApplyDriftSetUp();
+    if (Rigidbody* b = rigidbody.get()) ApplyBody(*b, bodyCommand);
 }
 
-void VehicleController::SetBody(std::unique_ptr<VehicleBodyLink> body) {
-    body_ = std::move(body);
-    if (!body_) return;
-    body_->SetMaxAngularVelocity(Settings().maxAngularVelocity);
-    body_->SetDrag(TheManager::defaultRigidDrag);
+void VehicleController::SetBody(Rigidbody& body) {
+    rigidbody = body;
+    ReadBody(body, bodyReading);
+    body.SetMaxAngularVelocity(Settings().maxAngularVelocity);
+    body.SetDrag(TheManager::defaultRigidDrag);
+}
+
+void VehicleController::ReadPhysics() {
+    if (const Rigidbody* b = rigidbody.get()) ReadBody(*b, bodyReading);
+    for (VehicleWheel* w : Wheels()) w->Read();
+    for (const auto& w : ExtraRearWheelsCollider)
+        if (w) w->Read();
+}
+
+void VehicleController::WritePhysics() {
+    for (VehicleWheel* w : Wheels()) w->Write();
+    for (const auto& w : ExtraRearWheelsCollider)
+        if (w) w->Write();
+    if (Rigidbody* b = rigidbody.get()) ApplyBody(*b, bodyCommand);
+}
+
+void VehicleController::Drive(const DriverInput& in) {
+    gasInput = in.throttle;
+    brakeInput = in.brake;
+    steerInput = in.steer;
+    handbrakeInput = in.handbrake;
+    // The nitrous button pushes the boost input from its resting 1 to 2.5 (past the 1.5 at which
+    // the tank is used).
+    boostInput = 1 + 1.5f * in.nitro;
+    if (in.gearUp && !gearUpHeld_ && currentGear < totalGears - 1) ChangeGear(currentGear + 1);
+    if (in.gearDown && !gearDownHeld_) ChangeGear(direction == -1 ? -1 : currentGear - 1);
+    gearUpHeld_ = in.gearUp;
+    gearDownHeld_ = in.gearDown;
 }
 
 void VehicleController::Start() {
@@ -97,9 +128,7 @@ float VehicleController::EffectiveBoostNow() const {
 }
 
 bool VehicleController::Wrecked() const {
-    // A showroom car or a test car has no hit points of its own and is never wrecked.
-    const StockCarProperties* scp = TheManager::scp.get();
-    return scp && scp->hp <= 0;
+    return isWrecked && isWrecked();
 }
 
 void VehicleController::VisitFields(FieldVisitor& v) const {

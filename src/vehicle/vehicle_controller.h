@@ -28,13 +28,15 @@
 #include "vehicle/vehicle_settings.h"
 #include "vehicle/vehicle_sounds.h"
 #include "vehicle/vehicle_wheel.h"
-#include "vehicle/wheel_link.h"
 #include "vehicle/wheel_torques.h"
+#include "wheels/driver_input.h"
+#include "wheels/wheel_exchange.h"
 
 namespace sl {
 
 class MeshFilter;
 class ParticleSystem;
+class Rigidbody;
 class VehicleCamera;
 
 class VehicleController : public Component,
@@ -92,6 +94,9 @@ class VehicleController : public Component,
     std::function<void(bool)> onGearLights;
     // Call into the game on a damaging hit, with its strength (the game lowers the hit points).
     std::function<void(float)> onDamage;
+    // Asks the game whether the car is wrecked (out of hit points): a wrecked car gets no pedals.
+    // Unset, the car is never wrecked (showroom and test cars have no hit points).
+    std::function<bool()> isWrecked;
 
     // ---- body deformation ----
     std::vector<Ref<MeshFilter>> deformableMeshFilters;  // empty: every body mesh but the wheels
@@ -123,10 +128,18 @@ class VehicleController : public Component,
     std::shared_ptr<const VehicleSettings> settings;
     const VehicleSettings& Settings() const;
 
-    // The car's body in the physics layer.
-    // The car's body drag and turn limit are set as the body arrives.
-    void SetBody(std::unique_ptr<VehicleBodyLink> body);
-    VehicleBodyLink* body() const { return body_.get(); }
+    // The car's body: its rigid body (empty in the vehicle tests, where the exchange below is all
+    // there is), what it reported and what the car asks of it. Both steps read it (and the
+    // wheels) first and hand the commands over last.
+    Ref<Rigidbody> rigidbody;
+    BodyReading bodyReading;
+    BodyCommand bodyCommand;
+    // Takes `body` as the car's body; its drag and turn limit are set as it arrives.
+    void SetBody(Rigidbody& body);
+
+    // The driver's record for this frame: pedals, steering, handbrake, nitrous and the shift
+    // buttons (a gear change on each press). Checked where it was made; taken as it is.
+    void Drive(const DriverInput& input);
 
     // ---- operations ----
     void StartEngine();
@@ -169,6 +182,7 @@ class VehicleController : public Component,
     void StepTurboAndNitrous(float stepSeconds);
     void StepBodyHelpers(float stepSeconds);
     void UpdateBurnedTires();
+    void StepSkidEffects();
     void UpdateSounds();
     void ApplyNitrousEffects(const NitrousEvents& e);
     std::vector<VehicleWheel*> Wheels() const;
@@ -176,8 +190,11 @@ class VehicleController : public Component,
     void UpdateStabilityFromWheels();
     VehicleCamera* FollowingCamera() const;
 
-    std::unique_ptr<VehicleBodyLink> body_;
+    void ReadPhysics();
+    void WritePhysics();
+
     float forwardSpeedMs_ = 0;
+    bool gearUpHeld_ = false, gearDownHeld_ = false;
     bool torquePairTaken_ = false;
     float lastHorizontalSpeedMs_ = 0;
     bool horizontalSpeedKnown_ = false;

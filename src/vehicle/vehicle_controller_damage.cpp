@@ -6,9 +6,9 @@
 #include "platform/core/random.h"
 #include "platform/physics/collision.h"
 #include "platform/render/mesh_renderer.h"
-#include "vehicle/physics_links.h"
 #include "vehicle/vehicle_camera.h"
 #include "vehicle/vehicle_controller.h"
+#include "vehicle/vehicle_physics.h"
 
 namespace sl {
 

@@ -12,8 +12,8 @@ namespace sl {
 
 void VehicleController::FrameStep(float frameSeconds) {
     if (TheManager::menu) return;
-    if (!std::isfinite(frameSeconds) || frameSeconds <= 0) return;
-    SanitizeInputs(*this);
+    if (!(frameSeconds > 0)) return;  // also a frame time that is not a number
+    ReadPhysics();
 
     if (canControl && !Wrecked()) {
         if (permanentGas) gasInput = 1;
@@ -24,16 +24,15 @@ void VehicleController::FrameStep(float frameSeconds) {
     }
     // The braking push follows the pedal cut, so a wrecked car is not braked by a pedal it no
     // longer has.
-    if (body_)
-        body_->AddRelativeForwardForce(
-            BrakingPushForce(brakeInput, direction, speed, forwardSpeedMs_));
+    bodyCommand.relativeForce.z += BrakingPushForce(brakeInput, direction, speed, forwardSpeedMs_);
     blowTime += frameSeconds;
     UpdateSounds();
-    if (body_) StepAutoReset(*this, *body_, speed, Settings().autoReset, frameSeconds);
+    StepAutoReset(*this, bodyReading, bodyCommand, speed, Settings().autoReset, frameSeconds);
     StepRepair(frameSeconds);
     SmoothSteering(*this, steerInput, speed);
     StepLaunch(*this, Pedals().gas, frameSeconds);
     ApplyWheels();
+    WritePhysics();
 }
 
 // Every wheel's torques are set here in one place, so their order never depends on the order

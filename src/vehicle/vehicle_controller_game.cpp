@@ -40,11 +40,11 @@ void VehicleController::ApplyDriftSetUp() {
         ABS = TCS = ESP = steeringHelper = false;
         tractionHelper = true;
     }
-    if (body_) body_->SetDrag(TheManager::defaultRigidDrag);
+    bodyCommand.drag = TheManager::defaultRigidDrag;
 }
 
 void VehicleController::CreateWheels() {
-    const float mass = body_ ? body_->mass() : 0.0f;
+    const float mass = bodyReading.mass;
     const bool rwd = wheelTypeChoise == WheelType::RWD, fwd = wheelTypeChoise == WheelType::FWD;
     if (FrontLeftWheelCollider) FrontLeftWheelCollider->CreateWheel(mass, fwd);
     if (FrontRightWheelCollider) FrontRightWheelCollider->CreateWheel(mass, fwd);
@@ -55,10 +55,9 @@ void VehicleController::CreateWheels() {
 void VehicleController::StepGroundAndBody() {
     // A sudden stop: the horizontal speed drops by more than 5 m/s in one step. It is reported
     // once, and again only after a step that did not brake that hard.
-    if (body_) {
-        Vec3 v = body_->velocity();
-        v.y = 0;
-        const float h = std::isfinite(glm::length(v)) ? glm::length(v) : 0.0f;
+    {
+        const Vec3 v = bodyReading.velocity;
+        const float h = std::sqrt(v.x * v.x + v.z * v.z);
         acceleration = horizontalSpeedKnown_ ? h - lastHorizontalSpeedMs_ : 0.0f;
         lastHorizontalSpeedMs_ = h;
         horizontalSpeedKnown_ = true;
@@ -73,19 +72,17 @@ void VehicleController::StepGroundAndBody() {
     totalTireSlip = rl ? std::fabs(rl->sidewaysSlip()) + std::fabs(rl->forwardSlip()) : 0.0f;
 
     const GroundMaterials& g = Grounds();
-    const float sideways = body_ ? glm::dot(body_->velocity(), BodyRight(*body_)) : 0.0f;
+    const float sideways = glm::dot(bodyReading.velocity, bodyReading.Right());
     for (VehicleWheel* w : Wheels()) {
-        if (w->link()) CountWheelGround(*this, *w, w->groundMaterial(), *w->link(), g);
+        CountWheelGround(*this, *w, w->reading, g);
         UpdateStiffnessWindowFor(*w);
         const bool rear = w == RearLeftWheelCollider.get() || w == RearRightWheelCollider.get();
-        w->ApplyGroundFriction(g, TheManager::driftMode, std::isfinite(sideways) ? sideways : 0,
-                               rear, TheManager::burnedTires);
+        w->ApplyGroundFriction(g, TheManager::driftMode, sideways, rear, TheManager::burnedTires);
     }
 
     const bool off = IsOffroad(*this);
-    if (body_)
-        body_->SetDrag(
-            OffroadDrag(TheManager::defaultRigidDrag, *this, TheManager::currentOffroadAbility));
+    bodyCommand.drag =
+        OffroadDrag(TheManager::defaultRigidDrag, *this, TheManager::currentOffroadAbility);
     if (AudioSource* s = TheManager::offroadAudioSource.get()) {
         s->gameObject().SetActive(off);
         if (off) s->volume = OffroadSoundVolume(speed, *this);
@@ -96,8 +93,9 @@ void VehicleController::StepGroundAndBody() {
 
     bool grounded = false;
     for (VehicleWheel* w : Wheels()) grounded = grounded || w->isGrounded();
-    if (body_ && !grounded)
-        ApplyAirborneRighting(*body_, stability, stabilitySpeed, !TheManager::dontApplyDownforce);
+    if (!grounded)
+        ApplyAirborneRighting(bodyReading, bodyCommand, stability, stabilitySpeed,
+                              !TheManager::dontApplyDownforce);
 }
 
 void VehicleController::UpdateStiffnessWindowFor(VehicleWheel& w) const {
@@ -178,26 +176,21 @@ VehicleCamera* VehicleController::FollowingCamera() const {
 }
 
 void VehicleController::StepBodyHelpers(float stepSeconds) {
-    if (!body_) {
-        // Without a body only the stability read-outs have anything to go on.
-        if (ESP) UpdateStabilityFromWheels();
-        return;
-    }
     std::vector<VehicleWheel*> wheels = Wheels();
     bool allGrounded = wheels.size() == 4;
     for (VehicleWheel* w : wheels) allGrounded = allGrounded && w->isGrounded();
     if (steeringHelper) {
         const float steer = FrontLeftWheelCollider ? FrontLeftWheelCollider->steerAngle() : 0.0f;
-        SteeringHelperStep(*this, *body_, steer, allGrounded, stepSeconds);
+        SteeringHelperStep(*this, bodyReading, bodyCommand, steer, allGrounded, stepSeconds);
     }
-    if (tractionHelper) TractionHelperStep(*this, *body_);
+    if (tractionHelper) TractionHelperStep(*this, bodyReading);
     for (VehicleWheel* w : {FrontLeftWheelCollider.get(), FrontRightWheelCollider.get()})
         if (w) w->tractionHelpedSidewaysStiffness = TractionHelpedStiffness(*this, w->steerAngle());
     if (ESP) UpdateStabilityFromWheels();
     if (TheManager::driftMode && RearLeftWheelCollider && RearLeftWheelCollider->isGrounded())
-        ApplyDriftForces(*body_, steerInput, gasInput, speed);
+        ApplyDriftForces(bodyReading, bodyCommand, steerInput, gasInput, speed);
     if (GameObject* com = centerOfMass.get())
-        body_->SetCenterOfMass(transform().InverseTransformPoint(com->transform().Position()));
+        bodyCommand.centerOfMass = transform().InverseTransformPoint(com->transform().Position());
 }
 
 void VehicleController::UpdateBurnedTires() {
@@ -212,6 +205,11 @@ void VehicleController::UpdateBurnedTires() {
 }  // namespace sl
 
 namespace sl {
+
+void VehicleController::StepSkidEffects() {
+    for (VehicleWheel* w : Wheels())
+        if (SkidEffects* fx = w->effects.get()) fx->Step(w->reading, w->skid);
+}
 
 void VehicleController::UpdateStabilityFromWheels() {
     auto slip = [](const Ref<VehicleWheel>& w) { return w ? w->sidewaysSlip() : 0.0f; };

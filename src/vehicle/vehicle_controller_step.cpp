@@ -8,9 +8,9 @@
 namespace sl {
 
 void VehicleController::PhysicsStep(float stepSeconds) {
-    if (TheManager::menu) return;  // showroom cars stand still
-    if (!std::isfinite(stepSeconds) || stepSeconds <= 0) return;
-    SanitizeInputs(*this);
+    if (TheManager::menu) return;    // showroom cars stand still
+    if (!(stepSeconds > 0)) return;  // also a step time that is not a number
+    ReadPhysics();
     CreateWheels();
 
     StepGroundAndBody();
@@ -31,6 +31,8 @@ void VehicleController::PhysicsStep(float stepSeconds) {
     StepTurboAndNitrous(stepSeconds);
     UpdateBurnedTires();
     StepBodyHelpers(stepSeconds);
+    StepSkidEffects();
+    WritePhysics();
 }
 
 void VehicleController::StepEngine(float stepSeconds) {
@@ -45,16 +47,10 @@ void VehicleController::StepEngine(float stepSeconds) {
         }
     }
 
-    const float bodySpeed = body_ ? body_->speedMs() : 0.0f;
-    speed = std::isfinite(bodySpeed) ? bodySpeed * 3.6f : 0.0f;
-    const float fwd = body_ ? body_->forwardSpeedMs() : 0.0f;
-    forwardSpeedMs_ = std::isfinite(fwd) ? fwd : 0.0f;
+    speed = bodyReading.speed * 3.6f;
+    forwardSpeedMs_ = bodyReading.forwardSpeed;
     UpdateSteeringLock(*this, speed);
-
-    const float scaleY = body_ ? body_->scaleY() : 1.0f;
-    for (const auto& w : {FrontLeftWheelCollider, FrontRightWheelCollider, RearLeftWheelCollider,
-                          RearRightWheelCollider})
-        if (w) w->UpdateWheelSpeed(scaleY);
+    for (VehicleWheel* w : Wheels()) w->UpdateWheelSpeed(bodyReading.scaleY);
 
     const PedalState pedals = Pedals();
     sleeping =

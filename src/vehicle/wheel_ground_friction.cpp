@@ -16,9 +16,9 @@ float ClampLoFirst(float x, float lo, float hi) {
 }
 }  // namespace
 
-void DriftFriction(LinkFrictionCurve& forward, LinkFrictionCurve& sideways, float x, bool rear,
+void DriftFriction(WheelFrictionCurve& forward, WheelFrictionCurve& sideways, float x, bool rear,
                    const VehicleWheel& w) {
-    const float q = std::isfinite(x) ? std::fmin(x * x / 100, 1e6f) : 0.0f;
+    const float q = std::fmin(x * x / 100, 1e6f);
     const float m = rear ? 0.75f : 0.1f;
     forward.extremumValue = ClampLoFirst(1 - q, m, w.maxForwardStiffness);
     forward.asymptoteValue = ClampLoFirst(0.75f - 0.5f * q, m, w.minForwardStiffness);
@@ -34,24 +34,22 @@ void VehicleWheel::WriteCurves(float forwardStiffness, float sidewaysStiffness, 
     sidewaysFrictionCurve.stiffness = sidewaysStiffness;
     if (driftMode)
         DriftFriction(forwardFrictionCurve, sidewaysFrictionCurve, sidewaysVelocityMs, rear, *this);
-    link_->SetForwardFriction(forwardFrictionCurve);
-    link_->SetSidewaysFriction(sidewaysFrictionCurve);
+    command.forwardFriction = forwardFrictionCurve;
+    command.sidewaysFriction = sidewaysFrictionCurve;
 }
 
 void VehicleWheel::ApplyGroundFriction(const GroundMaterials& g, bool driftMode,
                                        float sidewaysVelocityMs, bool rear, bool burnedTires) {
-    if (!link_) return;
     const float helped = tractionHelpedSidewaysStiffness;
     auto apply = [&](const GroundMaterialFrictions& f) {
         WriteCurves(f.forwardStiffness, f.sidewaysStiffness * helped, driftMode, sidewaysVelocityMs,
                     rear);
-        link_->SetWheelDampingRate(f.damp);
-        groundParticles = f.groundParticles;
+        command.dampingRate = f.damp;
         // Burned tyres scrape on their rims: the ground's own sound gives way.
-        groundSound = burnedTires ? std::string() : f.groundSound;
-        groundSlip = f.slip;
+        skid = {f.groundParticles, burnedTires ? std::string() : f.groundSound,
+                f.slip > 0 ? f.slip : NoGroundSkid().slip};
     };
-    const std::string material = groundMaterial();
+    const std::string& material = reading.groundMaterial;
     if (const GroundMaterialFrictions* f = g.Find(material)) {
         apply(*f);
         return;
@@ -60,9 +58,8 @@ void VehicleWheel::ApplyGroundFriction(const GroundMaterials& g, bool driftMode,
     if (g.useTerrainSplatMapForGroundFrictions && !material.empty() &&
         material == g.terrainPhysicMaterial) {
         for (size_t k = 0; k < g.terrainSplatMapIndex.size(); ++k) {
-            const int entry = g.terrainSplatMapIndex[k];
-            if (entry < 0 || entry >= int(g.frictions.size())) continue;
-            if (link_->terrainTextureWeight(int(k)) > 0.5f) {
+            const int entry = g.terrainSplatMapIndex[k];  // names an entry: checked on loading
+            if (k < reading.textureWeights.size() && reading.textureWeights[k] > 0.5f) {
                 apply(g.frictions[size_t(entry)]);
                 applied = true;
             }
@@ -71,9 +68,7 @@ void VehicleWheel::ApplyGroundFriction(const GroundMaterials& g, bool driftMode,
     if (applied) return;
     WriteCurves(orgForwardStiffness, orgSidewaysStiffness * helped, driftMode, sidewaysVelocityMs,
                 rear);
-    groundParticles.clear();
-    groundSound.clear();
-    groundSlip = 0;
+    skid = NoGroundSkid();
 }
 
 }  // namespace sl

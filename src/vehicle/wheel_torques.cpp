@@ -26,9 +26,8 @@ AxleTorque MotorTorqueSplit(WheelType type, float engineTorqueNm, float biasedWh
 
 float WheelMotorTorque(float torqueNm, const MotorTorqueInputs& in) {
     if (in.speedKmh > in.maxspeedKmh || !in.engineRunning) return 0;
-    const float m = torqueNm * (1 - in.clutchInput) * in.effectiveBoost * in.effectiveGas *
-                    in.curveFactor * float(in.direction);
-    return std::isfinite(m) ? m : 0.0f;
+    return torqueNm * (1 - in.clutchInput) * in.effectiveBoost * in.effectiveGas * in.curveFactor *
+           float(in.direction);
 }
 
 WheelBrakes BrakeTorques(float brakeTorqueNm, float effectiveBrake, float handbrakeInput,
@@ -61,8 +60,7 @@ WheelBrakes BrakeTorques(float brakeTorqueNm, float effectiveBrake, float handbr
 float BrakingPushForce(float brakeInput, int direction, float speedKmh, float forwardSpeedMs) {
     if (!(brakeInput > 0.5f) || direction != 1) return 0;
     if (!(std::fabs(forwardSpeedMs) > 0.01f)) return 0;
-    const float f = -10 * speedKmh * (forwardSpeedMs > 0 ? 1.0f : -1.0f);
-    return std::isfinite(f) ? f : 0.0f;
+    return -10 * speedKmh * (forwardSpeedMs > 0 ? 1.0f : -1.0f);
 }
 
 }  // namespace sl

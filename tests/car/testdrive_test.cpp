@@ -14,6 +14,7 @@
 #include "state/the_manager.h"
 #include "vehicle/vehicle_camera.h"
 #include "vehicle/vehicle_controller.h"
+#include "wheels/physics_adapter.h"
 
 namespace sl {
 namespace {
@@ -66,12 +67,19 @@ TEST(TestDriveScene, FirstCarStandsOnTheLotWithTheCameraBehind) {
     EXPECT_TRUE(TheManager::brakeLensFlares.front()->enabled());
 }
 
+// Moves the car at once, standing still and upright.
+void Teleport(VehicleController& vc, const Vec3& position) {
+    BodyCommand c;
+    c.teleport = BodyPose{position, QuatIdentity()};
+    ApplyBody(*vc.rigidbody, c);
+}
+
 TEST(TestDriveScene, RampJumpLandsOnTheWheels) {
     TestDrive t;
     t.Seconds(1.5f);
     VehicleController& vc = *TheManager::vehicleController;
     // Line the car up in front of the ramp (x = -30, rising towards +z from z = -386).
-    vc.body()->Teleport({-30, 0.05f, -440}, QuatIdentity());
+    Teleport(vc, {-30, 0.05f, -440});
     t.engine.controls().Set("gas", 1);
     bool airborne = false;
     float minUp = 1;
@@ -96,13 +104,13 @@ TEST(TestDriveScene, DirtAndGrassAreTheirGrounds) {
     TestDrive t;
     t.Seconds(1.5f);
     VehicleController& vc = *TheManager::vehicleController;
-    vc.body()->Teleport({40, 0.1f, -420}, QuatIdentity());  // the dirt patch
+    Teleport(vc, {40, 0.1f, -420});  // the dirt patch
     t.Seconds(1);
-    EXPECT_EQ(vc.RearLeftWheelCollider->groundMaterial(), "DirtRoad");
+    EXPECT_EQ(vc.RearLeftWheelCollider->reading.groundMaterial, "DirtRoad");
     EXPECT_FLOAT_EQ(vc.sandValue, 1);  // a dirt road counts as sand on every wheel
-    vc.body()->Teleport({-80, 0.1f, -300}, QuatIdentity());  // the grass
+    Teleport(vc, {-80, 0.1f, -300});   // the grass
     t.Seconds(1);
-    EXPECT_EQ(vc.FrontRightWheelCollider->groundMaterial(), "Grass");
+    EXPECT_EQ(vc.FrontRightWheelCollider->reading.groundMaterial, "Grass");
     EXPECT_FLOAT_EQ(vc.sandValue, 0);
 }
 

@@ -48,13 +48,12 @@ TEST(AiDriver, PedalBrakesWhenTooFastAndDrivesWhenTooSlow) {
     AiDriverSettings s;
     for (double t : {0.0, 3.3, 12.7}) {
         // Desired 94.5 at speed 100: full brake, scaled by the 0.9..1 noise factor.
-        CarControlInput over = DecideAiInput(s, {}, 7, Car(100, 100), TargetAt(0, 50), t).control;
+        DriverInput over = DecideAiInput(s, {}, 7, Car(100, 100), TargetAt(0, 50), t).control;
         EXPECT_EQ(over.throttle, 0);
         EXPECT_GE(over.brake, 0.9f);
         EXPECT_LE(over.brake, 1.0f);
         // 10 short of 94.5 × 0.04 = 0.4 of throttle, times the same factor.
-        CarControlInput under =
-            DecideAiInput(s, {}, 7, Car(84.5f, 84.5f), TargetAt(0, 50), t).control;
+        DriverInput under = DecideAiInput(s, {}, 7, Car(84.5f, 84.5f), TargetAt(0, 50), t).control;
         EXPECT_EQ(under.brake, 0);
         EXPECT_GE(under.throttle, 0.36f - 1e-5f);
         EXPECT_LE(under.throttle, 0.4f + 1e-5f);

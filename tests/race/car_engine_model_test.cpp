@@ -23,7 +23,7 @@ struct Fixture {
     // Sets the forward speed (m/s) and lets every wheel roll at it without slip.
     void Roll(float mps, float radius = 0.35f) {
         io.localVelocity = {0, 0, mps};
-        for (RaceWheelReading& w : io.wheels) w.rpm = mps / radius * 60.0f / 6.2831853f;
+        for (WheelReading& w : io.wheels) w.rpm = mps / radius * 60.0f / 6.2831853f;
     }
 };
 
@@ -56,7 +56,7 @@ TEST(CarEngineModel, MotorTorqueReadsTheCurveWithinItsRevRange) {
     for (const Case& c : {Case{800, 1000}, Case{3000, 3000}, Case{7000, 5500}, Case{-3000, 3000}}) {
         f.car._rpm = c.rpm;
         f.car.ApplyMotorTorque(f.io);
-        for (const RaceWheelCommand& w : f.io.commands)
+        for (const WheelCommand& w : f.io.commands)
             EXPECT_FLOAT_EQ(w.motorTorque, TorqueCurve().Evaluate(c.curveRpm) * gearing) << c.rpm;
     }
 }
@@ -86,7 +86,7 @@ TEST(CarEngineModel, BrakeTorqueOpposesTravelAndIsNeverNegative) {
         f.car.Step(f.io, f.random);
         const bool opposed = std::abs(c.mps) >= 0.01f && (c.pedal >= 0) != (c.mps >= 0);
         const float expected = opposed ? std::abs(c.pedal) * 1000 + 0.54f * std::abs(rpm) / 60 : 0;
-        for (const RaceWheelCommand& w : f.io.commands) {
+        for (const WheelCommand& w : f.io.commands) {
             EXPECT_GE(w.brakeTorque, 0);
             EXPECT_NEAR(w.brakeTorque, expected, 1e-2f);
             EXPECT_EQ(w.forwardFriction == f.car._brakeWFC, c.expectBrakeCurve);
@@ -144,7 +144,7 @@ TEST(CarEngineModel, HeldOnTheGridTheEngineOnlyRevs) {
     f.car.GetInput(0, 0.5f, 0.5f, 0, f.io);
     f.car.Step(f.io, f.random);
     EXPECT_FLOAT_EQ(f.car.GetCurrentRPM(), 2250);
-    for (const RaceWheelCommand& w : f.io.commands) EXPECT_EQ(w.motorTorque, 0);
+    for (const WheelCommand& w : f.io.commands) EXPECT_EQ(w.motorTorque, 0);
     f.car._start = true;
     f.car.Step(f.io, f.random);
     EXPECT_GT(f.io.commands[0].motorTorque, 0);
@@ -164,7 +164,7 @@ TEST(CarEngineModel, ScriptedCarAcceleratesThroughTheGearsAndBrakesToAStop) {
         f.car.TickFrame(dt);
         f.car.Step(f.io, f.random);
         float force = f.io.localForce.z;
-        for (const RaceWheelCommand& w : f.io.commands) {
+        for (const WheelCommand& w : f.io.commands) {
             ASSERT_GE(w.brakeTorque, 0);
             force += w.motorTorque / radius;
             // The brake stops the wheel; it never pushes the car backwards.

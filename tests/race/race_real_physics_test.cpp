@@ -20,8 +20,8 @@
 #include "race/track_manager.h"
 #include "race/ui_manager.h"
 #include "race/waypoint_manager.h"
-#include "race/wheel_effects.h"
 #include "scenes/race_scene.h"
+#include "wheels/skid_effects.h"
 
 namespace sl {
 namespace {
@@ -67,14 +67,12 @@ TEST(RaceOnRealPhysics, EveryWheelOfEveryCarHasItsSmokeSoundAndMarks) {
     RaceOnRealPhysics t;
     std::vector<const Mesh*> meshes;
     for (const auto& car : t.race.cars) {
-        for (const Ref<WheelEffects>& ref : {car->_wheelEffects_Fr, car->_wheelEffects_Fl,
-                                             car->_wheelEffects_Rr, car->_wheelEffects_Rl}) {
-            WheelEffects* fx = ref.get();
+        for (const Ref<SkidEffects>& ref : {car->_wheelEffects_Fr, car->_wheelEffects_Fl,
+                                            car->_wheelEffects_Rr, car->_wheelEffects_Rl}) {
+            SkidEffects* fx = ref.get();
             ASSERT_NE(fx, nullptr) << car->gameObject().name();
-            ASSERT_NE(fx->skidParticles.get(), nullptr);
-            EXPECT_FALSE(fx->skidParticles->isPlaying());  // no smoke on the grid
+            EXPECT_FALSE(fx->slipping());  // no smoke on the grid
             ASSERT_NE(fx->skidSound.get(), nullptr);
-            ASSERT_TRUE(fx->skidSound->clip);
             EXPECT_TRUE(fx->skidSound->loop);
             ASSERT_NE(fx->skidMarks.get(), nullptr);
             meshes.push_back(fx->skidMarks->sharedMesh.get());

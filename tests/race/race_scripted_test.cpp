@@ -30,17 +30,17 @@ class ScriptedCarBody : public RaceCarPhysics {
     static constexpr float kMaxLateral = 9.0f;  // m/s², the tyres' cornering limit
 
     ScriptedCarBody(Transform& t, float massKg) : t_(t), mass_(massKg) {}
-    void SetUp(const CarEngineModel&, const RaceCarIo&) override {}
+    void SetUp(const CarEngineModel&, RaceCarIo&) override {}
     void Read(RaceCarIo& io, Vec3& worldAngularVelocity) override {
         io.localVelocity = {0, 0, v_};
         io.mass = mass_;
-        for (RaceWheelReading& w : io.wheels) w.rpm = v_ / kRadius * 60.0f / 6.2831853f;
+        for (WheelReading& w : io.wheels) w.rpm = v_ / kRadius * 60.0f / 6.2831853f;
         worldAngularVelocity = {0, yawRate_, 0};
     }
-    void Write(const RaceCarIo& io) override {
+    void Write(RaceCarIo& io) override {
         const float dt = 0.02f;
         float drive = 0, brake = 0;
-        for (const RaceWheelCommand& w : io.commands) {
+        for (const WheelCommand& w : io.commands) {
             drive += w.motorTorque / kRadius;
             brake += std::max(w.brakeTorque, 0.0f) / kRadius;
         }

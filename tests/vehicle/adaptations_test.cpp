@@ -8,34 +8,20 @@
 #include "platform/render/particle_system.h"
 #include "state/the_manager.h"
 #include "vehicle/ground_content.h"
-#include "vehicle/scripted_links.h"
 #include "vehicle/vehicle_controller.h"
+#include "vehicle/vehicle_rig.h"
 
-// The game's additions on a whole vehicle component, with scripted wheels and body.
+// The game's additions on a whole vehicle component, on plain-data wheels and body.
 namespace sl {
 namespace {
-
-using test::ScriptedBody;
-using test::ScriptedWheel;
 
 class AdaptationRig : public ::testing::Test {
   protected:
     void Make() {
         GameObject& car = engine.CreateObject("Car");
         vc = &car.AddComponent<VehicleController>();
-        Ref<VehicleWheel>* slots[] = {&vc->FrontLeftWheelCollider, &vc->FrontRightWheelCollider,
-                                      &vc->RearLeftWheelCollider, &vc->RearRightWheelCollider};
-        for (int i = 0; i < 4; ++i) {
-            auto& w = engine.CreateObject("Wheel", &car).AddComponent<VehicleWheel>();
-            auto link = std::make_unique<ScriptedWheel>();
-            wheels[i] = link.get();
-            wheels[i]->material = "Asphalt";
-            w.SetLink(std::move(link));
-            *slots[i] = w;
-        }
-        auto b = std::make_unique<ScriptedBody>();
-        body = b.get();
-        vc->SetBody(std::move(b));
+        wheels = test::AddFourWheels(engine, *vc);
+        for (auto* w : wheels) w->reading.groundMaterial = "Asphalt";
         vc->groundMaterials = std::make_shared<GroundMaterials>(test::ShippedGrounds());
     }
     void SetUp() override {
@@ -48,8 +34,10 @@ class AdaptationRig : public ::testing::Test {
 
     Engine engine;
     VehicleController* vc = nullptr;
-    ScriptedWheel* wheels[4] = {};
-    ScriptedBody* body = nullptr;
+    std::array<VehicleWheel*, 4> wheels{};
+    // What the body was told, summed over the steps since Clear.
+    BodyCommand& body() { return vc->bodyCommand; }
+    void Clear() { vc->bodyCommand = {}; }
 };
 
 TEST_F(AdaptationRig, DriftSetUpClampsTheTuning) {
@@ -60,7 +48,7 @@ TEST_F(AdaptationRig, DriftSetUpClampsTheTuning) {
     EXPECT_FLOAT_EQ(vc->gearShiftingDelay, 0.15f);
     EXPECT_FALSE(vc->ABS || vc->TCS || vc->ESP || vc->steeringHelper);
     EXPECT_TRUE(vc->tractionHelper);
-    EXPECT_FLOAT_EQ(body->bodyDrag, TheManager::defaultRigidDrag);
+    EXPECT_FLOAT_EQ(*body().drag, TheManager::defaultRigidDrag);
 }
 
 TEST_F(AdaptationRig, GroundDecidesDragGripAndTheSlowDriftTorque) {
@@ -69,32 +57,32 @@ TEST_F(AdaptationRig, GroundDecidesDragGripAndTheSlowDriftTorque) {
     engine.Frame(0.0f);  // Start: the torque pair, the wheels created
     EXPECT_FLOAT_EQ(vc->driftEngineTorque, 1300);
     for (auto* w : wheels) {
-        w->material = "TerrainSurface";
-        w->weights = {0, 1, 0, 0};
+        w->reading.groundMaterial = "TerrainSurface";
+        w->reading.textureWeights = {0, 1, 0, 0};
     }
     vc->PhysicsStep(0.02f);
     EXPECT_FLOAT_EQ(vc->offroadValue, 1);
-    EXPECT_FLOAT_EQ(body->bodyDrag, 0.3f);
-    EXPECT_FLOAT_EQ(wheels[0]->fwdCurve.stiffness, 0.7f);  // the grass entry
-    for (auto* w : wheels) w->grounded = false;
+    EXPECT_FLOAT_EQ(*body().drag, 0.3f);
+    EXPECT_FLOAT_EQ(wheels[0]->command.forwardFriction.stiffness, 0.7f);  // the grass entry
+    for (auto* w : wheels) w->reading = {};                               // in the air
     vc->PhysicsStep(0.02f);
     EXPECT_FLOAT_EQ(vc->offroadValue, 0);
-    EXPECT_FLOAT_EQ(body->bodyDrag, TheManager::defaultRigidDrag);
+    EXPECT_FLOAT_EQ(*body().drag, TheManager::defaultRigidDrag);
     // Airborne wheels fall back to their own grip; 1.1 × forward on the driven rear axle.
-    EXPECT_FLOAT_EQ(wheels[2]->fwdCurve.stiffness, 1.1f);
-    EXPECT_FLOAT_EQ(wheels[0]->fwdCurve.stiffness, 1.0f);
-    EXPECT_FLOAT_EQ(wheels[0]->wheelMass, 1200.0f / 15);
+    EXPECT_FLOAT_EQ(wheels[2]->command.forwardFriction.stiffness, 1.1f);
+    EXPECT_FLOAT_EQ(wheels[0]->command.forwardFriction.stiffness, 1.0f);
+    EXPECT_FLOAT_EQ(wheels[0]->command.mass, 1200.0f / 15);
 
     // A slow drift takes 1.3 × the torque; a fast one the normal torque.
     for (auto* w : wheels) {
-        w->grounded = true;
-        w->sideSlip = 0.4f;
+        w->reading.grounded = true;
+        w->reading.sidewaysSlip = 0.4f;
     }
-    body->speed = 30 / 3.6f;
+    vc->bodyReading.speed = 30 / 3.6f;
     vc->PhysicsStep(0.02f);
     vc->PhysicsStep(0.02f);
     EXPECT_FLOAT_EQ(vc->engineTorque, 1300);
-    body->speed = 40 / 3.6f;
+    vc->bodyReading.speed = 40 / 3.6f;
     vc->PhysicsStep(0.02f);
     vc->PhysicsStep(0.02f);
     EXPECT_FLOAT_EQ(vc->engineTorque, 1000);
@@ -104,17 +92,17 @@ TEST_F(AdaptationRig, SuddenStopIsReportedOnceUntilRearmed) {
     Make();
     std::vector<float> stops;
     vc->onSuddenStop = [&](float drop) { stops.push_back(drop); };
-    body->vel = Vec3(0, 0, 20);
+    vc->bodyReading.velocity = Vec3(0, 0, 20);
     vc->PhysicsStep(0.02f);
-    body->vel = Vec3(0, 0, 12);  // -8 m/s in one step
+    vc->bodyReading.velocity = Vec3(0, 0, 12);  // -8 m/s in one step
     vc->PhysicsStep(0.02f);
-    body->vel = Vec3(0, 0, 5);  // -7 again: still disarmed
+    vc->bodyReading.velocity = Vec3(0, 0, 5);  // -7 again: still disarmed
     vc->PhysicsStep(0.02f);
     ASSERT_EQ(stops.size(), 1u);
     EXPECT_FLOAT_EQ(stops[0], 8);
-    body->vel = Vec3(0, 0, 5);  // a calm step re-arms
+    vc->bodyReading.velocity = Vec3(0, 0, 5);  // a calm step re-arms
     vc->PhysicsStep(0.02f);
-    body->vel = Vec3(0, 0, -1);  // horizontal speed 1: a drop of 4 is not a crash
+    vc->bodyReading.velocity = Vec3(0, 0, -1);  // horizontal speed 1: a drop of 4 is not a crash
     vc->PhysicsStep(0.02f);
     EXPECT_EQ(stops.size(), 1u);
 }
@@ -126,10 +114,10 @@ TEST_F(AdaptationRig, BurnedTyresThrowRimSparksInsteadOfSmoke) {
     ParticleSystem& rl = sparks.AddComponent<ParticleSystem>();
     rl.emissionEnabled = false;
     vc->rimSparkleRL = rl;
-    wheels[2]->sideSlip = 0.6f;  // the rear left slides
+    wheels[2]->reading.sidewaysSlip = 0.6f;  // the rear left slides
     vc->PhysicsStep(0.02f);
     EXPECT_TRUE(rl.emissionEnabled);
-    wheels[2]->sideSlip = 0;
+    wheels[2]->reading.sidewaysSlip = 0;
     vc->PhysicsStep(0.02f);
     EXPECT_FALSE(rl.emissionEnabled);
     TheManager::burnedTires = false;
@@ -137,18 +125,18 @@ TEST_F(AdaptationRig, BurnedTyresThrowRimSparksInsteadOfSmoke) {
 
 TEST_F(AdaptationRig, AirborneCarIsPushedDownUnlessTheGameSaysNo) {
     Make();
-    for (auto* w : wheels) w->grounded = false;
+    for (auto* w : wheels) w->reading.grounded = false;
     vc->PhysicsStep(0.02f);
-    EXPECT_NEAR(body->force.y, 600 * -9.81f, 1e-2f);
-    body->Clear();
+    EXPECT_NEAR(body().force.y, 600 * -9.81f, 1e-2f);
+    Clear();
     TheManager::dontApplyDownforce = true;
     vc->PhysicsStep(0.02f);
-    EXPECT_FLOAT_EQ(body->force.y, 0);
+    EXPECT_FLOAT_EQ(body().force.y, 0);
     TheManager::dontApplyDownforce = false;
-    body->Clear();
-    for (auto* w : wheels) w->grounded = true;
+    Clear();
+    for (auto* w : wheels) w->reading.grounded = true;
     vc->PhysicsStep(0.02f);
-    EXPECT_FLOAT_EQ(body->force.y, 0);
+    EXPECT_FLOAT_EQ(body().force.y, 0);
 }
 
 TEST_F(AdaptationRig, WheelsGetNitrousOnlyOnTheTermsTheTankIsUsedOn) {

@@ -6,7 +6,6 @@
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
 #include "state/the_manager.h"
-#include "vehicle/scripted_links.h"
 #include "vehicle/vehicle_camera.h"
 #include "vehicle/vehicle_camera_config.h"
 #include "vehicle/vehicle_controller.h"
@@ -15,8 +14,6 @@
 namespace sl {
 namespace {
 
-using test::ScriptedBody;
-
 class CameraRig : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -24,9 +21,6 @@ class CameraRig : public ::testing::Test {
         TheManager::driftMode = false;
         car = &engine.CreateObject("Car");
         vc = &car->AddComponent<VehicleController>();
-        auto b = std::make_unique<ScriptedBody>();
-        body = b.get();
-        vc->SetBody(std::move(b));
         GameObject& rig = engine.CreateObject("Rig");
         GameObject& pivot = engine.CreateObject("Pivot", &rig);
         Camera& c = pivot.AddComponent<Camera>();
@@ -36,13 +30,12 @@ class CameraRig : public ::testing::Test {
         cam->SetPlayerCar(*car);
     }
     void Drive(float kmh, int frames, float dt = 1.0f / 60) {
-        body->forward = kmh / 3.6f;
+        vc->bodyReading.forwardSpeed = kmh / 3.6f;
         for (int i = 0; i < frames; ++i) cam->Follow(dt);
     }
     Engine engine;
     GameObject* car = nullptr;
     VehicleController* vc = nullptr;
-    ScriptedBody* body = nullptr;
     VehicleCamera* cam = nullptr;
 };
 
@@ -74,10 +67,10 @@ TEST_F(CameraRig, ReversingFastSwingsRoundSlowStaysBehind) {
 }
 
 TEST_F(CameraRig, LongFramesZeroFramesAndBrokenReadingsStayFinite) {
-    body->forward = NAN;
+    vc->bodyReading.forwardSpeed = NAN;
     vc->acceleration = INFINITY;
     for (float dt : {0.0f, -1.0f, NAN, 5.0f, 1e6f}) cam->Follow(dt);
-    body->forward = 30;
+    vc->bodyReading.forwardSpeed = 30;
     vc->acceleration = 50;
     for (int i = 0; i < 20; ++i) cam->Follow(2.0f);
     CollisionHit hit;

@@ -5,7 +5,6 @@
 #include "platform/core/engine.h"
 #include "platform/render/mesh_renderer.h"
 #include "state/the_manager.h"
-#include "vehicle/scripted_links.h"
 #include "vehicle/vehicle_controller.h"
 
 namespace sl {
@@ -29,7 +28,6 @@ class DamageRig : public ::testing::Test {
         GameObject& rim = engine.CreateObject("Rim", &wheel);
         rim.AddComponent<MeshFilter>(Mesh::Cylinder(0.3f, 0.2f));
         vc->FrontLeftWheelCollider = wheel.AddComponent<VehicleWheel>();
-        vc->FrontLeftWheelCollider->SetLink(std::make_unique<test::ScriptedWheel>());
         vc->onDamage = [this](float s) { reported.push_back(s); };
         vc->SetUpDeformation();
     }

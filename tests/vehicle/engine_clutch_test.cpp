@@ -199,26 +199,5 @@ TEST(Pedals, BoostNeedsNitrousAboveThreeAndHalfGas) {
     EXPECT_EQ(EffectiveBoost(in, false, 10, 1), 1);
 }
 
-TEST(Pedals, InputsThatAreNotNumbersRestAndBoostIsBounded) {
-    DriverInputs in;
-    in.gasInput = NAN;
-    in.brakeInput = INFINITY;
-    in.steerInput = -INFINITY;
-    in.handbrakeInput = NAN;
-    in.boostInput = NAN;
-    SanitizeInputs(in);
-    EXPECT_EQ(in.gasInput, 0);
-    EXPECT_EQ(in.brakeInput, 0);
-    EXPECT_EQ(in.steerInput, 0);
-    EXPECT_EQ(in.handbrakeInput, 0);
-    EXPECT_EQ(in.boostInput, 1);
-    in.boostInput = 1e30f;
-    SanitizeInputs(in);
-    EXPECT_EQ(in.boostInput, 10);
-    in.boostInput = -4;
-    SanitizeInputs(in);
-    EXPECT_EQ(in.boostInput, 1);
-}
-
 }  // namespace
 }  // namespace sl

@@ -9,8 +9,8 @@
 #include "vehicle/ground_content.h"
 #include "vehicle/nitrous.h"
 #include "vehicle/offroad.h"
-#include "vehicle/scripted_links.h"
 #include "vehicle/turbo.h"
+#include "vehicle/vehicle_rig.h"
 #include "vehicle/vehicle_settings.h"
 #include "vehicle/vehicle_wheel.h"
 
@@ -19,17 +19,14 @@
 namespace sl {
 namespace {
 
-using test::ScriptedBody;
-using test::ScriptedWheel;
-
 TEST(Offroad, CountsWheelsByGroundAndGivesDragAndVolume) {
     const GroundMaterials g = test::ShippedGrounds();
     OffroadState s;
     WheelGroundCount counts[4];
-    ScriptedWheel w[4];
-    w[0].material = w[1].material = "DirtRoad";
-    w[2].material = w[3].material = "Asphalt";
-    for (int i = 0; i < 4; ++i) CountWheelGround(s, counts[i], w[i].groundMaterial(), w[i], g);
+    WheelReading w[4];
+    w[0].groundMaterial = w[1].groundMaterial = "DirtRoad";
+    w[2].groundMaterial = w[3].groundMaterial = "Asphalt";
+    for (int i = 0; i < 4; ++i) CountWheelGround(s, counts[i], w[i], g);
     EXPECT_FLOAT_EQ(s.sandValue, 0.5f);
     EXPECT_FLOAT_EQ(s.offroadValue, 0);
     EXPECT_FLOAT_EQ(OffroadDrag(0.1f, s, 1), 0.1f);  // sand alone adds no drag
@@ -37,12 +34,12 @@ TEST(Offroad, CountsWheelsByGroundAndGivesDragAndVolume) {
     EXPECT_TRUE(IsOffroad(s));
 
     // Counting again the same ground changes nothing; leaving it takes the wheels off.
-    for (int i = 0; i < 4; ++i) CountWheelGround(s, counts[i], w[i].groundMaterial(), w[i], g);
+    for (int i = 0; i < 4; ++i) CountWheelGround(s, counts[i], w[i], g);
     EXPECT_FLOAT_EQ(s.sandValue, 0.5f);
     for (int i = 0; i < 4; ++i) {
-        w[i].material = "TerrainSurface";
-        w[i].weights = {0, 1, 0, 0};  // grass texture: not sand
-        CountWheelGround(s, counts[i], w[i].groundMaterial(), w[i], g);
+        w[i].groundMaterial = "TerrainSurface";
+        w[i].textureWeights = {0, 1, 0, 0};  // grass texture: not sand
+        CountWheelGround(s, counts[i], w[i], g);
     }
     EXPECT_FLOAT_EQ(s.sandValue, 0);
     EXPECT_FLOAT_EQ(s.offroadValue, 1);
@@ -57,11 +54,11 @@ TEST(Offroad, CountsWheelsByGroundAndGivesDragAndVolume) {
     EXPECT_TRUE(std::isfinite(OffroadDrag(0.1f, s, NAN)));
 
     // Sand texture (0 or 3) on the terrain counts as sand too; in the air nothing counts.
-    w[0].weights = {0, 0, 0, 0.9f};
-    CountWheelGround(s, counts[0], w[0].groundMaterial(), w[0], g);
+    w[0].textureWeights = {0, 0, 0, 0.9f};
+    CountWheelGround(s, counts[0], w[0], g);
     EXPECT_FLOAT_EQ(s.sandValue, 0.25f);
-    w[0].grounded = false;
-    CountWheelGround(s, counts[0], w[0].groundMaterial(), w[0], g);
+    w[0] = {};  // in the air
+    CountWheelGround(s, counts[0], w[0], g);
     EXPECT_FLOAT_EQ(s.sandValue, 0);
     EXPECT_FLOAT_EQ(s.offroadValue, 0.75f);
 }
@@ -144,67 +141,66 @@ TEST(Turbo, BlowOffClipFollowsTheTurboLevel) {
 }
 
 TEST(ChassisAids, AirborneRightingTurnsUprightAndPushesDown) {
-    ScriptedBody b;
-    b.rot = AngleAxis(30, kVecForward);  // rolled 30° about the forward axis
-    ApplyAirborneRighting(b, 0.3f, 2, true);
+    BodyReading b;
+    BodyCommand out;
+    b.rotation = AngleAxis(30, kVecForward);  // rolled 30° about the forward axis
+    ApplyAirborneRighting(b, out, 0.3f, 2, true);
     // The torque turns the up vector back towards the world's up: about -forward here.
-    EXPECT_LT(glm::dot(b.torque, b.rot * kVecForward), 0);
-    EXPECT_NEAR(glm::dot(b.force, b.rot * kVecUp), 600 * -9.81f, 1e-2f);
-    b.Clear();
-    b.rot = QuatIdentity();
-    ApplyAirborneRighting(b, 0.3f, 0, false);  // no righting speed: no torque, no NaN
-    EXPECT_EQ(b.torque, Vec3(0));
-    EXPECT_EQ(b.force, Vec3(0));
+    EXPECT_LT(glm::dot(out.torque, b.rotation * kVecForward), 0);
+    EXPECT_NEAR(glm::dot(out.force, b.rotation * kVecUp), 600 * -9.81f, 1e-2f);
+    out = {};
+    b.rotation = QuatIdentity();
+    ApplyAirborneRighting(b, out, 0.3f, 0, false);  // no righting speed: no torque, no NaN
+    EXPECT_EQ(out.torque, Vec3(0));
+    EXPECT_EQ(out.force, Vec3(0));
 }
 
 TEST(ChassisAids, AntiRollPushesTheCompressedSideUp) {
-    ScriptedWheel fl, fr, rl, rr;
     VehicleWheel* w[4];
     Engine engine;
     GameObject& car = engine.CreateObject("Car");
-    ScriptedWheel* links[4] = {&fl, &fr, &rl, &rr};
-    for (int i = 0; i < 4; ++i) {
-        w[i] = &engine.CreateObject("W", &car).AddComponent<VehicleWheel>();
-        auto l = std::make_unique<ScriptedWheel>();
-        links[i] = l.get();
-        w[i]->SetLink(std::move(l));
-    }
-    links[0]->travel = 0.2f;  // front left compressed
-    links[1]->travel = 0.6f;
+    for (int i = 0; i < 4; ++i) w[i] = &test::AddGroundedWheel(engine, car);
+    w[0]->reading.suspensionTravel = 0.2f;  // front left compressed
+    w[1]->reading.suspensionTravel = 0.6f;
     ApplyAntiRoll(w[0], w[1], w[2], w[3], 5000, 5000, 0);
-    EXPECT_FLOAT_EQ(links[0]->upForce, 2000);  // -(0.2 - 0.6) × 5000
-    EXPECT_FLOAT_EQ(links[1]->upForce, -2000);
-    EXPECT_FLOAT_EQ(links[2]->upForce, 0);
-    links[1]->grounded = false;  // in the air: travel 1, and no push on the airborne wheel
+    EXPECT_FLOAT_EQ(w[0]->command.upForce, 2000);  // -(0.2 - 0.6) × 5000
+    EXPECT_FLOAT_EQ(w[1]->command.upForce, -2000);
+    EXPECT_FLOAT_EQ(w[2]->command.upForce, 0);
+    w[1]->reading = {};  // in the air: travel 1, and no push on the airborne wheel
     ApplyAntiRoll(w[0], w[1], w[2], w[3], 5000, 5000, 0);
-    EXPECT_FLOAT_EQ(links[0]->upForce, 2000 + 4000);
-    EXPECT_FLOAT_EQ(links[1]->upForce, -2000);
+    EXPECT_FLOAT_EQ(w[0]->command.upForce, 2000 + 4000);  // pushes add up until handed over
+    EXPECT_FLOAT_EQ(w[1]->command.upForce, -2000);
 }
 
 TEST(ChassisAids, OverturnedCarIsResetAfterThreeSeconds) {
-    ScriptedBody b;
-    b.pos = Vec3(5, 1, 5);
-    b.rot = EulerToQuat(Vec3(0, 45, 90));
+    BodyReading b;
+    BodyCommand out;
+    b.position = Vec3(5, 1, 5);
+    b.rotation = EulerToQuat(Vec3(0, 45, 90));
     AutoResetState s;
     int frames = 0;
-    while (!StepAutoReset(s, b, 2, true, 0.1f) && frames < 100) ++frames;
+    while (!StepAutoReset(s, b, out, 2, true, 0.1f) && frames < 100) ++frames;
     EXPECT_EQ(frames, 30);  // a little over 3 s
-    EXPECT_NEAR(b.pos.y, 4, 1e-5f);
-    const Vec3 e = QuatToEuler(b.rot);
+    ASSERT_TRUE(out.teleport);
+    EXPECT_NEAR(out.teleport->position.y, 4, 1e-5f);
+    const Vec3 e = QuatToEuler(out.teleport->rotation);
     EXPECT_NEAR(e.y, 45, 1e-3f);
     EXPECT_NEAR(std::fmin(e.z, 360 - e.z), 0, 1e-3f);
     // Fast, kinematic or switched off: no reset.
-    b.rot = EulerToQuat(Vec3(0, 0, 90));
+    out = {};
+    b.rotation = EulerToQuat(Vec3(0, 0, 90));
     AutoResetState t;
-    for (int i = 0; i < 100; ++i) StepAutoReset(t, b, 10, true, 0.1f);
-    for (int i = 0; i < 100; ++i) StepAutoReset(t, b, 2, false, 0.1f);
-    EXPECT_EQ(b.teleports, 1);
+    for (int i = 0; i < 100; ++i) StepAutoReset(t, b, out, 10, true, 0.1f);
+    for (int i = 0; i < 100; ++i) StepAutoReset(t, b, out, 2, false, 0.1f);
+    b.kinematic = true;
+    for (int i = 0; i < 100; ++i) StepAutoReset(t, b, out, 2, true, 0.1f);
+    EXPECT_FALSE(out.teleport);
 }
 
 TEST(ChassisAids, TractionHelperLoosensWheelsSteeringAgainstTheSlide) {
-    ScriptedBody b;
-    b.vel = Vec3(3, 0, 10);  // sliding to the right of the heading
-    b.angular = Vec3(0, 1, 0);
+    BodyReading b;
+    b.velocity = Vec3(3, 0, 10);  // sliding to the right of the heading
+    b.angularVelocity = Vec3(0, 1, 0);
     TractionHelperState s;
     s.tractionHelperStrength = 0.5f;
     TractionHelperStep(s, b);
@@ -266,7 +262,7 @@ TEST(WheelGrip, DriftFrictionFallsWithSidewaysSpeed) {
     for (Case c :
          {Case{0, false, 1, 0.75f, 1, 0.75f}, Case{5, false, 0.75f, 0.625f, 0.75f, 0.625f},
           Case{20, false, 0.1f, 0.1f, 0.5f, 0.5f}, Case{20, true, 0.75f, 0.75f, 0.45f, 0.45f}}) {
-        LinkFrictionCurve f, s;
+        WheelFrictionCurve f, s;
         s.stiffness = 1;
         DriftFriction(f, s, c.x, c.rear, w);
         EXPECT_FLOAT_EQ(f.extremumValue, c.fwdExt) << c.x;
@@ -280,9 +276,7 @@ TEST(WheelGrip, DriftFrictionFallsWithSidewaysSpeed) {
 TEST(WheelGrip, FullForwardGripBetween16And34Kmh) {
     Engine engine;
     VehicleWheel& w = engine.CreateObject("W").AddComponent<VehicleWheel>();
-    auto link = std::make_unique<ScriptedWheel>();
-    link->fwdCurve.stiffness = 0.8f;
-    w.SetLink(std::move(link));
+    w.command.forwardFriction.stiffness = 0.8f;
     w.CreateWheel(1200, true);
     EXPECT_FLOAT_EQ(w.defaultOrgForwardStiffnes, 0.88f);
     for (float kmh : {0.0f, 16.0f, 34.0f, 100.0f}) {

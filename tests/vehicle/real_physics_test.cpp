@@ -11,8 +11,8 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "state/the_manager.h"
-#include "vehicle/physics_links.h"
 #include "vehicle/vehicle_controller.h"
+#include "vehicle/vehicle_physics.h"
 
 namespace sl {
 namespace {

@@ -2,17 +2,14 @@
 
 #include <cmath>
 
-#include "car/stock_car_properties.h"
 #include "platform/core/engine.h"
+#include "platform/input/controls.h"
 #include "state/the_manager.h"
-#include "vehicle/scripted_links.h"
 #include "vehicle/vehicle_controller.h"
+#include "vehicle/vehicle_rig.h"
 
 namespace sl {
 namespace {
-
-using test::ScriptedBody;
-using test::ScriptedWheel;
 
 class VehicleRig : public ::testing::Test {
   protected:
@@ -21,18 +18,7 @@ class VehicleRig : public ::testing::Test {
         TheManager::scp = nullptr;
         GameObject& car = engine.CreateObject("Car");
         vc = &car.AddComponent<VehicleController>();
-        Ref<VehicleWheel>* slots[] = {&vc->FrontLeftWheelCollider, &vc->FrontRightWheelCollider,
-                                      &vc->RearLeftWheelCollider, &vc->RearRightWheelCollider};
-        for (int i = 0; i < 4; ++i) {
-            auto& w = engine.CreateObject("Wheel", &car).AddComponent<VehicleWheel>();
-            auto link = std::make_unique<ScriptedWheel>();
-            wheels[i] = link.get();
-            w.SetLink(std::move(link));
-            *slots[i] = w;
-        }
-        auto b = std::make_unique<ScriptedBody>();
-        body = b.get();
-        vc->SetBody(std::move(b));
+        wheels = test::AddFourWheels(engine, *vc);
         vc->wheelTypeChoise = WheelType::AWD;
         vc->engineTorque = 1000;
     }
@@ -41,9 +27,9 @@ class VehicleRig : public ::testing::Test {
     // Steps with the body and wheels rolling at `kmh` (negative backwards).
     void Run(int steps, float kmh, float dt = 0.02f) {
         for (int i = 0; i < steps; ++i) {
-            body->speed = std::fabs(kmh) / 3.6f;
-            body->forward = kmh / 3.6f;
-            for (auto* w : wheels) w->wheelRpm = kmh / 3.6f / w->wheelRadius * 60 / 6.2832f;
+            vc->bodyReading.speed = std::fabs(kmh) / 3.6f;
+            vc->bodyReading.forwardSpeed = kmh / 3.6f;
+            for (auto* w : wheels) w->reading.rpm = kmh / 3.6f / w->reading.radius * 60 / 6.2832f;
             vc->PhysicsStep(dt);
             vc->FrameStep(dt);
         }
@@ -51,8 +37,7 @@ class VehicleRig : public ::testing::Test {
 
     Engine engine;
     VehicleController* vc = nullptr;
-    ScriptedWheel* wheels[4] = {};
-    ScriptedBody* body = nullptr;
+    std::array<VehicleWheel*, 4> wheels{};
 };
 
 TEST_F(VehicleRig, StartsEngineDrivesAllFourWheelsAndShiftsUp) {
@@ -60,8 +45,8 @@ TEST_F(VehicleRig, StartsEngineDrivesAllFourWheelsAndShiftsUp) {
     ASSERT_TRUE(vc->engineRunning);
     vc->gasInput = 1;
     Run(30, 0);
-    for (auto* w : wheels) EXPECT_GT(w->motor, 0);
-    EXPECT_FLOAT_EQ(wheels[0]->motor, wheels[2]->motor);
+    for (auto* w : wheels) EXPECT_GT(w->command.motorTorque, 0);
+    EXPECT_FLOAT_EQ(wheels[0]->command.motorTorque, wheels[2]->command.motorTorque);
     Run(20, 32);
     EXPECT_EQ(vc->currentGear, 1);
     EXPECT_EQ(vc->direction, 1);
@@ -74,7 +59,7 @@ TEST_F(VehicleRig, BrakePedalEngagesReverseAndReleasingReturnsForward) {
     EXPECT_EQ(vc->direction, -1);
     EXPECT_EQ(vc->currentGear, 0);
     Run(30, -5);  // the brake pedal now drives backwards
-    EXPECT_LT(wheels[2]->motor, 0);
+    EXPECT_LT(wheels[2]->command.motorTorque, 0);
     vc->brakeInput = 0;
     Run(30, -2);  // rolling back at 0.56 m/s: forward again
     EXPECT_EQ(vc->direction, 1);
@@ -100,38 +85,39 @@ TEST_F(VehicleRig, GearChangeTellsTheHudAndTheRearLights) {
 }
 
 TEST_F(VehicleRig, WreckedCarGetsNoPedals) {
-    GameObject& keeper = engine.CreateObject("Keeper");
-    auto& scp = keeper.AddComponent<StockCarProperties>();
-    scp.hp = 0;
-    TheManager::scp = scp;
+    vc->isWrecked = [] { return true; };  // the car side says so (no hit points left)
     Run(60, 0);
     vc->gasInput = 1;
     vc->brakeInput = 1;
     Run(5, 30);
     EXPECT_EQ(vc->gasInput, 0);
     EXPECT_EQ(vc->brakeInput, 0);
-    for (auto* w : wheels) EXPECT_EQ(w->brake, 0);
-    EXPECT_EQ(body->push, 0);
+    for (auto* w : wheels) EXPECT_EQ(w->command.brakeTorque, 0);
+    EXPECT_EQ(vc->bodyCommand.relativeForce.z, 0);
 }
 
 TEST_F(VehicleRig, BrokenInputsAndLongOrZeroStepsLeaveEveryOutputANumber) {
     Run(60, 0);
-    vc->gasInput = NAN;
-    vc->steerInput = INFINITY;
-    vc->boostInput = 1e30f;
+    // Broken values come in where every input enters, the driver's record.
+    Controls& c = engine.controls();
+    c.Set("gas", NAN);
+    c.Set("steer", INFINITY);
+    c.Set("nitro", 1e30f);
+    vc->Drive(DriverInput::FromControls(c));
     vc->useNOS = true;
     Run(3, 50, 0);     // zero steps: nothing moves
     Run(3, 50, 0.5f);  // long steps
-    vc->gasInput = 1e9f;
+    c.Set("gas", 1e9f);
+    vc->Drive(DriverInput::FromControls(c));
     Run(10, 1e6f, 0.1f);
     for (auto* w : wheels) {
-        EXPECT_TRUE(std::isfinite(w->motor));
-        EXPECT_TRUE(std::isfinite(w->brake));
-        EXPECT_TRUE(std::isfinite(w->steer));
-        EXPECT_GE(w->brake, 0);
+        EXPECT_TRUE(std::isfinite(w->command.motorTorque));
+        EXPECT_TRUE(std::isfinite(w->command.brakeTorque));
+        EXPECT_TRUE(std::isfinite(w->command.steerAngle));
+        EXPECT_GE(w->command.brakeTorque, 0);
     }
     EXPECT_TRUE(std::isfinite(vc->engineRPM));
-    EXPECT_TRUE(std::isfinite(body->push));
+    EXPECT_TRUE(std::isfinite(vc->bodyCommand.relativeForce.z));
 }
 
 TEST_F(VehicleRig, GarageCarsStandStill) {
@@ -139,7 +125,7 @@ TEST_F(VehicleRig, GarageCarsStandStill) {
     vc->gasInput = 1;
     Run(100, 0);
     EXPECT_FALSE(vc->engineRunning);
-    for (auto* w : wheels) EXPECT_EQ(w->motor, 0);
+    for (auto* w : wheels) EXPECT_EQ(w->command.motorTorque, 0);
     TheManager::menu = false;
 }
 

@@ -12,6 +12,8 @@ struct WheelFrictionCurve {
     // The curve at |slip|, without the stiffness: a smooth rise from (0, 0) to the extremum
     // (flat there), a smooth change to the asymptote (flat at both ends), constant beyond.
     float Evaluate(float slip) const;
+
+    friend bool operator==(const WheelFrictionCurve&, const WheelFrictionCurve&) = default;
 };
 
 // Defaults of a new wheel: forward slip is a ratio, sideways slip an angle in radians.

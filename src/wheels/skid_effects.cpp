@@ -1,4 +1,4 @@
-#include "vehicle/wheel_effects_skid.h"
+#include "wheels/skid_effects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,15 +11,14 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
-#include "race/tyre_smoke.h"
-#include "vehicle/vehicle_wheel.h"
+#include "wheels/tyre_smoke.h"
 
 namespace sl {
 namespace {
 
 constexpr const char* kSkidClip = "Sounds/Skid";
 
-// The colour a ground's preset throws up: tyre smoke is pale grey, the loose grounds their dust.
+// The colour a preset throws up: tyre smoke is pale grey, the loose grounds their dust.
 Color PresetColor(const std::string& preset) {
     if (preset == "GrassDust") return Color(0.45f, 0.5f, 0.3f, 0.45f);
     if (preset == "Dust") return Color(0.55f, 0.45f, 0.33f, 0.5f);
@@ -29,38 +28,32 @@ Color PresetColor(const std::string& preset) {
 
 }  // namespace
 
-void VehicleWheelEffects::Step() {
-    const VehicleWheel* w = wheel.get();
-    if (!w) return;
-    const float threshold = w->groundSlip > 0 ? w->groundSlip : kFallbackSlip;
-    const float slip = std::max(std::fabs(w->forwardSlip()), std::fabs(w->sidewaysSlip()));
-    const float ratio = slip / threshold;
-    slipping_ = w->isGrounded() && std::isfinite(ratio) && ratio >= 1;
+void SkidEffects::Step(const WheelReading& w, const SkidPreset& ground, bool mayStartSound) {
+    const float slip = std::max(std::fabs(w.forwardSlip), std::fabs(w.sidewaysSlip));
+    const float ratio = ground.slip > 0 ? slip / ground.slip : 2.0f;
+    slipping_ = w.grounded && ratio >= 1;
     intensity_ = slipping_ ? std::clamp(ratio * 0.5f, 0.0f, 1.0f) : 0.0f;
-
-    if (slipping_) {
-        const Vec3 contact = w->contactPoint();
-        if (!w->groundParticles.empty()) {
-            ParticleSystem& p = EmitterFor(w->groundParticles);
-            // Where the tyre touches, blowing upwards whatever the car's attitude; a broken
-            // reading leaves the emitter where it last was.
-            if (std::isfinite(contact.x) && std::isfinite(contact.y) && std::isfinite(contact.z))
-                p.transform().SetPosition(contact);
-            p.transform().SetRotation(LookRotation(kVecUp, kVecForward));
-            p.rateOverTime = maxParticleRate * intensity_;
-            if (!p.isEmitting()) p.Play();
-        }
-        StopEmittersExcept(w->groundParticles);
-        trail_.AddPoint(contact);
-        UpdateSound(w->groundSound);
-    } else {
+    if (!slipping_) {
         StopEmittersExcept(std::string());
         trail_.Break();
-        UpdateSound(std::string());
+        StopSound();
+        return;
     }
+    if (!ground.particles.empty()) {
+        ParticleSystem& p = EmitterFor(ground.particles);
+        // Where the tyre touches, blowing upwards whatever the car's attitude.
+        p.transform().SetPosition(w.contactPoint);
+        p.transform().SetRotation(LookRotation(kVecUp, kVecForward));
+        p.rateOverTime = maxParticleRate * intensity_;
+        if (!p.isEmitting()) p.Play();
+        if (burstPerStep > 0) p.Emit(burstPerStep);
+    }
+    StopEmittersExcept(ground.particles);
+    trail_.AddPoint(w.contactPoint);
+    UpdateSound(ground.sound, mayStartSound);
 }
 
-ParticleSystem& VehicleWheelEffects::EmitterFor(const std::string& preset) {
+ParticleSystem& SkidEffects::EmitterFor(const std::string& preset) {
     for (const GroundEmitter& e : emitters_)
         if (ParticleSystem* p = e.system.get(); p && e.preset == preset) return *p;
     ParticleSystem& p =
@@ -69,18 +62,21 @@ ParticleSystem& VehicleWheelEffects::EmitterFor(const std::string& preset) {
     return p;
 }
 
-void VehicleWheelEffects::StopEmittersExcept(const std::string& preset) {
+void SkidEffects::StopEmittersExcept(const std::string& preset) {
     // What is already in the air lives out its time; only the flow stops.
     for (const GroundEmitter& e : emitters_)
         if (ParticleSystem* p = e.system.get(); p && e.preset != preset && p->isEmitting())
             p->Stop();
 }
 
-void VehicleWheelEffects::UpdateSound(const std::string& clipName) {
-    AudioSource* s = skidSound.get();
-    if (!s) return;
+void SkidEffects::UpdateSound(const std::string& clipName, bool mayStart) {
     if (clipName.empty()) {
-        if (s->isPlaying()) s->Stop();
+        StopSound();
+        return;
+    }
+    AudioSource* s = skidSound.get();
+    if (!s) {
+        playing_ = playing_ || mayStart;
         return;
     }
     if (clipName != clipName_) {
@@ -92,10 +88,20 @@ void VehicleWheelEffects::UpdateSound(const std::string& clipName) {
         clipName_ = clipName;
     }
     s->volume = maxVolume * intensity_;
-    if (s->clip && !s->isPlaying()) s->Play();
+    if (mayStart && s->clip && !s->isPlaying()) s->Play();
 }
 
-void VehicleWheelEffects::RefreshTrailMesh() {
+void SkidEffects::StopSound() {
+    playing_ = false;
+    if (AudioSource* s = skidSound.get(); s && s->isPlaying()) s->Stop();
+}
+
+bool SkidEffects::soundPlaying() const {
+    if (const AudioSource* s = skidSound.get()) return s->isPlaying();
+    return playing_;
+}
+
+void SkidEffects::RefreshTrailMesh() {
     if (trail_.version() == drawnVersion_) return;
     drawnVersion_ = trail_.version();
     if (MeshFilter* f = skidMarks.get())
@@ -103,26 +109,35 @@ void VehicleWheelEffects::RefreshTrailMesh() {
     if (MeshRenderer* r = skidMarksRenderer.get()) r->SetEnabled(trail_.quadCount() > 0);
 }
 
-ParticleSystem* VehicleWheelEffects::Emitter(const std::string& preset) const {
+ParticleSystem* SkidEffects::Emitter(const std::string& preset) const {
     for (const GroundEmitter& e : emitters_)
         if (e.preset == preset) return e.system.get();
     return nullptr;
 }
 
-void VehicleWheelEffects::VisitFields(FieldVisitor& v) const {
+void SkidEffects::VisitFields(FieldVisitor& v) const {
     v("slipping", slipping_);
+    v("soundPlaying", soundPlaying());
     v("intensity", intensity_);
     v("trailQuads", int(trail_.quadCount()));
 }
 
-VehicleWheelEffects& AttachWheelEffects(Engine& engine, VehicleWheel& wheel) {
-    GameObject& obj = wheel.gameObject();
-    if (VehicleWheelEffects* existing = obj.GetComponent<VehicleWheelEffects>()) return *existing;
-    VehicleWheelEffects& fx = obj.AddComponent<VehicleWheelEffects>();
-    fx.wheel = wheel;
-    fx.particleMaterial = std::make_shared<Material>("Particles", "Wheel Ground Particles");
+SkidLook DefaultSkidLook() {
+    SkidLook look;
+    look.particles = std::make_shared<Material>("Particles", "Tyre Smoke");
+    look.particles->SetColor(Color(0.82f, 0.82f, 0.84f, 1));
+    look.skidMark = std::make_shared<Material>("Transparent", "Skid Mark");
+    look.skidMark->SetColor(Color(0.04f, 0.04f, 0.04f, 0.55f));
+    look.skidMark->renderQueue = 3000;
+    return look;
+}
 
-    AudioSource& sound = obj.AddComponent<AudioSource>();
+SkidEffects& AttachSkidEffects(Engine& engine, GameObject& wheel, const SkidLook& look) {
+    if (SkidEffects* existing = wheel.GetComponent<SkidEffects>()) return *existing;
+    SkidEffects& fx = wheel.AddComponent<SkidEffects>();
+    fx.particleMaterial = look.particles;
+
+    AudioSource& sound = wheel.AddComponent<AudioSource>();
     sound.loop = true;
     sound.playOnAwake = false;
     sound.volume = 0;
@@ -132,15 +147,13 @@ VehicleWheelEffects& AttachWheelEffects(Engine& engine, VehicleWheel& wheel) {
     fx.skidSound = sound;
 
     // The marks lie in world space, so their object sits at the origin and is nobody's child.
-    const Transform* owner = obj.transform().Parent();
+    const Transform* owner = wheel.transform().Parent();
     GameObject& marks = engine.CreateObject(
-        (owner ? owner->gameObject().name() + " " : std::string()) + obj.name() + " Skid Marks");
-    auto markMaterial = std::make_shared<Material>("Transparent", "Skid Mark");
-    markMaterial->SetColor(Color(0.04f, 0.04f, 0.04f, 0.55f));
-    markMaterial->renderQueue = 3000;
+        (owner ? owner->gameObject().name() + " " : std::string()) + wheel.name() + " Skid Marks");
+    fx.trail() = SkidTrail(256, look.tyreWidth);
     MeshFilter& filter = marks.AddComponent<MeshFilter>(std::make_shared<Mesh>());
     filter.mesh()->name = marks.name();
-    MeshRenderer& renderer = marks.AddComponent<MeshRenderer>(markMaterial);
+    MeshRenderer& renderer = marks.AddComponent<MeshRenderer>(look.skidMark);
     renderer.shadowCastingMode = ShadowCasting::Off;
     renderer.SetEnabled(false);
     fx.skidMarks = filter;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/render/mesh.h"
-#include "race/skid_trail.h"
+#include "wheels/skid_trail.h"
 
 namespace sl {
 namespace {

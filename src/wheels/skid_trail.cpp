@@ -1,4 +1,4 @@
-#include "race/skid_trail.h"
+#include "wheels/skid_trail.h"
 
 #include <algorithm>
 #include <cmath>

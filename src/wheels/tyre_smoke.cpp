@@ -1,4 +1,4 @@
-#include "race/tyre_smoke.h"
+#include "wheels/tyre_smoke.h"
 
 #include "platform/core/engine.h"
 #include "platform/render/particle_system.h"
