@@ -21,7 +21,7 @@ void StepClutch(Clutch& c, const ClutchInputs& in) {
         c.clutchInput = Mathf::Lerp(c.clutchInput, target, k);
     }
     if (in.cutGas || in.handbrakeInput >= 0.1f || in.NGear) c.clutchInput = 1;
-    c.clutchInput = std::isfinite(c.clutchInput) ? Mathf::Clamp01(c.clutchInput) : 1.0f;
+    c.clutchInput = Mathf::Clamp01(c.clutchInput);
 }
 
 void StepLaunch(Clutch& c, float effectiveGas, float frameSeconds) {

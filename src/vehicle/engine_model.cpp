@@ -25,7 +25,6 @@ void StepEngineSpeed(EngineModel& e, const EngineSpeedInputs& in) {
     const float ratio = redLine > 0 ? Mathf::Clamp01(e.rawEngineRPM / redLine) : 0.0f;
     const float k = Mathf::Clamp01(Mathf::Lerp(in.stepSeconds * 5, in.stepSeconds * 50, ratio));
     e.engineRPM += (e.rawEngineRPM - e.engineRPM) * k;
-    if (!std::isfinite(e.engineRPM)) e.engineRPM = e.rawEngineRPM;
 }
 
 void UpdateIdleInput(EngineModel& e) {

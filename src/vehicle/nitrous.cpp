@@ -8,7 +8,6 @@ namespace sl {
 NitrousEvents StepNitrous(NitrousSystem& n, float boostInput, float gasInput, float maxNosTank,
                           float stepSeconds, bool firstSoundPlaying) {
     NitrousEvents e;
-    if (!std::isfinite(n.NoS)) n.NoS = 0;
     const bool wanted = boostInput > 1.5f && gasInput >= 0.8f;
     const float needed = n.nosSet ? kNosStartUnits : kNosRunUnits;
     if (wanted && n.NoS > needed) {

@@ -12,7 +12,6 @@ void UpdateSteeringLock(SteeringModel& s, float speedKmh) {
         t = Mathf::Clamp01(speedKmh / s.highspeedsteerAngleAtspeed);
     else
         t = speedKmh > 0 ? 1.0f : 0.0f;  // the high-speed lock applies as soon as the car moves
-    if (!std::isfinite(t)) t = 0;
     s.steerAngle = Mathf::Lerp(s.orgSteerAngle, s.highspeedsteerAngle, t);
 }
 
@@ -29,12 +28,11 @@ float FrontWheelSteerAngle(const SteeringModel& s, int currentGear) {
     float a = s._steerInput;
     if (s.applyCounterSteering && currentGear != 0) a += s.driftAngle;
     const float lock = std::fabs(s.steerAngle);
-    float angle = Mathf::Clamp(s.steerAngle * a, -lock, lock);
-    return std::isfinite(angle) ? angle : 0.0f;
+    return Mathf::Clamp(s.steerAngle * a, -lock, lock);
 }
 
 void UpdateDriftVariables(SteeringModel& s, float rearRightSidewaysSlip, float speedKmh) {
-    const float slip = std::isfinite(rearRightSidewaysSlip) ? rearRightSidewaysSlip : 0.0f;
+    const float slip = rearRightSidewaysSlip;
     s.driftAngle = speedKmh > 1 && s.driftingNow ? slip * 0.75f : 0.0f;
     s.driftingNow = std::fabs(slip) > 0.25f;
 }

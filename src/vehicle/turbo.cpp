@@ -14,9 +14,9 @@ void StepTurboBoost(TurboSystem& t, float effectiveGas, float engineRPM, float m
     const float target =
         std::fmin(kMaxTurboBoost * (std::pow(g, 10.0f) + std::pow(r, 10.0f)), kMaxTurboBoost);
     const float k = Mathf::Clamp01(stepSeconds * 10);
-    float b = std::isfinite(t.turboBoost) ? t.turboBoost : 0.0f;
+    float b = t.turboBoost;
     b += (target - b) * k;
-    b *= std::isfinite(t.turboLevelMultiplier) ? t.turboLevelMultiplier : 0.0f;
+    b *= t.turboLevelMultiplier;
     t.turboBoost = Mathf::Clamp(b, 0.0f, kMaxTurboBoost);
 }
 

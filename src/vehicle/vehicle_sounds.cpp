@@ -14,7 +14,7 @@
 namespace sl {
 
 float EngineSoundPitchTarget(const EngineSoundTuning& t, float engineRPM) {
-    const float r = std::isfinite(engineRPM) ? Mathf::Clamp01(engineRPM / 7000) : 0.0f;
+    const float r = Mathf::Clamp01(engineRPM / 7000);
     return t.minEngineSoundPitch + (t.maxEngineSoundPitch - t.minEngineSoundPitch) * r;
 }
 
@@ -49,7 +49,7 @@ void StepEngineLayers(EngineLayers& l, const EngineSoundTuning& t, bool engineRu
 }
 
 float WindVolume(float speedKmh, float maxWindSoundVolume) {
-    return Mathf::Clamp01(std::isfinite(speedKmh) ? speedKmh / 300 : 0.0f) * maxWindSoundVolume;
+    return Mathf::Clamp01(speedKmh / 300) * maxWindSoundVolume;
 }
 
 float BrakeVolume(float frontLeftBrakeNm, float frontRightBrakeNm, float brakeTorqueNm,
