@@ -43,7 +43,8 @@ void RaceCarWheels::SetUp(const CarEngineModel& car, RaceCarIo& io) {
 void RaceCarWheels::Read(RaceCarIo& io, Vec3& worldAngularVelocity) {
     if (Rigidbody* body = body_.get()) {
         ReadBody(*body, bodyReading_);
-        io.localVelocity = bodyReading_.ToLocal(bodyReading_.velocity);
+        // In the axes the car is drawn in (the transform's), as the drive train was tuned.
+        io.localVelocity = glm::inverse(body->transform().Rotation()) * bodyReading_.velocity;
         io.mass = bodyReading_.mass;
         worldAngularVelocity = bodyReading_.angularVelocity;
     }

@@ -36,13 +36,17 @@ void VehicleController::SetBody(Rigidbody& body) {
 
 void VehicleController::ReadPhysics() {
     if (const Rigidbody* b = rigidbody.get()) ReadBody(*b, bodyReading);
-    for (VehicleWheel* w : Wheels()) w->Read();
+    for (const Ref<VehicleWheel>* w : {&FrontLeftWheelCollider, &FrontRightWheelCollider,
+                                       &RearLeftWheelCollider, &RearRightWheelCollider})
+        if (*w) (*w)->Read();
     for (const auto& w : ExtraRearWheelsCollider)
         if (w) w->Read();
 }
 
 void VehicleController::WritePhysics() {
-    for (VehicleWheel* w : Wheels()) w->Write();
+    for (const Ref<VehicleWheel>* w : {&FrontLeftWheelCollider, &FrontRightWheelCollider,
+                                       &RearLeftWheelCollider, &RearRightWheelCollider})
+        if (*w) (*w)->Write();
     for (const auto& w : ExtraRearWheelsCollider)
         if (w) w->Write();
     if (Rigidbody* b = rigidbody.get()) ApplyBody(*b, bodyCommand);
