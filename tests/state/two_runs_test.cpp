@@ -19,7 +19,8 @@ int RunScenario(const fs::path& save, const fs::path& scenario) {
 }
 
 TEST(TwoRuns, SecondBootGoesStraightToTheGarage) {
-    fs::path here = fs::path(__FILE__).parent_path();
+    // The scripts live in the source tree; __FILE__ may be relative under a compiler cache.
+    fs::path here = fs::path(SL_TESTS_DIR) / "state";
     fs::path save = fs::temp_directory_path() / ("sl_two_runs_" + std::to_string(::getpid()));
     fs::remove_all(save);
     fs::create_directories(save);
