@@ -4,6 +4,7 @@
 
 #include "platform/core/mathf.h"
 #include "platform/core/noise.h"
+#include "race/car_engine_model.h"
 
 namespace sl {
 namespace {
@@ -46,8 +47,59 @@ float AiCaution(const AiDriverSettings& s, const AiCarState& car, const Vec3& he
     }
 }
 
+AiAvoidance AvoidCarsInTheWay(const AiCarState& car, const Vec3& aim,
+                              std::span<const AiOtherCar> others) {
+    // Race cars are 1.8 m wide and 4.2 m long: centres closer than this side by side touch,
+    // with a little room to spare.
+    constexpr float kLaneHalfWidth = 2.3f;  // m, centre to centre
+    constexpr float kPassOffset = 3.0f;     // m, beside the other car's centre when passing
+    constexpr float kCarLength = 4.4f;      // m, centre to centre nose to tail, with room
+    AiAvoidance out;
+    const Vec3 forward = car.rotation * kVecForward;
+    const float speed = glm::dot(car.velocity, forward);  // m/s along the heading
+    // About one and a half seconds of road, and never less than two car lengths.
+    const float lookAhead = 2 * kCarLength + 1.5f * std::max(speed, 0.0f);
+    const AiOtherCar* nearest = nullptr;
+    Vec3 nearestLocal{0, 0, 0};
+    for (const AiOtherCar& other : others) {
+        const Vec3 local = ToLocal(car, other.position);
+        if (std::abs(local.x) >= kLaneHalfWidth || local.z <= -kCarLength || local.z > lookAhead)
+            continue;
+        // Ahead, only a car we are catching is in the way; alongside, any car is.
+        const float closing = speed - glm::dot(other.velocity, forward);
+        if (local.z > kCarLength && closing <= 0.5f) continue;
+        if (!nearest || std::abs(local.z) < std::abs(nearestLocal.z)) {
+            nearest = &other;
+            nearestLocal = local;
+        }
+    }
+    if (!nearest) return out;
+    out.active = true;
+    const Vec3 aimLocal = ToLocal(car, aim);
+    // Pass on the side we are already on, which needs the least steering and does not change
+    // from step to step; from straight behind, on the side the road goes.
+    float side = nearestLocal.x < 0 ? 1.0f : -1.0f;
+    if (std::abs(nearestLocal.x) < 0.3f) side = aimLocal.x >= nearestLocal.x ? 1.0f : -1.0f;
+    const float besideX = nearestLocal.x + side * kPassOffset;
+    Vec3 goal = aimLocal;
+    goal.x = side > 0 ? std::max(aimLocal.x, besideX) : std::min(aimLocal.x, besideX);
+    // Ahead, steer for the point beside it; alongside, keep to our side of it.
+    if (nearestLocal.z > 0) goal.z = std::max(nearestLocal.z, 1.0f);
+    out.aim = car.position + car.rotation * goal;
+    // Too close to steer round in time: no faster than the other car until there is room.
+    const float gap = nearestLocal.z - kCarLength;
+    if (nearestLocal.z > 0 && std::abs(nearestLocal.x) < kLaneHalfWidth - 0.3f &&
+        gap < 2 + 0.5f * std::max(speed, 0.0f)) {
+        const float otherSpeed = std::max(glm::dot(nearest->velocity, forward), 0.0f);
+        out.capped = true;
+        out.maxSpeed = otherSpeed * kMphPerMps;
+    }
+    return out;
+}
+
 AiDecision DecideAiInput(const AiDriverSettings& s, const AiGiveWay& giveWay, float randomPerlin,
-                         const AiCarState& car, const AiTargetPose& target, double timeSeconds) {
+                         const AiCarState& car, const AiTargetPose& target, double timeSeconds,
+                         std::span<const AiOtherCar> others) {
     AiDecision out;
     const float t = static_cast<float>(timeSeconds);
 
@@ -65,7 +117,11 @@ AiDecision DecideAiInput(const AiDriverSettings& s, const AiGiveWay& giveWay, fl
         const float wander = 2 * PerlinNoise(t * s._lateralWanderSpeed, randomPerlin) - 1;
         offset = target.right * (wander * s._lateralWanderDistance);
     }
-    const Vec3 aim = target.position + offset;
+    Vec3 aim = target.position + offset;
+    if (const AiAvoidance avoid = AvoidCarsInTheWay(car, aim, others); avoid.active) {
+        aim = avoid.aim;
+        if (avoid.capped) desired = std::min(desired, avoid.maxSpeed);
+    }
     out.desiredSpeed = desired;
 
     const float speed = car.currentSpeed;
