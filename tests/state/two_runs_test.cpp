@@ -19,7 +19,9 @@ int RunScenario(const fs::path& save, const fs::path& scenario) {
 }
 
 TEST(TwoRuns, SecondBootGoesStraightToTheGarage) {
-    fs::path here = fs::path(__FILE__).parent_path();
+    // Not __FILE__: a compiler cache may record it relative to a directory the test does not
+    // run in.
+    fs::path here = fs::path(SL_TEST_DATA).parent_path() / "state";
     fs::path save = fs::temp_directory_path() / ("sl_two_runs_" + std::to_string(::getpid()));
     fs::remove_all(save);
     fs::create_directories(save);
