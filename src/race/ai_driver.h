@@ -70,7 +70,7 @@ struct AiAvoidance {
     bool active = false;
     Vec3 aim{0, 0, 0};    // world
     bool capped = false;  // the speed limit applies
-    float maxSpeed = 0;   // speed-reading units
+    float maxSpeed = 0;   // speed-reading units; negative: back away from it
 };
 
 // Looks for the nearest race car in the lane ahead that this car is catching, or one alongside

@@ -151,6 +151,20 @@ TEST(AiDriver, SteersRoundACarInTheWay) {
             EXPECT_FLOAT_EQ(a.maxSpeed, 0);
         }
     }
+    // Off our heading but on the line to the aim point: still in the way.
+    const AiOtherCar onTheWay[] = {{{4, 0, 10}, {0, 0, 0}}};
+    EXPECT_TRUE(AvoidCarsInTheWay(me, {10, 0, 20}, onTheWay).active);
+    EXPECT_FALSE(AvoidCarsInTheWay(me, {-10, 0, 20}, onTheWay).active);
+
+    // Standing nose to tail behind a stopped car: it backs away to make room to steer out.
+    AiCarState stuck = Car(0, 0);
+    const AiOtherCar touching[] = {{{0.2f, 0, 4.8f}, {0, 0, 0}}};
+    const AiAvoidance back = AvoidCarsInTheWay(stuck, aim, touching);
+    EXPECT_TRUE(back.capped);
+    EXPECT_LT(back.maxSpeed, 0);
+    AiDriverSettings plain;
+    EXPECT_GT(DecideAiInput(plain, {}, 7, stuck, TargetAt(0, 40), 1, touching).control.brake, 0.8f);
+
     // Through the driver: the stopped car just ahead brakes it.
     AiDriverSettings s;
     s._lateralWanderDistance = 0;

@@ -170,6 +170,19 @@ TEST(RaceKeyboard, WithNoInputThePlayersCarStaysOnItsGridSlot) {
         EXPECT_GT(t.race.trackers[i]->_progressDistance, 1000) << i;  // they went on racing
 }
 
+// A computer driver that ends up nose to tail behind the parked player backs off until it
+// has room and drives round, without pushing it.
+TEST(RaceKeyboard, ComputerDriverStuckBehindTheParkedPlayerBacksOffAndDrivesRound) {
+    KeyboardRace t;
+    CarEngine& keller = *t.race.cars[2].get();
+    keller.transform().SetPosition(t.player().transform().Position() + Vec3(0.2f, 0.02f, -4.5f));
+    t.engine.Frame(kFrame);
+    const Vec3 slot = t.player().transform().Position();
+    t.Run(30);
+    EXPECT_LT(glm::length(t.player().transform().Position() - slot), 0.5f);
+    EXPECT_GT(t.race.trackers[2]->_progressDistance, 200);
+}
+
 #if !defined(__SANITIZE_ADDRESS__)  // whole races of four cars are slow under the sanitizer
 // A good line on the keyboard (firm braking points, confident cornering, steering keys tapped
 // as soon as the car drifts off the line) wins on pace: it finishes before the computer drivers
