@@ -1,5 +1,6 @@
 #include "scenes/pause_back.h"
 
+#include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/ui/canvas.h"
@@ -24,8 +25,8 @@ void PauseBack::Update() {
 }
 
 void PauseBack::OnDestroy() {
-    // Leaving the scene while paused must not leave the next one frozen.
-    if (paused) engine().time().timeScale = timeScaleBefore_;
+    // Leaving the scene while paused must not leave the next one frozen or silent.
+    if (paused) Restore();
 }
 
 void PauseBack::Pause() {
@@ -33,14 +34,24 @@ void PauseBack::Pause() {
     paused = true;
     timeScaleBefore_ = engine().time().timeScale;
     engine().time().timeScale = 0;
+    // The engines and tyres fall silent with the clock.
+    if (AudioListener* l = engine().FindObjectOfType<AudioListener>()) {
+        volumeBefore_ = l->volume;
+        l->volume = 0;
+    }
     if (GameObject* p = panel.get()) p->SetActive(true);
 }
 
 void PauseBack::Resume() {
     if (!paused) return;
     paused = false;
-    engine().time().timeScale = timeScaleBefore_;
+    Restore();
     if (GameObject* p = panel.get()) p->SetActive(false);
+}
+
+void PauseBack::Restore() {
+    engine().time().timeScale = timeScaleBefore_;
+    if (AudioListener* l = engine().FindObjectOfType<AudioListener>()) l->volume = volumeBefore_;
 }
 
 void PauseBack::TogglePause() {

@@ -1,9 +1,9 @@
 #pragma once
 // The way out of a driving scene, the same in every one: the "pause" control (Escape, P, the
-// gamepad's Start) or the on-screen pause button stops the game clock and shows a small panel
-// with RESUME and GARAGE; the "back" control (Backspace, the gamepad's Back) or the panel's
-// GARAGE button leaves the scene. Controls are read every frame, so a scenario's control lines
-// and the devices both work, and a one-frame tap counts.
+// gamepad's Start) or the on-screen pause button stops the game clock and the sound and shows a
+// small panel with RESUME and GARAGE; the "back" control (Backspace, the gamepad's Back) or the
+// panel's GARAGE button leaves the scene. Controls are read every frame, so a scenario's control
+// lines and the devices both work, and a one-frame tap counts.
 #include <functional>
 #include <string>
 
@@ -36,7 +36,9 @@ class PauseBack : public Component {
     void VisitFields(FieldVisitor& v) const override;
 
   private:
+    void Restore();  // the clock and the sound as they were before the pause
     float timeScaleBefore_ = 1;
+    float volumeBefore_ = 1;
     bool pauseWasDown_ = false, backWasDown_ = false;
     bool left_ = false;  // one leave per scene: a second press before the load does nothing
 };

@@ -213,10 +213,16 @@ TEST(SceneFlow, EverySceneAPlayerEntersHasAWayBackByKeyAndByButton) {
                 fresh.Frame(kFrame);
             };
             if (c.pauses) {
+                AudioListener* ears = fresh.FindObjectOfType<AudioListener>();
                 tap("pause");
                 EXPECT_EQ(fresh.time().timeScale, 0);
+                const float volume = ears ? ears->volume : 0;
+                EXPECT_EQ(volume, 0);  // and silent
                 tap("pause");
                 EXPECT_EQ(fresh.time().timeScale, 1);
+                if (ears) {
+                    EXPECT_EQ(ears->volume, 1);
+                }
             }
             auto click = [&](const char* path) {
                 GameObject* obj = fresh.Find(path);
