@@ -97,7 +97,8 @@ struct RaceResult {
     float longestOffRoadSeconds = 0;  // the longest spell off the road and its verge
 };
 
-bool AComputerDriverFinished(const KeyboardRace& t) {
+// The whole-race helpers run only where the race tests below do (not under the sanitizer).
+[[maybe_unused]] bool AComputerDriverFinished(const KeyboardRace& t) {
     for (size_t i = 1; i < t.race.trackers.size(); ++i)
         if (t.race.trackers[i]->CurrentLap() > t.race.ui->totalLaps) return true;
     return false;
@@ -105,14 +106,14 @@ bool AComputerDriverFinished(const KeyboardRace& t) {
 
 // The computer drivers' own pace: the time the first of them finishes with the player's car
 // parked on the grid, out of their way (they steer round it).
-float ComputerDriversPace() {
+[[maybe_unused]] float ComputerDriversPace() {
     KeyboardRace t;
     for (int frame = 0; frame < 60 * 600 && !AComputerDriverFinished(t); ++frame)
         t.engine.Frame(kFrame);
     return static_cast<float>(t.engine.time().time);
 }
 
-RaceResult RaceWithKeyboard(const Line& line) {
+[[maybe_unused]] RaceResult RaceWithKeyboard(const Line& line) {
     KeyboardRace t;
     const WaypointRoute& route = t.race.circuit->route();
     KeyboardDriver driver(line, route);
