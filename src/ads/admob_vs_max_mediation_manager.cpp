@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "ads/ads_control.h"
 #include "platform/core/engine.h"
@@ -13,6 +14,27 @@
 #include "platform/sdk/max_network.h"
 
 namespace sl {
+
+namespace {
+
+// Each MAX rewarded show is labelled with its request, and MAX hands the label back with the
+// reward, so a reward reported after its video closed (and after the player asked for the next
+// one) still pays the request it was earned for.
+const std::string kRewardShowPrefix = "rewarded_request_";
+
+std::string RewardShowPlacement(uint64_t request) {
+    return kRewardShowPrefix + std::to_string(request);
+}
+
+std::optional<uint64_t> RewardShowOf(const std::string& placement) {
+    if (placement.rfind(kRewardShowPrefix, 0) != 0) return std::nullopt;
+    const std::string digits = placement.substr(kRewardShowPrefix.size());
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoull(digits);
+}
+
+}  // namespace
 
 AdmobVsMaxMediationManager::AdmobVsMaxMediationManager() = default;
 AdmobVsMaxMediationManager::~AdmobVsMaxMediationManager() = default;
@@ -281,8 +303,9 @@ void AdmobVsMaxMediationManager::SetUpRewarded() {
             Sandbox()->max().LoadRewardedAd(idRWMax);
         });
     e.onRewardReceived = relay_->Wrap<const std::string&, const MaxReward&, const MaxAdInfo&>(
-        [this](const std::string&, const MaxReward&, const MaxAdInfo&) {
-            if (AdsControl* c = Control()) c->OnRewardEarned(maxRewardShow_);
+        [this](const std::string&, const MaxReward&, const MaxAdInfo& info) {
+            if (AdsControl* c = Control())
+                c->OnRewardEarned(RewardShowOf(info.placement).value_or(maxRewardShow_));
         });
     e.onRevenuePaid = relay_->Wrap<const std::string&, const MaxAdInfo&>(
         [this](const std::string&, const MaxAdInfo& info) {
@@ -375,7 +398,7 @@ void AdmobVsMaxMediationManager::ShowRewarded() {
     };
     auto showMax = [&] {
         maxRewardShow_ = request;
-        sb->max().ShowRewardedAd(idRWMax);
+        sb->max().ShowRewardedAd(idRWMax, RewardShowPlacement(request));
     };
     bool maxReady = sb->max().IsRewardedAdReady(idRWMax);
     bool admobReady = isInit && rewardedAd && rewardedAd->CanShowAd();

@@ -87,7 +87,8 @@ class AdmobVsMaxMediationManager : public Component {
                                   double& chosenValue);
 
     std::unique_ptr<MainThreadRelay> relay_;
-    uint64_t maxRewardShow_ = 0;  // the rewarded request MAX's current video belongs to
+    // The request of MAX's last rewarded show, for a reward whose ad info carries no label.
+    uint64_t maxRewardShow_ = 0;
 };
 
 }  // namespace sl

@@ -1,5 +1,7 @@
 #include "ads/ads_control.h"
 
+#include <algorithm>
+
 #include "ads/admob_vs_max_mediation_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -126,32 +128,42 @@ bool AdsControl::CheckRW() {
 }
 
 void AdsControl::ShowReward(std::function<void()> a) {
-    rwAction = std::move(a);
-    // Each request is paid at most once, however many reward reports its video brings.
+    rwAction = a;
+    // Each request carries its own action and is paid at most once, however many reward
+    // reports its video brings and in whatever order they come.
     ++rewardShowId_;
-    rewardOpen_ = true;
+    openRewards_[rewardShowId_] = std::move(a);
+    while (openRewards_.size() > kOpenRewardRequests) openRewards_.erase(openRewards_.begin());
     if (!Configured()) return;
     if (Mode() == MediationType::DualNetwork)
         if (AdmobVsMaxMediationManager* m = admobVsMaxMediationManager.get()) m->ShowRewarded();
 }
 
 void AdsControl::OnRewardEarned(uint64_t showId) {
-    if (showId != rewardShowId_ || !rewardOpen_) {
+    const bool open = openRewards_.count(showId) > 0 &&
+                      std::find(earned_.begin(), earned_.end(), showId) == earned_.end();
+    if (!open) {
         Log::Info("ads: reward report for a request already paid, ignored");
         return;
     }
+    earned_.push_back(showId);
     isGetReward = true;
 }
 
 void AdsControl::Update() {
     if (!isGetReward.exchange(false)) return;
-    if (!rewardOpen_) return;
-    rewardOpen_ = false;
-    // Take the action out before running it: an action that chains a new rewarded request
-    // stores that request's action, which must not be cleared behind it.
-    std::function<void()> action = std::move(rwAction);
-    rwAction = nullptr;
-    if (action) action();
+    std::vector<uint64_t> due;
+    due.swap(earned_);
+    for (uint64_t id : due) {
+        auto it = openRewards_.find(id);
+        if (it == openRewards_.end()) continue;
+        // Take the action out before running it: an action that chains a new rewarded request
+        // stores that request's action, which must not be cleared behind it.
+        std::function<void()> action = std::move(it->second);
+        openRewards_.erase(it);
+        if (id == rewardShowId_) rwAction = nullptr;
+        if (action) action();
+    }
 }
 
 void AdsControl::ShowBanner() {
@@ -182,7 +194,7 @@ void AdsControl::VisitFields(FieldVisitor& v) const {
     v("isCanShowBanner", isCanShowBanner.load());
     v("banner_type", banner_type);
     v("banner_collab", banner_collab);
-    v("rewardPending", rewardOpen_);
+    v("rewardPending", openRewards_.count(rewardShowId_) > 0);
 }
 
 }  // namespace sl

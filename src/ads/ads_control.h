@@ -5,8 +5,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ads/ads_records.h"
 #include "platform/core/component.h"
@@ -41,6 +43,7 @@ class AdsControl : public Component {
     int32_t banner_collab = 0;
     int32_t banner_type = 0;
 
+    // The action of the latest rewarded request (each request keeps its own until it is paid).
     std::function<void()> rwAction;
 
     // The remote configuration hands its banner values over before Init runs.
@@ -58,7 +61,8 @@ class AdsControl : public Component {
     int32_t Banner_collab() const { return banner_collab; }
 
     // A manager reports an earned reward (main thread). `showId` is the request the reward
-    // belongs to (CurrentRewardShow() at the time the video was shown).
+    // belongs to (CurrentRewardShow() at the time the video was shown). That request's own
+    // action runs in the next frame, once, whatever was asked for since.
     void OnRewardEarned(uint64_t showId);
     uint64_t CurrentRewardShow() const { return rewardShowId_; }
 
@@ -74,8 +78,12 @@ class AdsControl : public Component {
   private:
     std::optional<DataAdsMediationConfig> PickConfiguration(const std::string& data);
 
-    uint64_t rewardShowId_ = 0;  // counts rewarded requests that reached a network
-    bool rewardOpen_ = false;    // the current request has not been paid yet
+    // Requests still waiting for their reward, by request number, each with its own action. A
+    // video closed without a reward leaves its entry; only the newest few are kept.
+    static constexpr size_t kOpenRewardRequests = 8;
+    std::map<uint64_t, std::function<void()>> openRewards_;
+    std::vector<uint64_t> earned_;  // reported since the last frame, in order
+    uint64_t rewardShowId_ = 0;     // counts rewarded requests
     bool isPrimary_ = false;
 };
 

@@ -16,12 +16,16 @@ void GarageShellMenu::Update() {
     if (in.GetKeyDown("1")) Drive();
     if (in.GetKeyDown("2")) TestDrive();
     if (in.GetKeyDown("3")) LapRace();
+    const bool back = engine().controls().Held("back");
+    if (back && !backWasDown_) Quit();
+    backWasDown_ = back;
 }
 
 void GarageShellMenu::DescribeActions(ActionList& a) const {
     a.Add("Drive", &GarageShellMenu::Drive)
         .Add("TestDrive", &GarageShellMenu::TestDrive)
-        .Add("LapRace", &GarageShellMenu::LapRace);
+        .Add("LapRace", &GarageShellMenu::LapRace)
+        .Add("Quit", &GarageShellMenu::Quit);
 }
 
 void GarageShellMenu::Drive() {
@@ -41,6 +45,12 @@ void GarageShellMenu::TestDrive() {
 void GarageShellMenu::LapRace() {
     if (leaving_) return;
     leaving_ = engine().scenes().LoadScene("race");
+}
+
+void GarageShellMenu::Quit() {
+    if (leaving_) return;
+    leaving_ = true;
+    engine().Quit();
 }
 
 namespace {
@@ -77,6 +87,7 @@ GameObject& GarageShellMenu::Build(Engine& engine) {
     AddButton(engine, root, "TestDriveButton", "2  TEST DRIVE", -10, menu,
               &GarageShellMenu::TestDrive);
     AddButton(engine, root, "LapRaceButton", "3  LAP RACE", -140, menu, &GarageShellMenu::LapRace);
+    AddButton(engine, root, "QuitButton", "QUIT", -310, menu, &GarageShellMenu::Quit);
     return root;
 }
 

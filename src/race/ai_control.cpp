@@ -44,11 +44,26 @@ void AiControl::FixedUpdate() {
     }
     const Transform& t = target->transform();
     const AiTargetPose pose{t.Position(), t.Forward(), t.Right()};
+    const std::vector<AiOtherCar> others = OtherCars();
     const AiDecision d =
-        DecideAiInput(*this, *this, _randomPerlin, ReadCar(), pose, engine().time().time);
+        DecideAiInput(*this, *this, _randomPerlin, ReadCar(), pose, engine().time().time, others);
     lastInput = d.control;
     DriveCar(*car, lastInput);
     if (d.reachedTarget) _start = false;
+}
+
+std::vector<AiOtherCar> AiControl::OtherCars() {
+    if (!othersFound_) {
+        othersFound_ = true;
+        for (CarEngine* c : engine().FindObjectsOfType<CarEngine>())
+            if (c != _carEngine.get()) others_.emplace_back(c);
+    }
+    std::vector<AiOtherCar> out;
+    out.reserve(others_.size());
+    for (const Ref<CarEngine>& ref : others_)
+        if (const CarEngine* c = ref.get(); c && c->gameObject().activeInHierarchy())
+            out.push_back({c->transform().Position(), c->WorldVelocity()});
+    return out;
 }
 
 void AiControl::GiveWayToCarAt(const Vec3& otherPosition) {

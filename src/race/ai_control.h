@@ -1,6 +1,8 @@
 #pragma once
 // A computer driver on an opponent car: every physics step it turns the look-ahead target into
 // the same control record the player's controls give (see ai_driver.h for the decisions).
+#include <vector>
+
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "race/ai_driver.h"
@@ -32,6 +34,12 @@ class AiControl : public Component, public AiDriverSettings, public AiGiveWay {
     AiCarState ReadCar() const;
 
     void VisitFields(FieldVisitor& v) const override;
+
+  private:
+    // The other race cars, found once when the driver first drives.
+    std::vector<Ref<CarEngine>> others_;
+    bool othersFound_ = false;
+    std::vector<AiOtherCar> OtherCars();
 };
 
 }  // namespace sl

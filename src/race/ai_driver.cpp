@@ -4,6 +4,7 @@
 
 #include "platform/core/mathf.h"
 #include "platform/core/noise.h"
+#include "race/car_engine_model.h"
 
 namespace sl {
 namespace {
@@ -46,8 +47,75 @@ float AiCaution(const AiDriverSettings& s, const AiCarState& car, const Vec3& he
     }
 }
 
+AiAvoidance AvoidCarsInTheWay(const AiCarState& car, const Vec3& aim,
+                              std::span<const AiOtherCar> others) {
+    // Race cars are 1.8 m wide and 4.2 m long: centres closer than this side by side touch,
+    // with a little room to spare.
+    constexpr float kLaneHalfWidth = 2.3f;   // m, centre to centre
+    constexpr float kPassOffset = 3.0f;      // m, beside the other car's centre when passing
+    constexpr float kCarLength = 4.4f;       // m, centre to centre nose to tail, with room
+    constexpr float kBackOffReading = 5.0f;  // speed-reading units, backing away
+    constexpr float kBackOffGap = 3.0f;      // m nose to tail: room to steer out at full lock
+    AiAvoidance out;
+    const Vec3 forward = car.rotation * kVecForward;
+    const float speed = glm::dot(car.velocity, forward);  // m/s along the heading
+    // About one and a half seconds of road, and never less than two car lengths.
+    const float lookAhead = 2 * kCarLength + 1.5f * std::max(speed, 0.0f);
+    // The line to the aim point: a car beside our heading can still be on the way there.
+    Vec3 toAim = aim - car.position;
+    toAim.y = 0;
+    const Vec3 path = glm::length(toAim) > 1e-3f ? glm::normalize(toAim) : forward;
+    const AiOtherCar* nearest = nullptr;
+    Vec3 nearestLocal{0, 0, 0};
+    for (const AiOtherCar& other : others) {
+        const Vec3 local = ToLocal(car, other.position);
+        Vec3 rel = other.position - car.position;
+        rel.y = 0;
+        const float along = glm::dot(rel, path);
+        const bool onTheLine =
+            along > 0 && glm::length(rel - path * along) < kLaneHalfWidth && along <= lookAhead;
+        const bool inTheLane =
+            std::abs(local.x) < kLaneHalfWidth && local.z > -kCarLength && local.z <= lookAhead;
+        if (!inTheLane && !onTheLine) continue;
+        // Further ahead, only a car we are catching is in the way; alongside or nearly nose to
+        // tail, any car is.
+        const float closing = speed - glm::dot(other.velocity, forward);
+        if (local.z > kCarLength + kBackOffGap && closing <= 0.5f) continue;
+        if (!nearest || std::abs(local.z) < std::abs(nearestLocal.z)) {
+            nearest = &other;
+            nearestLocal = local;
+        }
+    }
+    if (!nearest) return out;
+    out.active = true;
+    const Vec3 aimLocal = ToLocal(car, aim);
+    // Pass on the side we are already on, which needs the least steering and does not change
+    // from step to step; from straight behind, on the side the road goes.
+    float side = nearestLocal.x < 0 ? 1.0f : -1.0f;
+    if (std::abs(nearestLocal.x) < 0.3f) side = aimLocal.x >= nearestLocal.x ? 1.0f : -1.0f;
+    const float besideX = nearestLocal.x + side * kPassOffset;
+    Vec3 goal = aimLocal;
+    goal.x = side > 0 ? std::max(aimLocal.x, besideX) : std::min(aimLocal.x, besideX);
+    // Ahead, steer for the point beside it; alongside, keep to our side of it.
+    if (nearestLocal.z > 0) goal.z = std::max(nearestLocal.z, 1.0f);
+    out.aim = car.position + car.rotation * goal;
+    // Too close to steer round in time: no faster than the other car until there is room.
+    // Stopped nose to tail, back off until there is room to steer out at full lock, rather
+    // than wait behind it for good.
+    const float gap = nearestLocal.z - kCarLength;
+    const float otherSpeed = std::max(glm::dot(nearest->velocity, forward), 0.0f);
+    const bool overlapping = nearestLocal.z > 0 && std::abs(nearestLocal.x) < kLaneHalfWidth - 0.3f;
+    const bool backOff = speed < 0.5f && otherSpeed < 0.5f && gap < kBackOffGap;
+    if (overlapping && (backOff || gap < 2 + 0.5f * std::max(speed, 0.0f))) {
+        out.capped = true;
+        out.maxSpeed = backOff ? -kBackOffReading : otherSpeed * kMphPerMps;
+    }
+    return out;
+}
+
 AiDecision DecideAiInput(const AiDriverSettings& s, const AiGiveWay& giveWay, float randomPerlin,
-                         const AiCarState& car, const AiTargetPose& target, double timeSeconds) {
+                         const AiCarState& car, const AiTargetPose& target, double timeSeconds,
+                         std::span<const AiOtherCar> others) {
     AiDecision out;
     const float t = static_cast<float>(timeSeconds);
 
@@ -65,7 +133,11 @@ AiDecision DecideAiInput(const AiDriverSettings& s, const AiGiveWay& giveWay, fl
         const float wander = 2 * PerlinNoise(t * s._lateralWanderSpeed, randomPerlin) - 1;
         offset = target.right * (wander * s._lateralWanderDistance);
     }
-    const Vec3 aim = target.position + offset;
+    Vec3 aim = target.position + offset;
+    if (const AiAvoidance avoid = AvoidCarsInTheWay(car, aim, others); avoid.active) {
+        aim = avoid.aim;
+        if (avoid.capped) desired = std::min(desired, avoid.maxSpeed);
+    }
     out.desiredSpeed = desired;
 
     const float speed = car.currentSpeed;

@@ -1,6 +1,8 @@
 #pragma once
 // The computer driver's decisions as a pure function: from the car's state, the point it chases
 // and the clock to the same control record a player's inputs fill.
+#include <span>
+
 #include "platform/core/math_types.h"
 #include "wheels/driver_input.h"
 
@@ -56,10 +58,31 @@ struct AiDecision {
     bool reachedTarget = false;  // only when _StopWhenTargetReached is set
 };
 
+// Another race car as a driver sees it.
+struct AiOtherCar {
+    Vec3 position{0, 0, 0};
+    Vec3 velocity{0, 0, 0};  // world, m/s
+};
+
+// What a car in the way changes: the aim point moves beside it, on the side the road goes, and a
+// car too close to steer round caps the speed at its own.
+struct AiAvoidance {
+    bool active = false;
+    Vec3 aim{0, 0, 0};    // world
+    bool capped = false;  // the speed limit applies
+    float maxSpeed = 0;   // speed-reading units; negative: back away from it
+};
+
+// Looks for the nearest race car in the lane ahead that this car is catching, or one alongside
+// close enough to touch. Without one, nothing changes.
+AiAvoidance AvoidCarsInTheWay(const AiCarState& car, const Vec3& aim,
+                              std::span<const AiOtherCar> others);
+
 // One physics step of driving. `randomPerlin` is the driver's noise row, `timeSeconds` the
-// scaled game clock.
+// scaled game clock, `others` the other race cars (steered round when in the way).
 AiDecision DecideAiInput(const AiDriverSettings& s, const AiGiveWay& giveWay, float randomPerlin,
-                         const AiCarState& car, const AiTargetPose& target, double timeSeconds);
+                         const AiCarState& car, const AiTargetPose& target, double timeSeconds,
+                         std::span<const AiOtherCar> others = {});
 
 // Caution 0..1 for the car's situation (0 for NeverBrake).
 float AiCaution(const AiDriverSettings& s, const AiCarState& car, const Vec3& heading,

@@ -37,6 +37,19 @@ int RacePosition(float playerProgress, const std::array<float, 3>& opponentProgr
     return 1 + ahead;
 }
 
+std::string PositionText(int position, int cars) {
+    return std::to_string(position) + "/" + std::to_string(cars);
+}
+
+std::string LapText(int lap, int totalLaps) {
+    const int shown = totalLaps > 0 ? std::clamp(lap, 1, totalLaps) : std::max(lap, 1);
+    return std::to_string(shown) + "/" + std::to_string(totalLaps);
+}
+
+std::string GearText(int gearIndex) {
+    return std::to_string(std::max(gearIndex, 0) + 1);
+}
+
 std::string FinishText(int position) {
     static const char* const kOrdinals[] = {"1st", "2nd", "3rd", "4th"};
     const int index = std::clamp(position, 1, 4) - 1;

@@ -21,6 +21,16 @@ SpeedTexts FormatSpeedTexts(float mphReading, float kphReading, bool speedTypeMP
 // never shown as a better place than the player has earned.
 int RacePosition(float playerProgress, const std::array<float, 3>& opponentProgress);
 
+// The position read-out: "2/4" for second of four cars.
+std::string PositionText(int position, int cars);
+
+// The lap read-out beside its "LAP" label: "2/3" on the second of three laps. Past the last
+// lap (the race is over) it stays at the last one instead of showing "4/3".
+std::string LapText(int lap, int totalLaps);
+
+// The gear read-out: the gear index 0..5 shown as 1..6.
+std::string GearText(int gearIndex);
+
 // "You finished 1st." … "You finished 4th."; places outside 1..4 clamp to the nearest.
 std::string FinishText(int position);
 

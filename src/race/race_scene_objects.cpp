@@ -151,6 +151,7 @@ RaceSceneObjects BuildRaceObjects(Engine& engine, const RaceCircuitData& circuit
     BindWidget(hud, "Speedometer/Speed", ui.txtSpeed);
     BindWidget(hud, "Speedometer/Unit", ui.txtKm);
     BindWidget(hud, "Speedometer/Gear", ui.imgGear);
+    BindWidget(hud, "Speedometer/Gear/Number", ui.txtGear);
     BindWidget(hud, "Speedometer/Revs", ui.rpmSlider);
     BindWidget(hud, "Interior High/Panel Speed", ui.txtSpeedPainel);
     BindWidget(hud, "Interior High/Panel Revs", ui.txtRPMPainel);

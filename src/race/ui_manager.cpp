@@ -37,7 +37,7 @@ void UiManager::Start() {
         engineOfCar->_start = false;
         carControl.emplace_back(engineOfCar->gameObject().GetComponent<TrackManager>());
     }
-    StartSequence(LightSequence());
+    lights_ = StartSequence(LightSequence());
     if (MeshRenderer* board = rendStartLight.get()) board->SetSharedMaterial(lightTextureR);
     SetLamps(false, false, false);
 }
@@ -64,7 +64,10 @@ Sequence UiManager::LightSequence() {
 
 void UiManager::IniciaStartGird() {
     if (!cameras.empty()) Show(cameras.front(), true);
-    StartSequence(LightSequence());
+    // The grid camera may arrive before the lights have run or long after the cars were
+    // released; one countdown at a time, and none once the race is on, so the lamps never
+    // light again mid-race.
+    if (!running && !lights_.IsRunning()) lights_ = StartSequence(LightSequence());
     Show(btoCams, true);
     Show(speedometer, true);
     Show(interiorLow, true);

@@ -43,7 +43,8 @@ class UiManager : public Component {
     Ref<GameObject> speedometer, interiorHi, interiorLow;
     Ref<Text> txtSpeed, txtKm, txtSpeedPainel, txtRPMPainel;
     Ref<Image> imgGear;
-    std::vector<std::shared_ptr<Sprite>> sptGear;  // one per gear index
+    std::vector<std::shared_ptr<Sprite>> sptGear;  // one per gear index; none: the number shows
+    Ref<Text> txtGear;                             // the gear number on the gear picture
     Ref<Slider> rpmSlider;
     Ref<GameObject> btoCams, finalMenu;
     Ref<Text> txtCamName, pos1, txtLap, txtFinal;
@@ -61,7 +62,8 @@ class UiManager : public Component {
     void NextCamera();
     void SceneLoad();
     void Quit();
-    // Escape or the gamepad's Back: back to the garage when the game has one, else quit.
+    // The pause panel's GARAGE button and the back control: back to the garage when the game
+    // has one, else quit.
     void LeaveRace();
     inline static const std::string kGarageScene = "MainGarage";
     // The grid dolly arrived.
@@ -74,6 +76,7 @@ class UiManager : public Component {
     void VisitFields(FieldVisitor& v) const override;
 
   private:
+    SequenceHandle lights_;  // the start-light countdown while it runs
     Sequence LightSequence();
     void SetLamps(bool a, bool b, bool c);
     void UpdateDashboard(CarEngine& player);

@@ -1,7 +1,6 @@
 // UiManager: the dashboard, the race position and the end of the race.
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/input/input.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
 #include "race/car_engine.h"
@@ -23,8 +22,6 @@ void Show(const Ref<GameObject>& obj, bool on) {
 }  // namespace
 
 void UiManager::Update() {
-    const InputState& input = engine().input();
-    if (input.GetKeyDown("escape") || input.GetKeyDown("gamepad_back")) LeaveRace();
     if (car.empty()) return;
     CarEngine* player = car.front().get();
     if (!player) return;
@@ -32,7 +29,7 @@ void UiManager::Update() {
     if (running && !raceEnded) UpdatePosition();
     TrackManager* tracker = carControl.empty() ? nullptr : carControl.front().get();
     if (tracker) lap = tracker->CurrentLap();
-    SetText(txtLap, std::to_string(lap));
+    SetText(txtLap, LapText(lap, totalLaps));
     if (lap > totalLaps && !raceEnded) EndRace();
 }
 
@@ -45,6 +42,7 @@ void UiManager::UpdateDashboard(CarEngine& player) {
     const int gear = player.GetCurrentGear();
     if (Image* img = imgGear.get(); img && gear >= 0 && gear < static_cast<int>(sptGear.size()))
         img->sprite = sptGear[static_cast<size_t>(gear)];
+    SetText(txtGear, GearText(gear));
     const float revs = player.GetCurrentRPM();
     if (Slider* s = rpmSlider.get()) s->SetValue(revs);
     SetText(txtRPMPainel, std::to_string(static_cast<int>(revs)));
@@ -60,7 +58,7 @@ int UiManager::CurrentPosition() const {
 
 void UiManager::UpdatePosition() {
     const int position = CurrentPosition();
-    SetText(pos1, std::to_string(position));
+    SetText(pos1, PositionText(position, static_cast<int>(car.size())));
     if (!carControl.empty())
         if (TrackManager* t = carControl.front().get()) t->_startPosition = position;
     SetText(txtFinal, FinishText(position));

@@ -1,9 +1,10 @@
 // The free-roam city ("Freeroam"). Until the city, HUD and challenges come into the game, the
-// player drives the current car on the test lot; Escape (or the gamepad's back button) goes
-// back to the garage through the loading scene.
+// player drives the current car on the test lot; the pause panel or the back control goes back
+// to the garage through the loading scene.
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "scenes/game_scenes.h"
+#include "scenes/pause_back.h"
 #include "scenes/testdrive_scene.h"
 #include "state/scene_opener_button.h"
 #include "state/the_manager.h"
@@ -20,18 +21,6 @@ class FreeroamShell : public Component {
         TheManager::currentScene = "Gameplay";
         TheManager::menu = false;
     }
-    void Update() override {
-        InputState& in = engine().input();
-        if (!leaving_ && (in.GetKeyDown("escape") || in.GetKeyDown("gamepad_back"))) {
-            if (SceneOpenerButton* b = back.get()) {
-                leaving_ = true;
-                b->OnClick();
-            }
-        }
-    }
-
-  private:
-    bool leaving_ = false;
 };
 
 }  // namespace
@@ -43,6 +32,10 @@ void BuildFreeroamScene(Engine& engine) {
     SceneOpenerButton& opener = back.AddComponent<SceneOpenerButton>();
     opener.sceneName = "MainGarage";
     shell.back = opener;
+    Ref<SceneOpenerButton> leave(opener);
+    AddPauseBack(engine, [leave] {
+        if (SceneOpenerButton* b = leave.get()) b->OnClick();
+    });
     BuildDrivingLot(engine);
     AddDrivingHud(engine);
     if (!PlaceCurrentCar(engine, {0, 0.05f, -500}))

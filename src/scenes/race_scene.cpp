@@ -16,6 +16,7 @@
 #include "race/race_content.h"
 #include "race/ui_manager.h"
 #include "race/waypoint_route.h"
+#include "scenes/pause_back.h"
 
 namespace sl {
 namespace {
@@ -129,6 +130,14 @@ RaceSceneObjects BuildRaceWorld(Engine& engine, const std::filesystem::path& dat
     DressStartLights(engine, *race.ui.get(), circuit.roadWidth);
     DressCameras(race);
     engine.CreateObject("Race Keys").AddComponent<RaceCameraKey>().ui = race.ui;
+    // The pause button sits under the position read-out, clear of the camera button.
+    Ref<UiManager> ui = race.ui;
+    AddPauseBack(
+        engine,
+        [ui] {
+            if (UiManager* m = ui.get()) m->LeaveRace();
+        },
+        PauseBackLayout{.buttonOffset = {40, 170}});
     return race;
 }
 

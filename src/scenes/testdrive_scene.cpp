@@ -24,6 +24,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "scenes/pause_back.h"
 #include "state/the_manager.h"
 #include "vehicle/vehicle_controller.h"
 #include "wheels/driver_input.h"
@@ -193,6 +194,7 @@ void BuildTestDriveScene(Engine& engine) {
     TheManager::menu = false;
     BuildDrivingLot(engine);
     AddDrivingHud(engine);
+    AddPauseBack(engine);  // back to the garage
     if (!PlaceCurrentCar(engine, {0, 0.05f, -500}))
         Log::Error("testdrive: the car could not be built");
 }

@@ -181,6 +181,36 @@ TEST(AdsRewarded, RewardReportedAfterTheCloseStillPays) {
     EXPECT_EQ(runs, 1);
 }
 
+// The first video's reward comes after it closed and after the player asked for a second
+// video: each request is still paid its own action, once. MAX's reward carries no callback of
+// its own, so it is matched by the show's label; AdMob's by the show's own callback.
+TEST(AdsRewarded, LateRewardAfterASecondRequestPaysEachRequestOnce) {
+    struct Case {
+        const char* what;
+        double revenue;  // decides which network's video is worth more
+        size_t maxShows;
+    };
+    for (const Case& c : {Case{"both on MAX", 0.02, 2}, Case{"AdMob, then MAX", 0.002, 1}}) {
+        SCOPED_TRACE(c.what);
+        SandboxProfile p = InstantProfile();
+        p.defaults.show = ShowOutcome::RewardAfterClose;
+        p.defaults.revenue = c.revenue;
+        AdsRig rig(p);
+        StartAndLoad(rig);
+        std::vector<std::string> paid;
+        rig.manager->ShowRewardVideo([&] { paid.push_back("first"); });
+        rig.RunFor(1.15);  // the first video has closed; its reward is still to come
+        ASSERT_FALSE(rig.control->isShowingAds);
+        ASSERT_TRUE(rig.control->CheckRW());
+        rig.manager->ShowRewardVideo([&] { paid.push_back("second"); });
+        rig.RunFor(4);
+        EXPECT_EQ(rig.Count("max", "call", "ShowRewardedAd"), c.maxShows);
+        EXPECT_EQ(rig.Count("admob", "call", "Show:rewarded"), 2 - c.maxShows);
+        EXPECT_EQ(paid, (std::vector<std::string>{"first", "second"}));
+        EXPECT_FALSE(rig.control->rwAction);
+    }
+}
+
 TEST(AdsRewarded, SkippedOrFailedVideoGrantsNothing) {
     for (ShowOutcome outcome : {ShowOutcome::Skip, ShowOutcome::DisplayFailure}) {
         SCOPED_TRACE(std::string(ShowOutcomeName(outcome)));

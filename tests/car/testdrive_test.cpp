@@ -6,6 +6,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/format.h"
+#include "platform/input/input.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/lens_flare.h"
 #include "platform/store/preference_store.h"
@@ -65,6 +66,25 @@ TEST(TestDriveScene, FirstCarStandsOnTheLotWithTheCameraBehind) {
     t.Seconds(0.1f);
     EXPECT_GT(vc.brakeInput, 0.9f);
     EXPECT_TRUE(TheManager::brakeLensFlares.front()->enabled());
+}
+
+// A gear key tapped between two frames (as a quick press arrives at a low frame rate) still
+// asks for the next gear, once.
+TEST(TestDriveScene, QuickTapOfTheGearKeysChangesGear) {
+    TestDrive t;
+    t.Seconds(2);
+    VehicleController& vc = *TheManager::vehicleController;
+    for (const char* key : {"e", "q"}) {
+        SCOPED_TRACE(key);
+        t.Seconds(1);  // any earlier change has finished
+        ASSERT_FALSE(vc.changingGear);
+        const int wanted = vc.currentGear + (key[0] == 'e' ? 1 : -1);
+        t.engine.input().SetKey(key, true);
+        t.engine.input().SetKey(key, false);
+        t.engine.Frame(1.0f / 60);
+        EXPECT_TRUE(vc.changingGear);
+        EXPECT_EQ(vc.pendingGear, wanted);
+    }
 }
 
 // Moves the car at once, standing still and upright.

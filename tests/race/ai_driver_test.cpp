@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "race/ai_driver.h"
+#include "race/car_engine_model.h"
 
 namespace sl {
 namespace {
@@ -111,6 +112,66 @@ TEST(AiDriver, GivesWayForOneSecondAfterTouchingACarAhead) {
     EXPECT_LT(during.targetAngle, 0);  // aiming 3 units left of the target
     EXPECT_NEAR(std::tan(-during.targetAngle * kDeg2Rad) * 150, 3, 1e-3f);
     EXPECT_FLOAT_EQ(DecideAiInput(s, g, 7, me, target, 11.0).desiredSpeed, 180);
+}
+
+// A car in the lane ahead that we are catching moves the aim beside it (on the side we are
+// already on); one too close to steer round caps the speed at its own; a faster car ahead, a
+// car in the next lane or one behind change nothing.
+TEST(AiDriver, SteersRoundACarInTheWay) {
+    AiCarState me = Car(15 * kMphPerMps, 15 * kMphPerMps);
+    me.velocity = {0, 0, 15};  // m/s, straight up the lane
+    const Vec3 aim{0, 0, 40};
+    struct Case {
+        const char* what;
+        AiOtherCar other;
+        bool active;
+        float aimSide;  // sign of the new aim's x (0: unchanged)
+        bool capped;
+    };
+    const Case cases[] = {
+        {"stopped car ahead, a little to the left", {{-0.5f, 0, 25}, {0, 0, 0}}, true, 1, false},
+        {"stopped car ahead, a little to the right", {{0.5f, 0, 25}, {0, 0, 0}}, true, -1, false},
+        {"stopped car just ahead", {{-0.5f, 0, 8}, {0, 0, 0}}, true, 1, true},
+        {"alongside on the right", {{1.8f, 0, 0}, {0, 0, 15}}, true, -1, false},
+        {"faster car ahead", {{0, 0, 20}, {0, 0, 20}}, false, 0, false},
+        {"stopped car in the next lane", {{3.5f, 0, 20}, {0, 0, 0}}, false, 0, false},
+        {"stopped car beyond sight", {{0, 0, 60}, {0, 0, 0}}, false, 0, false},
+        {"car behind", {{0, 0, -8}, {0, 0, 20}}, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const AiOtherCar others[] = {c.other};
+        const AiAvoidance a = AvoidCarsInTheWay(me, aim, others);
+        EXPECT_EQ(a.active, c.active);
+        if (!a.active) continue;
+        EXPECT_EQ(a.aim.x > 0 ? 1.0f : -1.0f, c.aimSide);
+        EXPECT_GE(std::abs(a.aim.x - c.other.position.x), 2.9f);  // passes clear of it
+        EXPECT_EQ(a.capped, c.capped);
+        if (a.capped) {
+            EXPECT_FLOAT_EQ(a.maxSpeed, 0);
+        }
+    }
+    // Off our heading but on the line to the aim point: still in the way.
+    const AiOtherCar onTheWay[] = {{{4, 0, 10}, {0, 0, 0}}};
+    EXPECT_TRUE(AvoidCarsInTheWay(me, {10, 0, 20}, onTheWay).active);
+    EXPECT_FALSE(AvoidCarsInTheWay(me, {-10, 0, 20}, onTheWay).active);
+
+    // Standing nose to tail behind a stopped car: it backs away to make room to steer out.
+    AiCarState stuck = Car(0, 0);
+    const AiOtherCar touching[] = {{{0.2f, 0, 4.8f}, {0, 0, 0}}};
+    const AiAvoidance back = AvoidCarsInTheWay(stuck, aim, touching);
+    EXPECT_TRUE(back.capped);
+    EXPECT_LT(back.maxSpeed, 0);
+    AiDriverSettings plain;
+    EXPECT_GT(DecideAiInput(plain, {}, 7, stuck, TargetAt(0, 40), 1, touching).control.brake, 0.8f);
+
+    // Through the driver: the stopped car just ahead brakes it.
+    AiDriverSettings s;
+    s._lateralWanderDistance = 0;
+    const AiOtherCar close[] = {{{-0.5f, 0, 8}, {0, 0, 0}}};
+    const AiDecision d = DecideAiInput(s, {}, 7, me, TargetAt(0, 40), 1, close);
+    EXPECT_GT(d.control.brake, 0.8f);
+    EXPECT_GT(d.targetAngle, 10);  // and steers right, round it
 }
 
 TEST(AiDriver, ReachingTheTargetOnlyCountsWhenAsked) {

@@ -63,6 +63,19 @@ TEST(RaceHudText, PositionCountsCarsAheadAndATieIsFourth) {
     EXPECT_EQ(FinishText(4), "You finished 4th.");
 }
 
+TEST(RaceHudText, PositionLapAndGearReadOuts) {
+    EXPECT_EQ(PositionText(1, 4), "1/4");
+    EXPECT_EQ(PositionText(4, 4), "4/4");
+    struct Lap {
+        int lap, total;
+        const char* text;
+    };
+    for (const Lap& c : {Lap{1, 3, "1/3"}, Lap{3, 3, "3/3"}, Lap{4, 3, "3/3"}, Lap{0, 3, "1/3"}})
+        EXPECT_EQ(LapText(c.lap, c.total), c.text) << c.lap;
+    EXPECT_EQ(GearText(0), "1");
+    EXPECT_EQ(GearText(5), "6");
+}
+
 // A race scene without physics: four cars with trackers, the lamps, the board, texts, cameras.
 struct RaceHud {
     Engine engine;
@@ -154,6 +167,31 @@ TEST(UiManager, LightsReleaseTheCarsAfterElevenSecondsOfGameTime) {
     EXPECT_FALSE(paused.AnyCarReleased());
 }
 
+// The grid camera's arrival starts the countdown only when none has run: arriving during it
+// keeps its timing, and arriving after the release never lights a lamp again.
+TEST(UiManager, GridArrivalNeverRelightsTheLampsOnceTheCarsAreReleased) {
+    {
+        RaceHud during;
+        during.Run(6.0f, 0.1f);
+        during.ui->IniciaStartGird();
+        during.Run(5.2f, 0.1f);  // 11.2 s: released on the first countdown's time
+        EXPECT_TRUE(during.ui->running);
+    }
+
+    RaceHud after;
+    after.Run(11.2f, 0.1f);
+    ASSERT_TRUE(after.ui->running);
+    const bool third = after.lamps[2]->activeSelf();
+    after.ui->IniciaStartGird();
+    for (int i = 0; i < 150; ++i) {  // 15 s, longer than a whole countdown
+        after.Run(0.1f, 0.1f);
+        ASSERT_FALSE(after.lamps[0]->activeSelf()) << i;
+        ASSERT_FALSE(after.lamps[1]->activeSelf()) << i;
+        ASSERT_EQ(after.lamps[2]->activeSelf(), third) << i;
+        ASSERT_EQ(after.board->sharedMaterial(), after.green) << i;
+    }
+}
+
 TEST(UiManager, OnlyTheDriverCameraTurnsTheInteriorOn) {
     RaceHud race({"Chase Camera", "Driver Camera", "driver camera", "Driver Camera 2"});
     race.Run(0.1f, 0.1f);
@@ -190,13 +228,15 @@ TEST(UiManager, RaceEndsWhenTheLapPassesTheTotalAndThePlaceHolds) {
     race.Run(0.1f, 0.1f);
     EXPECT_EQ(race.ui->lap, 3);
     EXPECT_FALSE(race.ui->raceEnded);
-    EXPECT_EQ(race.ui->pos1->text, "2");
+    EXPECT_EQ(race.ui->pos1->text, "2/4");
+    EXPECT_EQ(race.ui->txtLap->text, "3/3");
     EXPECT_FALSE(race.finalMenu->activeSelf());
 
     race.trackers[0]->_progressDistance = 3 * lap + 1;
     race.trackers[1]->_progressDistance = 3 * lap + 300;
     race.Run(0.1f, 0.1f);
     EXPECT_EQ(race.ui->lap, 4);
+    EXPECT_EQ(race.ui->txtLap->text, "3/3");  // the flag fell on the last lap
     EXPECT_TRUE(race.ui->raceEnded);
     EXPECT_TRUE(race.finalMenu->activeSelf());
     for (GameObject* cam : race.cameras) EXPECT_FALSE(cam->activeSelf());
@@ -208,46 +248,41 @@ TEST(UiManager, RaceEndsWhenTheLapPassesTheTotalAndThePlaceHolds) {
     race.trackers[3]->_progressDistance = 4 * lap;
     race.Run(1, 0.1f);
     EXPECT_EQ(race.ui->finishPosition, 2);
-    EXPECT_EQ(race.ui->pos1->text, "2");
+    EXPECT_EQ(race.ui->pos1->text, "2/4");
     EXPECT_EQ(race.ui->txtFinal->text, "You finished 2nd.");
     EXPECT_EQ(race.trackers[0]->_startPosition, 2);
 }
 
-TEST(UiManager, SpeedTextFollowsThePlayersCar) {
+TEST(UiManager, SpeedAndGearTextsFollowThePlayersCar) {
     RaceHud race;
+    race.ui->txtGear = race.AddText("txtGear");
     race.cars[0]->io.localVelocity = {0, 0, 57.5f / 4.6f};  // as the body reports it
+    race.cars[0]->_currentGear = 2;
     race.Run(0.1f, 0.1f);
     EXPECT_EQ(race.ui->txtSpeed->text, "057");
+    EXPECT_EQ(race.ui->txtGear->text, "3");
 }
 
-TEST(UiManager, EscapeOrBackLeavesForTheGarageOrQuitsWithoutOne) {
-    struct Case {
-        const char* key;
-        bool garageInBuild;
-        const char* sceneAfter;
-        bool quits;
-    };
-    for (const Case& c :
-         {Case{"escape", true, "MainGarage", false},
-          Case{"gamepad_back", true, "MainGarage", false}, Case{"escape", false, "race", true},
-          Case{"gamepad_back", false, "race", true}, Case{"backspace", true, "race", false}}) {
+TEST(UiManager, LeavingGoesToTheGarageOrQuitsWithoutOne) {
+    for (bool garageInBuild : {true, false}) {
+        SCOPED_TRACE(garageInBuild);
         Engine engine;
-        engine.scenes().Register("race", 3, [](Engine& e) {
+        UiManager* ui = nullptr;
+        engine.scenes().Register("race", 3, [&](Engine& e) {
             Engine::BuildScope scope(e);
-            e.CreateObject("UiManager").AddComponent<UiManager>();
+            ui = &e.CreateObject("UiManager").AddComponent<UiManager>();
         });
         bool garageBuilt = false;
-        if (c.garageInBuild)
+        if (garageInBuild)
             engine.scenes().Register("MainGarage", 2, [&](Engine&) { garageBuilt = true; });
         engine.scenes().LoadSceneNow("race");
         engine.Frame(1.0f / 60);
-        engine.input().SetKey(c.key, true);
+        ASSERT_NE(ui, nullptr);
+        ui->LeaveRace();
         engine.Frame(1.0f / 60);
-        engine.Frame(1.0f / 60);
-        EXPECT_EQ(engine.scenes().ActiveSceneName(), c.sceneAfter)
-            << c.key << " " << c.garageInBuild;
-        EXPECT_EQ(garageBuilt, std::string(c.sceneAfter) == "MainGarage") << c.key;
-        EXPECT_EQ(engine.QuitRequested(), c.quits) << c.key << " " << c.garageInBuild;
+        EXPECT_EQ(engine.scenes().ActiveSceneName(), garageInBuild ? "MainGarage" : "race");
+        EXPECT_EQ(garageBuilt, garageInBuild);
+        EXPECT_EQ(engine.QuitRequested(), !garageInBuild);
     }
 }
 

@@ -9,7 +9,9 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
+#include "platform/core/game_object.h"
 #include "platform/store/preference_store.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
 #include "scenes/registry.h"
 #include "state/music_player.h"
@@ -173,6 +175,85 @@ TEST_F(SceneFlowTest, SceneOpenerButtonLeavesAfterOneRealSecond) {
     EXPECT_FALSE(TheManager::isShowCarRw);
     EXPECT_EQ(engine.time().timeScale, 1);
     EXPECT_EQ(SceneLoaderManager::sceneNameToLoad, "MainGarage");
+}
+
+// Every scene a player can enter has a way back, by key (the named controls a key press
+// drives) and by an on-screen button: the driving scenes go back to the garage, the garage
+// leaves the game. The pause control stops the clock on the way.
+TEST(SceneFlow, EverySceneAPlayerEntersHasAWayBackByKeyAndByButton) {
+    struct Case {
+        const char* scene;
+        const char* button;  // the on-screen way back
+        const char* after;   // "" : the game quits
+        bool pauses;
+    };
+    const Case cases[] = {
+        {"testdrive", "PauseBack/Panel/GarageButton", "MainGarage", true},
+        {"Freeroam", "PauseBack/Panel/GarageButton", "MainGarage", true},
+        {"race", "PauseBack/Panel/GarageButton", "MainGarage", true},
+        {"race_auto", "PauseBack/Panel/GarageButton", "MainGarage", true},
+        {"MainGarage", "GarageMenu/QuitButton", "", false},
+    };
+    for (const Case& c : cases) {
+        for (bool byButton : {false, true}) {
+            SCOPED_TRACE(std::string(c.scene) + (byButton ? " by button" : " by key"));
+            TheManager::ResetForTests();
+            Engine fresh(EngineOptions{SL_TEST_ASSETS, 1});
+            fresh.SetPrefs(PreferenceStore::InMemory());
+            fresh.prefs().setInt("Story", 1);
+            fresh.prefs().setInt("GameStatus", 1);
+            fresh.prefs().setString("CurrentCarID", "130");
+            InstallGame(fresh);
+            ASSERT_TRUE(fresh.scenes().LoadSceneNow(c.scene));
+            for (int i = 0; i < 5; ++i) fresh.Frame(kFrame);
+            auto tap = [&](const char* control) {
+                fresh.controls().Set(control, 1);
+                fresh.Frame(kFrame);
+                fresh.controls().Set(control, 0);
+                fresh.Frame(kFrame);
+            };
+            if (c.pauses) {
+                AudioListener* ears = fresh.FindObjectOfType<AudioListener>();
+                tap("pause");
+                EXPECT_EQ(fresh.time().timeScale, 0);
+                const float volume = ears ? ears->volume : 0;
+                EXPECT_EQ(volume, 0);  // and silent
+                tap("pause");
+                EXPECT_EQ(fresh.time().timeScale, 1);
+                if (ears) {
+                    EXPECT_EQ(ears->volume, 1);
+                }
+            }
+            auto click = [&](const char* path) {
+                GameObject* obj = fresh.Find(path);
+                ASSERT_NE(obj, nullptr) << path;
+                Button* b = obj->GetComponent<Button>();
+                ASSERT_NE(b, nullptr) << path;
+                EXPECT_TRUE(b->Click()) << path;
+                fresh.Frame(kFrame);
+            };
+            if (byButton) {
+                if (c.pauses) {
+                    click("PauseBack/PauseButton");  // the panel opens ...
+                    EXPECT_EQ(fresh.time().timeScale, 0);
+                }
+                click(c.button);  // ... and its GARAGE button leaves
+            } else {
+                tap("back");
+            }
+            for (int i = 0; i < 60 * 8 && fresh.scenes().ActiveSceneName() != c.after &&
+                            !fresh.QuitRequested();
+                 ++i)
+                fresh.Frame(kFrame);
+            if (*c.after) {
+                EXPECT_EQ(fresh.scenes().ActiveSceneName(), c.after);
+                EXPECT_EQ(fresh.time().timeScale, 1);
+            } else {
+                EXPECT_TRUE(fresh.QuitRequested());
+            }
+        }
+    }
+    TheManager::ResetForTests();
 }
 
 std::shared_ptr<AudioClip> Clip(const char* name, float seconds) {

@@ -19,8 +19,9 @@ int RunScenario(const fs::path& save, const fs::path& scenario) {
 }
 
 TEST(TwoRuns, SecondBootGoesStraightToTheGarage) {
-    // The scripts live in the source tree; __FILE__ may be relative under a compiler cache.
-    fs::path here = fs::path(SL_TESTS_DIR) / "state";
+    // Not __FILE__: a compiler cache may record it relative to a directory the test does not
+    // run in.
+    fs::path here = fs::path(SL_TEST_DATA).parent_path() / "state";
     fs::path save = fs::temp_directory_path() / ("sl_two_runs_" + std::to_string(::getpid()));
     fs::remove_all(save);
     fs::create_directories(save);

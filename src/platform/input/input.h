@@ -35,6 +35,9 @@ class InputState {
     bool GetKey(std::string_view key) const;
     bool GetKeyDown(std::string_view key) const;  // went down this frame
     bool GetKeyUp(std::string_view key) const;    // went up this frame
+    // Held now, or went down this frame: a tap that went down and up again between two frames
+    // still counts as held for the frame that follows it, so a quick press is never lost.
+    bool GetKeyLatched(std::string_view key) const { return GetKey(key) || GetKeyDown(key); }
 
     // ---- analogue axes, by name ("gamepad_leftx", "gamepad_righttrigger", ...) ----
     // Sticks run −1..1, triggers 0..1; values are clamped to −1..1 and non-finite ones ignored.

@@ -92,9 +92,9 @@ float InputBindings::DeviceValue(const InputState& in, const ControlBinding& b) 
     if (b.TwoWay()) {
         float keys = 0;
         for (const std::string& k : b.negative)
-            if (in.GetKey(k)) keys -= 1;
+            if (in.GetKeyLatched(k)) keys -= 1;
         for (const std::string& k : b.positive)
-            if (in.GetKey(k)) keys += 1;
+            if (in.GetKeyLatched(k)) keys += 1;
         keys = std::clamp(keys, -1.0f, 1.0f);
         float stick = b.axis.empty() ? 0 : DeadZone(in.GetAxis(b.axis), b.deadZone);
         if (b.invertAxis) stick = -stick;
@@ -103,7 +103,7 @@ float InputBindings::DeviceValue(const InputState& in, const ControlBinding& b) 
     }
     float v = 0;
     for (const std::string& k : b.keys)
-        if (in.GetKey(k)) v = 1;
+        if (in.GetKeyLatched(k)) v = 1;
     for (const std::string& a : b.axes)
         v = std::max(v, DeadZone(std::max(0.0f, in.GetAxis(a)), b.deadZone));
     return std::min(v, 1.0f);

@@ -203,7 +203,7 @@ void MaxNetwork::RaiseHidden(Kind kind, const std::string& unit, const MaxAdInfo
     if (auto fn = EventsOf(kind).onHidden) fn(unit, info);
 }
 
-void MaxNetwork::Show(Kind kind, const std::string& unit) {
+void MaxNetwork::Show(Kind kind, const std::string& unit, const std::string& placement) {
     sandbox_.Record(kNet, "call", CallName("Show", kind), unit);
     const SandboxUnitProfile& prof = sandbox_.profile().Unit(kNet, KindName(kind), unit);
     MaxAdInfo info;
@@ -219,6 +219,7 @@ void MaxNetwork::Show(Kind kind, const std::string& unit) {
         } else {
             st.loaded = false;  // an ad is shown once; the game loads the next
             info = st.info;
+            if (!placement.empty()) info.placement = placement;
             showIndex = st.shows++;
         }
     }

@@ -75,7 +75,11 @@ class MaxNetwork {
     void ShowInterstitial(const std::string& unit) { Show(Kind::Interstitial, unit); }
     void LoadRewardedAd(const std::string& unit) { Load(Kind::Rewarded, unit); }
     bool IsRewardedAdReady(const std::string& unit) const { return IsReady(Kind::Rewarded, unit); }
-    void ShowRewardedAd(const std::string& unit) { Show(Kind::Rewarded, unit); }
+    // `placement` labels this one show; the network hands it back in the ad info of the show's
+    // events (the reward included), so a late event can be matched to its show.
+    void ShowRewardedAd(const std::string& unit, const std::string& placement = "") {
+        Show(Kind::Rewarded, unit, placement);
+    }
     void LoadAppOpenAd(const std::string& unit) { Load(Kind::AppOpen, unit); }
     bool IsAppOpenAdReady(const std::string& unit) const { return IsReady(Kind::AppOpen, unit); }
     void ShowAppOpenAd(const std::string& unit) { Show(Kind::AppOpen, unit); }
@@ -108,7 +112,7 @@ class MaxNetwork {
 
     void Load(Kind kind, const std::string& unit);
     bool IsReady(Kind kind, const std::string& unit) const;
-    void Show(Kind kind, const std::string& unit);
+    void Show(Kind kind, const std::string& unit, const std::string& placement = "");
     MaxAdEvents EventsOf(Kind kind) const;
     void RaiseHidden(Kind kind, const std::string& unit, const MaxAdInfo& info, uint64_t token);
     static const char* KindName(Kind k);

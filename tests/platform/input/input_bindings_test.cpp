@@ -105,6 +105,34 @@ TEST(InputBindings, PressAndReleaseReachTheOnScreenControlUntilItIsDestroyed) {
     EXPECT_EQ(events.size(), 2u);
 }
 
+// A key that goes down and up between two frames (a quick tap at a high frame rate) is held
+// for exactly the frame that follows, so controls read in Update and press handlers see it.
+TEST(InputBindings, TapBetweenTwoFramesIsHeldForOneFrame) {
+    Engine engine;
+    InputBindings& b = InstallShippedBindings(engine);
+    GameObject& button = engine.CreateObject("CameraButton");
+    Component& owner = button.AddComponent<Component>();
+    std::vector<bool> events;
+    b.Subscribe("camera", owner, [&](bool down) { events.push_back(down); });
+    engine.Frame(1.0f / 60);
+
+    engine.input().SetKey("c", true);
+    engine.input().SetKey("c", false);
+    engine.input().SetKey("a", true);  // steering tap on a two-way control
+    engine.input().SetKey("a", false);
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(engine.controls().Get("camera"), 1.0f);
+    EXPECT_EQ(engine.controls().Get("steer"), -1.0f);
+    EXPECT_EQ(events, (std::vector<bool>{true}));
+
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(engine.controls().Get("camera"), 0.0f);
+    EXPECT_EQ(engine.controls().Get("steer"), 0.0f);
+    EXPECT_EQ(events, (std::vector<bool>{true, false}));
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(events.size(), 2u);
+}
+
 TEST(InputBindings, BadTablesAreRefusedNamingTheField) {
     struct Case {
         const char* json;
