@@ -28,6 +28,31 @@ AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector
         throw std::invalid_argument("clip '" + name_ + "': " + std::to_string(samples_.size()) +
                                     " samples do not divide into " + std::to_string(channels) +
                                     " channels");
+    frames_ = int(samples_.size() / size_t(channels));
+}
+
+AudioClip::AudioClip(std::string name, int sampleRate, int channels, int samplesPerChannel,
+                     Maker make)
+    : AudioClip(std::move(name), sampleRate, channels, std::vector<float>()) {
+    if (samplesPerChannel < 0 || !make)
+        throw std::invalid_argument("clip '" + name_ + "': needs a sample count and a maker");
+    frames_ = samplesPerChannel;
+    make_ = std::move(make);
+    made_ = false;
+}
+
+const std::vector<float>& AudioClip::samples() const {
+    std::call_once(once_, [this] {
+        if (!make_) return;
+        std::vector<float> s = make_();
+        // A maker that disagrees with the length it announced is a bug in the game: the model
+        // has been playing the announced length all along, so that length is what is kept.
+        s.resize(size_t(frames_) * size_t(channels_), 0.0f);
+        samples_ = std::move(s);
+        make_ = nullptr;
+        made_ = true;
+    });
+    return samples_;
 }
 
 namespace {

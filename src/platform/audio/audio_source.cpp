@@ -8,6 +8,46 @@
 
 namespace sl {
 
+namespace {
+// Every enabled listener of every engine, in creation order (there is normally one).
+std::vector<AudioListener*>& Listeners() {
+    static std::vector<AudioListener*> list;
+    return list;
+}
+}  // namespace
+
+AudioListener::~AudioListener() {
+    Leave();
+}
+
+void AudioListener::OnEnable() {
+    auto& list = Listeners();
+    if (std::find(list.begin(), list.end(), this) != list.end()) return;
+    auto at = std::lower_bound(list.begin(), list.end(), this,
+                               [](const AudioListener* a, const AudioListener* b) {
+                                   return a->CreationIndex() < b->CreationIndex();
+                               });
+    list.insert(at, this);
+}
+
+void AudioListener::OnDisable() {
+    Leave();
+}
+
+void AudioListener::OnMarkedDestroyed() {
+    Leave();
+}
+
+void AudioListener::Leave() {
+    std::erase(Listeners(), this);
+}
+
+AudioListener* AudioListener::Active(const Engine& engine) {
+    for (AudioListener* l : Listeners())
+        if (&l->engine() == &engine) return l;
+    return nullptr;
+}
+
 void AudioSource::Play() {
     if (!clip) {
         playing_ = false;
@@ -81,13 +121,7 @@ void AudioSource::OnDisable() {
 }
 
 void AudioSource::Update() {
-    // The listener is looked up again only when it is gone, at most once a second of frames,
-    // so a scene of many sources does not search the scene every frame.
-    if (!listener_.get() && engine().time().frameCount >= nextListenerLookup_) {
-        listener_ = engine().FindObjectOfType<AudioListener>();
-        nextListenerLookup_ = engine().time().frameCount + 60;
-    }
-    if (AudioListener* l = listener_.get(); l && l->pause) return;
+    if (AudioListener* l = AudioListener::Active(engine()); l && l->pause) return;
     Advance(engine().time().unscaledDeltaTime);
 }
 

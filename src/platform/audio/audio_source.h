@@ -15,8 +15,20 @@ namespace sl {
 // The one listener (on the main camera). Its object's position is where sound is heard from.
 class AudioListener : public Component {
   public:
+    ~AudioListener() override;
     float volume = 1;    // master volume, 0..1
     bool pause = false;  // holds every source still (the shell stops feeding the device)
+
+    // The engine's listener: the earliest created of those enabled on active objects, or
+    // null. Listeners register themselves while enabled, so asking costs no scene search.
+    static AudioListener* Active(const Engine& engine);
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnMarkedDestroyed() override;
+
+  private:
+    void Leave();
 };
 
 class AudioSource : public Component {
@@ -73,8 +85,6 @@ class AudioSource : public Component {
     uint64_t generation_ = 0;
     uint64_t nextOneShotId_ = 1;
     std::vector<OneShot> oneShots_;
-    Ref<AudioListener> listener_;
-    int64_t nextListenerLookup_ = 0;
 };
 
 }  // namespace sl

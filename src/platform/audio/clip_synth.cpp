@@ -13,8 +13,21 @@ namespace {
 constexpr float kTwoPi = 6.2831853f;
 constexpr float kRate = float(kSampleRate);
 
+constexpr float kCrashSeconds = 0.9f;
+constexpr float kClickSeconds = 0.04f;
+constexpr float kMusicSeconds = 8.0f;
+
+// Samples per channel of a clip `seconds` long.
+int Frames(float seconds) {
+    return int(size_t(seconds * kRate));
+}
+
 std::vector<float> Buffer(float seconds) {
-    return std::vector<float>(size_t(seconds * kRate), 0.0f);
+    return std::vector<float>(size_t(Frames(seconds)), 0.0f);
+}
+
+std::shared_ptr<AudioClip> Lazy(const char* name, int channels, int frames, AudioClip::Maker make) {
+    return std::make_shared<AudioClip>(name, kSampleRate, channels, frames, std::move(make));
 }
 
 // A periodic noise table of exactly `n` samples, so a clip built on it loops cleanly.
@@ -51,8 +64,8 @@ void Normalise(std::vector<float>& s, float peak) {
 
 // An engine: harmonics of a firing frequency (whole hertz, so a 1 s loop holds whole cycles)
 // plus a pulse of noise on each firing.
-std::shared_ptr<AudioClip> EngineLayer(const char* name, int firingHz, int harmonics,
-                                       float roughness, float noiseCutoffHz, uint64_t seed) {
+std::vector<float> EngineLayer(int firingHz, int harmonics, float roughness, float noiseCutoffHz,
+                               uint64_t seed) {
     auto s = Buffer(1.0f);
     auto noise = Noise(s.size(), seed);
     LowPass(noise, noiseCutoffHz);
@@ -67,31 +80,20 @@ std::shared_ptr<AudioClip> EngineLayer(const char* name, int firingHz, int harmo
         s[i] = v * 0.6f + noise[i] * roughness * pulse * 4.0f;
     }
     Normalise(s, 0.8f);
-    return std::make_shared<AudioClip>(name, kSampleRate, 1, std::move(s));
-}
-}  // namespace
-
-std::shared_ptr<AudioClip> EngineOnLoad() {
-    return EngineLayer("EngineOnLoad", 90, 8, 0.6f, 2500, 11);
-}
-std::shared_ptr<AudioClip> EngineOffLoad() {
-    return EngineLayer("EngineOffLoad", 90, 4, 0.25f, 900, 12);
-}
-std::shared_ptr<AudioClip> EngineIdle() {
-    return EngineLayer("EngineIdle", 30, 5, 0.4f, 600, 13);
+    return s;
 }
 
-std::shared_ptr<AudioClip> Wind() {
-    auto s = Noise(size_t(2 * kSampleRate), 21);
+std::vector<float> MakeWind() {
+    auto s = Noise(size_t(Frames(2.0f)), 21);
     LowPass(s, 400);
     // A slow swell: two whole cycles over the loop.
     for (size_t i = 0; i < s.size(); ++i)
         s[i] *= 0.7f + 0.3f * std::sin(kTwoPi * float(i) / float(s.size()) * 2);
     Normalise(s, 0.7f);
-    return std::make_shared<AudioClip>("Wind", kSampleRate, 1, std::move(s));
+    return s;
 }
 
-std::shared_ptr<AudioClip> BrakeSqueal() {
+std::vector<float> MakeBrakeSqueal() {
     auto s = Buffer(1.0f);
     float phase = 0;
     for (size_t i = 0; i < s.size(); ++i) {
@@ -111,11 +113,11 @@ std::shared_ptr<AudioClip> BrakeSqueal() {
         s[i] = std::sin(phase) * 0.5f + std::sin(phase * 2.0f) * 0.15f;
     }
     Normalise(s, 0.6f);
-    return std::make_shared<AudioClip>("BrakeSqueal", kSampleRate, 1, std::move(s));
+    return s;
 }
 
-std::shared_ptr<AudioClip> Skid() {
-    auto s = Noise(size_t(kSampleRate), 31);
+std::vector<float> MakeSkid() {
+    auto s = Noise(size_t(Frames(1.0f)), 31);
     HighPass(s, 500);
     LowPass(s, 3000);
     for (size_t i = 0; i < s.size(); ++i) {
@@ -123,11 +125,11 @@ std::shared_ptr<AudioClip> Skid() {
         s[i] = s[i] * (0.8f + 0.2f * std::sin(kTwoPi * 23 * t)) + 0.2f * std::sin(kTwoPi * 620 * t);
     }
     Normalise(s, 0.7f);
-    return std::make_shared<AudioClip>("Skid", kSampleRate, 1, std::move(s));
+    return s;
 }
 
-std::shared_ptr<AudioClip> Crash() {
-    auto s = Buffer(0.9f);
+std::vector<float> MakeCrash() {
+    auto s = Buffer(kCrashSeconds);
     auto noise = Noise(s.size(), 41);
     LowPass(noise, 3500);
     for (size_t i = 0; i < s.size(); ++i) {
@@ -140,38 +142,38 @@ std::shared_ptr<AudioClip> Crash() {
     size_t fade = size_t(0.02f * kRate);
     for (size_t k = 0; k < fade; ++k) s[s.size() - 1 - k] *= float(k) / float(fade);
     Normalise(s, 0.9f);
-    return std::make_shared<AudioClip>("Crash", kSampleRate, 1, std::move(s));
+    return s;
 }
 
-std::shared_ptr<AudioClip> Click() {
-    auto s = Buffer(0.04f);
+std::vector<float> MakeClick() {
+    auto s = Buffer(kClickSeconds);
     for (size_t i = 0; i < s.size(); ++i) {
         float t = float(i) / kRate;
         s[i] = std::sin(kTwoPi * 1800 * t) * std::exp(-t * 150);
     }
     s.back() = 0;
     Normalise(s, 0.6f);
-    return std::make_shared<AudioClip>("Click", kSampleRate, 1, std::move(s));
+    return s;
 }
 
-std::shared_ptr<AudioClip> Nitrous() {
-    auto s = Noise(size_t(kSampleRate), 51);
+std::vector<float> MakeNitrous() {
+    auto s = Noise(size_t(Frames(1.0f)), 51);
     HighPass(s, 2500);
     for (size_t i = 0; i < s.size(); ++i) {
         float t = float(i) / kRate;
         s[i] = s[i] * 0.8f + 0.25f * std::sin(kTwoPi * 70 * t) + 0.1f * std::sin(kTwoPi * 140 * t);
     }
     Normalise(s, 0.7f);
-    return std::make_shared<AudioClip>("Nitrous", kSampleRate, 1, std::move(s));
+    return s;
 }
 
-std::shared_ptr<AudioClip> MusicLoop() {
+std::vector<float> MakeMusicLoop() {
     // Four bars of 4/4 at 120 bpm = 8 s. A minor progression (Am, F, C, G), a bass on the
     // beat, chord stabs on the off-beats, a kick on every beat and a hat on every eighth.
     const float beat = 0.5f;
     const float roots[4] = {110.0f, 87.31f, 130.81f, 98.0f};       // A2 F2 C3 G2
     const float thirds[4] = {1.1892f, 1.2599f, 1.2599f, 1.2599f};  // minor, then major thirds
-    size_t n = size_t(8 * kSampleRate);
+    size_t n = size_t(Frames(kMusicSeconds));
     std::vector<float> left(n), right(n);
     auto hat = Noise(n, 61);
     HighPass(hat, 6000);
@@ -200,7 +202,42 @@ std::shared_ptr<AudioClip> MusicLoop() {
         s[2 * i] = left[i] * 0.8f / m;
         s[2 * i + 1] = right[i] * 0.8f / m;
     }
-    return std::make_shared<AudioClip>("MusicLoop", kSampleRate, 2, std::move(s));
+    return s;
+}
+
+}  // namespace
+
+// Every clip is made when first heard: a headless run, which hears nothing, makes none.
+std::shared_ptr<AudioClip> EngineOnLoad() {
+    return Lazy("EngineOnLoad", 1, Frames(1.0f), [] { return EngineLayer(90, 8, 0.6f, 2500, 11); });
+}
+std::shared_ptr<AudioClip> EngineOffLoad() {
+    return Lazy("EngineOffLoad", 1, Frames(1.0f),
+                [] { return EngineLayer(90, 4, 0.25f, 900, 12); });
+}
+std::shared_ptr<AudioClip> EngineIdle() {
+    return Lazy("EngineIdle", 1, Frames(1.0f), [] { return EngineLayer(30, 5, 0.4f, 600, 13); });
+}
+std::shared_ptr<AudioClip> Wind() {
+    return Lazy("Wind", 1, Frames(2.0f), MakeWind);
+}
+std::shared_ptr<AudioClip> BrakeSqueal() {
+    return Lazy("BrakeSqueal", 1, Frames(1.0f), MakeBrakeSqueal);
+}
+std::shared_ptr<AudioClip> Skid() {
+    return Lazy("Skid", 1, Frames(1.0f), MakeSkid);
+}
+std::shared_ptr<AudioClip> Crash() {
+    return Lazy("Crash", 1, Frames(kCrashSeconds), MakeCrash);
+}
+std::shared_ptr<AudioClip> Click() {
+    return Lazy("Click", 1, Frames(kClickSeconds), MakeClick);
+}
+std::shared_ptr<AudioClip> Nitrous() {
+    return Lazy("Nitrous", 1, Frames(1.0f), MakeNitrous);
+}
+std::shared_ptr<AudioClip> MusicLoop() {
+    return Lazy("MusicLoop", 2, Frames(kMusicSeconds), MakeMusicLoop);
 }
 
 void RegisterAll(Resources& r) {

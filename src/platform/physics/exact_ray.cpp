@@ -5,12 +5,23 @@
 namespace sl {
 namespace {
 
+void TestShape(const btVector3& from, const btVector3& to, const btCollisionObject* obj,
+               const btCollisionShape* shape, const btTransform& pose, int child,
+               const RayLeafFilter& leafOk, bool closestOnly, std::vector<ExactRayHit>& hits);
+
+// Each object the broadphase finds along the ray is tested at once.
 struct Candidates : btBroadphaseRayCallback {
-    std::vector<const btCollisionObject*> objects;
+    const btVector3* from = nullptr;
+    const btVector3* to = nullptr;
     const RayObjectFilter* filter = nullptr;
+    const RayLeafFilter* leafOk = nullptr;
+    bool closestOnly = false;
+    std::vector<ExactRayHit>* hits = nullptr;
     bool process(const btBroadphaseProxy* proxy) override {
         auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if ((*filter)(obj)) objects.push_back(obj);
+        if ((*filter)(obj))
+            TestShape(*from, *to, obj, obj->getCollisionShape(), obj->getWorldTransform(), -1,
+                      *leafOk, closestOnly, *hits);
         return true;
     }
 };
@@ -178,7 +189,12 @@ void RayTestExact(btCollisionWorld& world, const btVector3& from, const btVector
     if (len <= 0) return;
     dir /= len;
     Candidates c;
+    c.from = &from;
+    c.to = &to;
     c.filter = &objectOk;
+    c.leafOk = &leafOk;
+    c.closestOnly = closestOnly;
+    c.hits = &hits;
     for (int i = 0; i < 3; ++i)
         c.m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
     c.m_signs[0] = c.m_rayDirectionInverse[0] < 0;
@@ -186,9 +202,6 @@ void RayTestExact(btCollisionWorld& world, const btVector3& from, const btVector
     c.m_signs[2] = c.m_rayDirectionInverse[2] < 0;
     c.m_lambda_max = len;
     world.getBroadphase()->rayTest(from, to, c);
-    for (const btCollisionObject* obj : c.objects)
-        TestShape(from, to, obj, obj->getCollisionShape(), obj->getWorldTransform(), -1, leafOk,
-                  closestOnly, hits);
 }
 
 }  // namespace sl

@@ -6,10 +6,32 @@
 // through Bullet, whose triangle test is exact.
 #include <btBulletCollisionCommon.h>
 
-#include <functional>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace sl {
+
+// A callable passed down a call without being copied or stored: no allocation, unlike
+// std::function (the wheels cast several rays per car every step). Valid only during the call.
+template <class Sig>
+class CallRef;
+template <class R, class... A>
+class CallRef<R(A...)> {
+  public:
+    template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, CallRef>)
+        CallRef(F&& f)  // NOLINT: converts from any callable, like std::function
+        : obj_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+          call_([](void* o, A... a) -> R {
+              return (*static_cast<std::remove_reference_t<F>*>(o))(a...);
+          }) {}
+    R operator()(A... a) const { return call_(obj_, a...); }
+
+  private:
+    void* obj_;
+    R (*call_)(void*, A...);
+};
 
 struct ExactRayHit {
     const btCollisionObject* object = nullptr;
@@ -19,11 +41,12 @@ struct ExactRayHit {
     btVector3 normal{0, 0, 0};
 };
 
-using RayObjectFilter = std::function<bool(const btCollisionObject*)>;
-using RayLeafFilter = std::function<bool(const btCollisionObject*, int childIndex)>;
+using RayObjectFilter = CallRef<bool(const btCollisionObject*)>;
+using RayLeafFilter = CallRef<bool(const btCollisionObject*, int childIndex)>;
 
 // A ray that starts inside a box, sphere or capsule does not hit it. With `closestOnly`, `hits`
 // holds at most the nearest hit; otherwise one hit per shape the ray crosses, unordered.
+// Allocates nothing once `hits` has room.
 void RayTestExact(btCollisionWorld& world, const btVector3& from, const btVector3& to,
                   const RayObjectFilter& objectOk, const RayLeafFilter& leafOk, bool closestOnly,
                   std::vector<ExactRayHit>& hits);

@@ -1,6 +1,7 @@
 // Ray casts, sphere casts and overlap tests against the physics world.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <string>
 

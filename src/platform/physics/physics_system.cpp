@@ -198,7 +198,9 @@ void PhysicsSystem::IgnoreLayerCollision(int a, int b, bool ignore) {
     btCollisionObjectArray& objs = world_->world.getCollisionObjectArray();
     for (int i = 0; i < objs.size(); ++i) {
         world_->world.refreshBroadphaseProxy(objs[i]);
-        objs[i]->activate(true);
+        // Static geometry stays inactive: it would otherwise have its bounds refreshed every
+        // step from now on. The bodies are what must look again.
+        if (!objs[i]->isStaticObject()) objs[i]->activate(true);
     }
 }
 
@@ -359,11 +361,30 @@ void PhysicsSystem::Place(Collider& c) {
         obj->setActivationState(DISABLE_DEACTIVATION);
     } else {
         obj->setWorldTransform(StaticPose(c, scale));
+        // Bullet refreshes the bounds of every active object each step; static geometry is
+        // refreshed by SyncPoses when it is moved, so it never counts as active. (Bodies
+        // touching it still collide: a pair is tested while either side is active.)
+        obj->setActivationState(ISLAND_SLEEPING);
     }
     world_->world.addCollisionObject(obj.get(), btBroadphaseProxy::DefaultFilter,
                                      btBroadphaseProxy::AllFilter);
     p.layer = c.gameObject().layer();
+    if (!body) WakeBodiesNear(*obj);
     p.object = std::move(obj);
+}
+
+void PhysicsSystem::WakeBodiesNear(const btCollisionObject& obj) {
+    // Neither side of a pair of inactive objects is tested, so a body asleep where new
+    // geometry (or a trigger) appears must wake to meet it.
+    btVector3 lo, hi;
+    obj.getCollisionShape()->getAabb(obj.getWorldTransform(), lo, hi);
+    for (Rigidbody* b : bodies_) {
+        btRigidBody* rb = b->proxy_->body.get();
+        if (!rb || rb->isActive()) continue;
+        btVector3 blo, bhi;
+        rb->getAabb(blo, bhi);
+        if (TestAabbAgainstAabb2(lo, hi, blo, bhi)) rb->activate(true);
+    }
 }
 
 void PhysicsSystem::Unplace(Collider& c) {

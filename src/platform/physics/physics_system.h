@@ -19,6 +19,8 @@
 #include "platform/physics/layers.h"
 #include "platform/physics/rigidbody.h"
 
+class btCollisionObject;
+
 namespace sl {
 
 class WheelCollider;
@@ -126,6 +128,7 @@ class PhysicsSystem : public EngineSystem {
     void ApplyStructure();
     void Place(Collider& c);
     void Unplace(Collider& c);
+    void WakeBodiesNear(const btCollisionObject& obj);
     void RebuildBody(Rigidbody& b);
     void RemoveBody(Rigidbody& b);
     void ApplyBodyProperties(Rigidbody& b);

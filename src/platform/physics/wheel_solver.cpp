@@ -79,7 +79,8 @@ void WheelSolver::Step(WheelCollider& w, PhysicsSystem& system, float dt) {
     // The closest ground, skipping the car's own colliders and every trigger.
     const LayerCollisionMatrix& layers = system.layerMatrix();
     const int layer = w.gameObject().layer();
-    std::vector<ExactRayHit> hits;
+    // Kept between steps so that a step allocates nothing (the physics runs on one thread).
+    static std::vector<ExactRayHit> hits;
     RayTestExact(
         system.world().world, ToBt(mount), ToBt(end),
         [&](const btCollisionObject* obj) {
