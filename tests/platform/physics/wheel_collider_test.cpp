@@ -118,6 +118,52 @@ TEST_F(Wheels, FullBrakeAtSpeedGivesNegativeSlipDownToMinusOneWhenLocked) {
     EXPECT_GT(s, -1);
 }
 
+TEST(WheelsAlone, ALockedWheelLetGoSpinsBackUpToRoadSpeedWithinAFewSteps) {
+    // The anti-lock rule lets a locked wheel go (no brake, no motor) and waits for it to roll
+    // again before it brakes again: the ground must spin it back up within a few steps, light
+    // wheels and heavy ones (a car's wheels weigh about a fifteenth of it), after a hard lock
+    // or a gentle one.
+    struct Case {
+        float wheelMassKg;
+        float brakeNm;
+    };
+    for (Case c : {Case{80, 6000}, Case{20, 6000}, Case{80, 2500}}) {
+        SCOPED_TRACE(testing::Message() << c.wheelMassKg << " kg, " << c.brakeNm << " N·m");
+        Engine e;
+        e.AddSystem<PhysicsSystem>();
+        auto& g = e.CreateObject("Ground");
+        g.transform().SetPosition({0, -0.5f, 0});
+        g.AddComponent<BoxCollider>().SetSize({100, 1, 600});
+        TestCar car = MakeCar(e, {0, 0.16f, -250});
+        for (auto* w : car.wheels) w->SetMass(c.wheelMassKg);
+        auto step = [&](int n) {
+            for (int i = 0; i < n; ++i) e.Frame(e.time().fixedDeltaTime);
+        };
+        step(50);
+        car.body->SetVelocity({0, 0, 17.5f});  // 63 km/h
+        step(50);
+        // Lock the fronts.
+        car.FL().SetBrakeTorque(c.brakeNm);
+        car.FR().SetBrakeTorque(c.brakeNm);
+        int locked = 0;
+        while (car.FL().rpm() != 0 && locked < 50) step(1), ++locked;
+        ASSERT_LT(locked, 50);
+        step(2);
+        EXPECT_LT(car.FL().groundHit().forwardSlip, -0.3f);
+        car.FL().SetBrakeTorque(0);
+        car.FR().SetBrakeTorque(0);
+        // The ground spins the wheel up as fast as its grip allows: about 0.2 s for the
+        // heaviest wheel from a full lock at the curve's asymptote.
+        step(12);
+        for (auto* w : {&car.FL(), &car.FR()}) {
+            SCOPED_TRACE(w->gameObject().name());
+            float vLong = glm::dot(car.body->velocity(), w->groundHit().forwardDir);
+            EXPECT_NEAR(w->groundHit().forwardSlip, 0, 0.1f);
+            EXPECT_NEAR(w->angularVelocity() * w->radius(), vLong, 0.1f * vLong);
+        }
+    }
+}
+
 TEST(WheelsAlone, ASteadyTurnGivesSidewaysSlipWhoseSignFollowsTheTurn) {
     // Positive slip is a patch sliding right; in a right turn the tyres are pushed outwards
     // (left), so their slip is negative and their force points into the turn.
