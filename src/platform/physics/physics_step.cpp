@@ -143,6 +143,15 @@ void PhysicsSystem::SyncPoses() {
 void PhysicsSystem::ApplyAccumulated(Rigidbody& b, float dt) {
     BodyProxy& p = *b.proxy_;
     btRigidBody& rb = *p.body;
+    if (rb.getActivationState() == ISLAND_SLEEPING && !b.wakeRequested_ && !b.hasMoveTarget_ &&
+        !b.hasRotateTarget_ && !b.isKinematic_) {
+        // Asleep and untouched: nothing was added (anything that adds wakes the body), and
+        // the velocity is zero, so drag has nothing to do.
+        p.preVelocity = FromBt(rb.getLinearVelocity());
+        p.preAngularVelocity = FromBt(rb.getAngularVelocity());
+        p.preCom = FromBt(rb.getCenterOfMassPosition());
+        return;
+    }
     if (b.isKinematic_) {
         // Kinematic bodies move only where they are sent; what pushes them is ignored.
         btTransform cur = rb.getWorldTransform();
@@ -226,8 +235,8 @@ void PhysicsSystem::OnFixedStep(Engine&, float dt) {
     if (!(dt > 0) || !std::isfinite(dt)) return;
     Sync();
     ShareSprungMass();
-    for (WheelCollider* w : std::vector<WheelCollider*>(wheels_))
-        if (w->registered_) WheelSolver::Step(*w, *this, dt);
+    WakeForWheels();
+    for (size_t i = 0; i < wheels_.size(); ++i) WheelSolver::Step(*wheels_[i], *this, dt);
     for (Rigidbody* b : bodies_)
         if (b->proxy_->body) ApplyAccumulated(*b, dt);
     world_->world.stepSimulation(dt, 0, dt);

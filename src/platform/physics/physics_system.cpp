@@ -412,6 +412,7 @@ void PhysicsSystem::Unplace(Collider& c) {
 void PhysicsSystem::ApplyStructure() {
     if (!structureDirty_) return;
     structureDirty_ = false;
+    ++bodyEpoch_;  // the hierarchy may have changed: wheels look for their bodies again
     for (Collider* c : colliders_) {
         ColliderProxy& p = *c->proxy_;
         if (p.placed && p.body != FindBodyFor(*c) && !(c->StaticOnly() && !p.body)) {
@@ -430,6 +431,7 @@ void PhysicsSystem::ApplyStructure() {
 void PhysicsSystem::RemoveBody(Rigidbody& b) {
     BodyProxy& p = *b.proxy_;
     if (!p.body) return;
+    ++bodyEpoch_;
     b.velocity_ = FromBt(p.body->getLinearVelocity());
     b.angularVelocity_ = FromBt(p.body->getAngularVelocity());
     world_->world.removeRigidBody(p.body.get());
@@ -439,6 +441,7 @@ void PhysicsSystem::RemoveBody(Rigidbody& b) {
 
 void PhysicsSystem::RebuildBody(Rigidbody& b) {
     BodyProxy& p = *b.proxy_;
+    ++bodyEpoch_;
     Vec3 v = b.velocity_, w = b.angularVelocity_;
     if (p.body) {
         v = FromBt(p.body->getLinearVelocity());

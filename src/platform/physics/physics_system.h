@@ -143,6 +143,9 @@ class PhysicsSystem : public EngineSystem {
     Rigidbody* FindBodyFor(const Collider& c) const;
     static Vec3 PreVelocityAt(const Rigidbody& b, const Vec3& point);
     void ShareSprungMass();
+    // Wakes the sleeping bodies whose wheels were touched (inputs, motor, moving ground).
+    void WakeForWheels();
+    Rigidbody* WheelBody(WheelCollider& w);
 
     std::unique_ptr<PhysicsWorld> world_;
     Vec3 gravity_{0, -9.81f, 0};
@@ -156,6 +159,12 @@ class PhysicsSystem : public EngineSystem {
     std::vector<ContactInfo> stepContacts_;
     bool dispatching_ = false;
     int64_t steps_ = 0;
+    // Bumped whenever a body enters or leaves the world: wheels look for their body again.
+    uint64_t bodyEpoch_ = 0;
+    // Scratch of the sprung-mass share, kept so that a step allocates nothing.
+    std::vector<WheelCollider*> shareGroup_;
+    std::vector<Rigidbody*> shareDone_;
+    std::vector<float> shareX_, shareZ_, shareW_;
 };
 
 }  // namespace sl

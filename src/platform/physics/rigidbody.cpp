@@ -228,6 +228,11 @@ void Rigidbody::AddForceAtPosition(const Vec3& f, const Vec3& p, ForceMode mode)
     }
 }
 
+void Rigidbody::AddWheelForce(const Vec3& f, const Vec3& p, const Vec3& com) {
+    force_ += f;
+    torque_ += glm::cross(p - com, f);
+}
+
 void Rigidbody::AddExplosionForce(float force, const Vec3& position, float radius,
                                   float upwardsModifier, ForceMode mode) {
     if (!std::isfinite(force)) throw std::invalid_argument("explosion force must be finite");

@@ -105,7 +105,11 @@ class Rigidbody : public Component {
   private:
     friend class PhysicsSystem;
     friend class WheelCollider;
+    friend class WheelSolver;
     void Changed();  // mass properties or flags changed
+    // A force of the body's own wheels: it acts like AddForceAtPosition but does not count as
+    // a touch from outside, so a car resting on its springs may fall asleep.
+    void AddWheelForce(const Vec3& force, const Vec3& worldPosition, const Vec3& worldCom);
 
     PhysicsSystem* system_ = nullptr;
     std::unique_ptr<BodyProxy> proxy_;

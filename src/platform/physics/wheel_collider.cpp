@@ -33,17 +33,31 @@ float NonNegative(float v, const char* what) {
 }
 
 void CheckCurve(const WheelFrictionCurve& c, const char* which) {
-    std::string w = std::string(which) + " friction ";
-    NonNegative(c.extremumSlip, (w + "extremumSlip").c_str());
-    NonNegative(c.extremumValue, (w + "extremumValue").c_str());
-    NonNegative(c.asymptoteSlip, (w + "asymptoteSlip").c_str());
-    NonNegative(c.asymptoteValue, (w + "asymptoteValue").c_str());
-    NonNegative(c.stiffness, (w + "stiffness").c_str());
+    // Written every step by the cars: the names are put together only for a bad value.
+    auto check = [&](float v, const char* field) {
+        if (!std::isfinite(v) || v < 0)
+            NonNegative(v, (std::string(which) + " friction " + field).c_str());
+    };
+    check(c.extremumSlip, "extremumSlip");
+    check(c.extremumValue, "extremumValue");
+    check(c.asymptoteSlip, "asymptoteSlip");
+    check(c.asymptoteValue, "asymptoteValue");
+    check(c.stiffness, "stiffness");
+}
+
+bool SameCurve(const WheelFrictionCurve& a, const WheelFrictionCurve& b) {
+    return a.extremumSlip == b.extremumSlip && a.extremumValue == b.extremumValue &&
+           a.asymptoteSlip == b.asymptoteSlip && a.asymptoteValue == b.asymptoteValue &&
+           a.stiffness == b.stiffness;
 }
 
 }  // namespace
 
 WheelCollider::WheelCollider() = default;
+
+void WheelCollider::Changed(bool changed) {
+    if (changed) inputsChanged_ = true;
+}
 
 WheelCollider::~WheelCollider() {
     if (system_) system_->Unregister(*this);
@@ -53,19 +67,28 @@ void WheelCollider::SetCenter(const Vec3& c) {
     Finite(c.x, "center");
     Finite(c.y, "center");
     Finite(c.z, "center");
+    Changed(center_ != c);
     center_ = c;
 }
 void WheelCollider::SetRadius(float m) {
-    radius_ = Positive(m, "radius");
+    float v = Positive(m, "radius");
+    Changed(v != radius_);
+    radius_ = v;
 }
 void WheelCollider::SetMass(float kg) {
-    mass_ = Positive(kg, "mass");
+    float v = Positive(kg, "mass");
+    Changed(v != mass_);
+    mass_ = v;
 }
 void WheelCollider::SetWheelDampingRate(float d) {
-    dampingRate_ = NonNegative(d, "wheelDampingRate");
+    float v = NonNegative(d, "wheelDampingRate");
+    Changed(v != dampingRate_);
+    dampingRate_ = v;
 }
 void WheelCollider::SetSuspensionDistance(float m) {
-    suspensionDistance_ = NonNegative(m, "suspensionDistance");
+    float v = NonNegative(m, "suspensionDistance");
+    Changed(v != suspensionDistance_);
+    suspensionDistance_ = v;
 }
 void WheelCollider::SetSuspensionSpring(const JointSpring& s) {
     NonNegative(s.spring, "spring");
@@ -73,28 +96,42 @@ void WheelCollider::SetSuspensionSpring(const JointSpring& s) {
     if (!std::isfinite(s.targetPosition) || s.targetPosition < 0 || s.targetPosition > 1)
         throw std::invalid_argument("WheelCollider targetPosition must lie in 0..1, got " +
                                     std::to_string(s.targetPosition));
+    Changed(s.spring != spring_.spring || s.damper != spring_.damper ||
+            s.targetPosition != spring_.targetPosition);
     spring_ = s;
 }
 void WheelCollider::SetForceAppPointDistance(float m) {
-    forceAppPointDistance_ = Finite(m, "forceAppPointDistance");
+    float v = Finite(m, "forceAppPointDistance");
+    Changed(v != forceAppPointDistance_);
+    forceAppPointDistance_ = v;
 }
 void WheelCollider::SetForwardFriction(const WheelFrictionCurve& c) {
+    if (SameCurve(c, forward_)) return;
     CheckCurve(c, "forward");
+    Changed(true);
     forward_ = c;
 }
 void WheelCollider::SetSidewaysFriction(const WheelFrictionCurve& c) {
+    if (SameCurve(c, sideways_)) return;
     CheckCurve(c, "sideways");
+    Changed(true);
     sideways_ = c;
 }
 void WheelCollider::SetMotorTorque(float nm) {
-    motorTorque_ = Finite(nm, "motorTorque");
+    float v = Finite(nm, "motorTorque");
+    Changed(v != motorTorque_);
+    motorTorque_ = v;
 }
 void WheelCollider::SetBrakeTorque(float nm) {
     // Game code subtracts and can go below zero; a brake never drives the wheel.
-    brakeTorque_ = std::max(0.0f, Finite(nm, "brakeTorque"));
+    float v = std::max(0.0f, Finite(nm, "brakeTorque"));
+    Changed(v != brakeTorque_);
+    brakeTorque_ = v;
 }
 void WheelCollider::SetSteerAngle(float deg) {
-    steerAngle_ = Finite(deg, "steerAngle");
+    float v = Finite(deg, "steerAngle");
+    Changed(v != steerAngle_);
+    steerAngle_ = v;
 }
 void WheelCollider::SetCamber(float deg) {
     camber_ = Finite(deg, "camber");

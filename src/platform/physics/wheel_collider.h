@@ -93,6 +93,7 @@ class WheelCollider : public Component {
     friend class PhysicsSystem;
     friend class WheelSolver;
     void ClearHit();
+    void Changed(bool changed);
 
     Vec3 center_{0, 0, 0};
     float radius_ = 0.5f;
@@ -125,6 +126,26 @@ class WheelCollider : public Component {
     Ref<Rigidbody> body_;
     PhysicsSystem* system_ = nullptr;
     bool registered_ = false;
+
+    // Set by an input that changed since the last step: it wakes a sleeping body.
+    bool inputsChanged_ = true;
+    // The body found for this wheel, kept until the physics structure or the wheel's parent
+    // changes (finding it walks the hierarchy).
+    Rigidbody* foundBody_ = nullptr;
+    const Transform* foundParent_ = nullptr;
+    uint64_t foundEpoch_ = ~0ull;
+    // The mount in the body's frame, as of this step.
+    Vec3 mountLocal_{0, 0, 0};
+    // The mount relative to the centre of mass (body frame) this step, and what the sprung
+    // mass was last shared from: unchanged inputs need no new share.
+    Vec3 shareAt_{0, 0, 0};
+    Vec3 sharedAt_{0, 0, 0};
+    float sharedBodyMass_ = -1;
+    Vec3 sharedCom_{0, 0, 0};
+    int sharedGroupSize_ = 0;
+    // Whether the collider under the wheel is a terrain (asked once per collider touched).
+    const Collider* terrainProbe_ = nullptr;
+    bool onTerrain_ = false;
 };
 
 }  // namespace sl

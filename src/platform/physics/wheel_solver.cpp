@@ -54,23 +54,24 @@ Rigidbody* BodyOf(const WheelCollider& w) {
 }  // namespace
 
 void WheelSolver::Step(WheelCollider& w, PhysicsSystem& system, float dt) {
-    Rigidbody* body = BodyOf(w);
-    w.body_ = body;
+    // The body was found (and the mount placed) by ShareSprungMass earlier in this step.
+    Rigidbody* body = w.foundBody_;
+    w.inputsChanged_ = false;
     if (!body) {
         w.ClearHit();
         w.compression_ = 0;
         w.hasPose_ = false;
         return;
     }
+    // A body asleep costs nothing: its wheels keep what they last found. Whatever could move
+    // it has woken it before this point (WakeForWheels, contacts, forces, teleports).
+    if (body->proxy_->body->getActivationState() == ISLAND_SLEEPING) return;
     const float r = w.radius_;
     const float sd = w.suspensionDistance_;
     const float inertia = 0.5f * w.mass_ * r * r;
 
     // ---- 1. cast from the mount along the body's down
-    Vec3 mountLocal;
-    Quat mountRot;
-    RelativePose(w.transform(), body->transform(), mountLocal, mountRot);
-    mountLocal += mountRot * w.center_;
+    const Vec3 mountLocal = w.mountLocal_;
     Vec3 bodyPos = body->position();
     Quat bodyRot = body->rotation();
     Vec3 up = bodyRot * kVecUp;
@@ -207,7 +208,7 @@ void WheelSolver::Step(WheelCollider& w, PhysicsSystem& system, float dt) {
     // ---- 6. apply at the contact point raised along the suspension axis
     Vec3 total = n * load + fwd * fx + side * fy;
     Vec3 at = point + up * w.forceAppPointDistance_;
-    body->AddForceAtPosition(total, at);
+    body->AddWheelForce(total, at, com);
     if (ground && !ground->isKinematic()) ground->AddForceAtPosition(-total, point);
 
     // ---- outputs
@@ -220,11 +221,18 @@ void WheelSolver::Step(WheelCollider& w, PhysicsSystem& system, float dt) {
     hit.force = load;
     hit.forwardSlip = forwardSlip;
     hit.sidewaysSlip = sideSlip;
-    hit.collider = groundCollider;
-    hit.material = groundCollider ? groundCollider->sharedMaterial() : nullptr;
+    // Handles are copied only when the ground changes (each copy is a shared count).
+    if (hit.collider.get() != groundCollider) hit.collider = groundCollider;
+    const PhysicMaterialPtr& material =
+        groundCollider ? groundCollider->sharedMaterial() : PhysicMaterialPtr();
+    if (hit.material != material) hit.material = material;
+    if (w.terrainProbe_ != groundCollider) {
+        w.terrainProbe_ = groundCollider;
+        w.onTerrain_ = dynamic_cast<TerrainCollider*>(groundCollider) != nullptr;
+    }
     hit.textureWeights.clear();
-    if (auto* terrain = dynamic_cast<TerrainCollider*>(groundCollider))
-        terrain->GetTextureWeights(point, hit.textureWeights);
+    if (w.onTerrain_)
+        static_cast<TerrainCollider*>(groundCollider)->GetTextureWeights(point, hit.textureWeights);
     w.spinAngle_ = std::fmod(w.spinAngle_ + w.omega_ * dt, 6.2831853f);
     w.poseDrop_ = sd - x;
 }
@@ -301,34 +309,83 @@ void ShareByCentre(const float* x, const float* z, int n, float* weights) {
     for (int i = 0; i < n; ++i) weights[i] = 1.0f / float(n);
 }
 
-void PhysicsSystem::ShareSprungMass() {
-    // Wheels grouped by body, in creation order of the wheels.
-    std::vector<WheelCollider*> group;
-    std::vector<Rigidbody*> done;
-    for (WheelCollider* w : wheels_) {
-        Rigidbody* b = BodyOf(*w);
-        w->body_ = b;
-        if (!b) w->sprungMass_ = 0;
+Rigidbody* PhysicsSystem::WheelBody(WheelCollider& w) {
+    const Transform* parent = w.transform().Parent();
+    if (w.foundEpoch_ != bodyEpoch_ || w.foundParent_ != parent) {
+        w.foundBody_ = BodyOf(w);
+        w.foundEpoch_ = bodyEpoch_;
+        w.foundParent_ = parent;
     }
-    for (size_t i = 0; i < wheels_.size(); ++i) {
-        Rigidbody* b = wheels_[i]->body_.get();
-        if (!b || std::find(done.begin(), done.end(), b) != done.end()) continue;
-        done.push_back(b);
-        group.clear();
-        for (size_t j = i; j < wheels_.size(); ++j)
-            if (wheels_[j]->body_.get() == b) group.push_back(wheels_[j]);
-        std::vector<float> xs, zs, ws(group.size());
-        Vec3 com = b->centerOfMass();
-        for (WheelCollider* w : group) {
-            Vec3 pos;
-            Quat rot;
-            RelativePose(w->transform(), b->transform(), pos, rot);
-            pos += rot * w->center() - com;
-            xs.push_back(pos.x);
-            zs.push_back(pos.z);
+    return w.foundBody_;
+}
+
+void PhysicsSystem::ShareSprungMass() {
+    // Each wheel's body and mount; then the share of each body's mass over its wheels
+    // (grouped by body, in creation order of the wheels), solved again only when a mount, the
+    // mass, the centre of mass or the set of wheels changed.
+    for (WheelCollider* w : wheels_) {
+        Rigidbody* b = WheelBody(*w);
+        if (w->body_.get() != b) w->body_ = b;
+        if (!b) {
+            w->sprungMass_ = 0;
+            w->sharedGroupSize_ = 0;
+            continue;
         }
-        ShareByCentre(xs.data(), zs.data(), int(group.size()), ws.data());
-        for (size_t k = 0; k < group.size(); ++k) group[k]->sprungMass_ = ws[k] * b->mass();
+        Vec3 pos;
+        Quat rot;
+        RelativePose(w->transform(), b->transform(), pos, rot);
+        w->mountLocal_ = pos + rot * w->center();
+        w->shareAt_ = pos + (rot * w->center() - b->centerOfMass());
+    }
+    shareDone_.clear();
+    for (size_t i = 0; i < wheels_.size(); ++i) {
+        Rigidbody* b = wheels_[i]->foundBody_;
+        if (!b || std::find(shareDone_.begin(), shareDone_.end(), b) != shareDone_.end()) continue;
+        shareDone_.push_back(b);
+        shareGroup_.clear();
+        for (size_t j = i; j < wheels_.size(); ++j)
+            if (wheels_[j]->foundBody_ == b) shareGroup_.push_back(wheels_[j]);
+        const Vec3 com = b->centerOfMass();
+        const float mass = b->mass();
+        const int n = int(shareGroup_.size());
+        bool same = true;
+        for (WheelCollider* w : shareGroup_)
+            same = same && w->sharedGroupSize_ == n && w->sharedBodyMass_ == mass &&
+                   w->sharedCom_ == com && w->sharedAt_ == w->shareAt_;
+        if (same) continue;
+        shareX_.clear();
+        shareZ_.clear();
+        shareW_.assign(size_t(n), 0.0f);
+        for (WheelCollider* w : shareGroup_) {
+            shareX_.push_back(w->shareAt_.x);
+            shareZ_.push_back(w->shareAt_.z);
+        }
+        ShareByCentre(shareX_.data(), shareZ_.data(), n, shareW_.data());
+        for (size_t k = 0; k < size_t(n); ++k) {
+            WheelCollider* w = shareGroup_[k];
+            w->sprungMass_ = shareW_[k] * mass;
+            w->sharedGroupSize_ = n;
+            w->sharedBodyMass_ = mass;
+            w->sharedCom_ = com;
+            w->sharedAt_ = w->shareAt_;
+        }
+    }
+}
+
+void PhysicsSystem::WakeForWheels() {
+    for (WheelCollider* w : wheels_) {
+        Rigidbody* b = w->foundBody_;
+        if (!b) continue;
+        btRigidBody& rb = *b->proxy_->body;
+        if (rb.getActivationState() != ISLAND_SLEEPING) continue;
+        // A driven wheel, a changed input or a ground that moves under the wheel wakes it.
+        bool wake = w->inputsChanged_ || w->motorTorque_ != 0 || b->wakeRequested_ ||
+                    b->hasMoveTarget_ || b->hasRotateTarget_;
+        if (!wake && w->grounded_)
+            if (Collider* g = w->hit_.collider.get())
+                if (Rigidbody* gb = g->attachedRigidbody())
+                    wake = gb->inWorld() && gb->proxy_->body->isActive();
+        if (wake) rb.activate(true);
     }
 }
 
