@@ -150,6 +150,17 @@ void TestShape(const btVector3& from, const btVector3& to, const btCollisionObje
     }
     if (child < 0 && !leafOk(obj, -1)) return;
     if (type == EMPTY_SHAPE_PROXYTYPE) return;
+    if (type != BOX_SHAPE_PROXYTYPE && type != SPHERE_SHAPE_PROXYTYPE &&
+        type != CAPSULE_SHAPE_PROXYTYPE) {
+        LeafCallback cb(from, to);
+        btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                        btTransform(btQuaternion::getIdentity(), to),
+                                        const_cast<btCollisionObject*>(obj), shape, pose, cb);
+        if (cb.hasHit())
+            add(float(cb.m_closestHitFraction), cb.m_hitNormalWorld.normalized(), cb.triangle);
+        return;
+    }
+    // The primitives are met in their own frame.
     btTransform inv = pose.inverse();
     btVector3 a = inv * from, b = inv * to;
     float t;
@@ -168,14 +179,7 @@ void TestShape(const btVector3& from, const btVector3& to, const btCollisionObje
         auto* cap = static_cast<const btCapsuleShape*>(shape);
         if (RayCapsule(a, b, cap->getUpAxis(), cap->getHalfHeight(), cap->getRadius(), t, n))
             add(t, pose.getBasis() * n, -1);
-        return;
     }
-    LeafCallback cb(from, to);
-    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
-                                    btTransform(btQuaternion::getIdentity(), to),
-                                    const_cast<btCollisionObject*>(obj), shape, pose, cb);
-    if (cb.hasHit())
-        add(float(cb.m_closestHitFraction), cb.m_hitNormalWorld.normalized(), cb.triangle);
 }
 
 }  // namespace

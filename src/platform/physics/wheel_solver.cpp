@@ -36,8 +36,9 @@ float LongForce(const WheelFrictionCurve& c, float load, float omega, float radi
 
 // The mass a push along `dir` at `lever` from the centre of mass meets: less than the body's
 // mass, since part of the push turns the body instead of moving it.
-float EffectiveMass(const Rigidbody& b, const Quat& bodyRot, const Vec3& lever, const Vec3& dir) {
-    Vec3 arm = glm::inverse(bodyRot) * glm::cross(lever, dir);
+// `toBody` turns world directions into the body frame.
+float EffectiveMass(const Rigidbody& b, const Quat& toBody, const Vec3& lever, const Vec3& dir) {
+    Vec3 arm = toBody * glm::cross(lever, dir);
     Vec3 inertia = b.inertiaTensor();
     float turn = 0;
     for (int i = 0; i < 3; ++i)
@@ -72,8 +73,10 @@ void WheelSolver::Step(WheelCollider& w, PhysicsSystem& system, float dt) {
 
     // ---- 1. cast from the mount along the body's down
     const Vec3 mountLocal = w.mountLocal_;
-    Vec3 bodyPos = body->position();
-    Quat bodyRot = body->rotation();
+    // The body's pose as the simulation holds it, read once.
+    const btRigidBody& rb = *body->proxy_->body;
+    const Quat bodyRot = FromBt(rb.getWorldTransform().getRotation());
+    const Vec3 bodyPos = FromBt(rb.getWorldTransform().getOrigin()) - bodyRot * body->proxy_->comLocal;
     Vec3 up = bodyRot * kVecUp;
     Vec3 mount = bodyPos + bodyRot * mountLocal;
     Vec3 end = mount - up * (sd + r);
@@ -150,9 +153,11 @@ void WheelSolver::Step(WheelCollider& w, PhysicsSystem& system, float dt) {
     float h = dt / kSpinSubSteps;
     float fxSum = 0;
     float slip = 0;
+    // The force at the current spin, carried from one sub-step to the next.
+    float fxNow = LongForce(fc, load, w.omega_, r, vLong, slip);
     for (int k = 0; k < kSpinSubSteps; ++k) {
         float omega = w.omega_;
-        float fx = LongForce(fc, load, omega, r, vLong, slip);
+        float fx = fxNow;
         float torque = w.motorTorque_ - fx * r - w.dampingRate_ * omega;
         float eps = 1e-3f * std::max(1.0f, std::fabs(omega));
         float slip2;
@@ -164,7 +169,8 @@ void WheelSolver::Step(WheelCollider& w, PhysicsSystem& system, float dt) {
         float dB = h * w.brakeTorque_ / inertia;
         omega = std::fabs(omega) <= dB ? 0.0f : omega - Sign(omega) * dB;
         w.omega_ = omega;
-        fxSum += LongForce(fc, load, omega, r, vLong, slip);
+        fxNow = LongForce(fc, load, omega, r, vLong, slip);
+        fxSum += fxNow;
     }
     float fx = fxSum / kSpinSubSteps;
     float forwardSlip = slip;
@@ -176,7 +182,8 @@ void WheelSolver::Step(WheelCollider& w, PhysicsSystem& system, float dt) {
     // (much of a push there rolls the body instead of moving it).
     const float weight = w.sprungMass_ / body->mass();
     const Vec3 com = body->worldCenterOfMass();
-    float fyStop = weight * EffectiveMass(*body, bodyRot, point - com, side) * std::fabs(vLat) / dt;
+    const Quat toBody = glm::inverse(bodyRot);
+    float fyStop = weight * EffectiveMass(*body, toBody, point - com, side) * std::fabs(vLat) / dt;
     fy = std::clamp(fy, -fyStop, fyStop);
 
     // At walking pace the curves alone let a parked car creep: blend in a hold that cancels
@@ -192,13 +199,13 @@ void WheelSolver::Step(WheelCollider& w, PhysicsSystem& system, float dt) {
     if (speed < kHoldSpeed && load > 0) {
         float blend = 1 - speed / kHoldSpeed;
         float latLimit = load * sc.extremumValue * sc.stiffness;
-        float latMass = weight * EffectiveMass(*body, bodyRot, holdPoint - com, side);
+        float latMass = weight * EffectiveMass(*body, toBody, holdPoint - com, side);
         float holdLat = -kHoldGain * latMass * hLat / dt - w.sprungMass_ * glm::dot(g, side);
         holdLat = std::clamp(holdLat, -latLimit, latLimit);
         fy += (holdLat - fy) * blend;
         if (w.brakeTorque_ > 0) {
             float longLimit = std::min(w.brakeTorque_ / r, load * fc.extremumValue * fc.stiffness);
-            float longMass = weight * EffectiveMass(*body, bodyRot, holdPoint - com, fwd);
+            float longMass = weight * EffectiveMass(*body, toBody, holdPoint - com, fwd);
             float holdLong = -kHoldGain * longMass * hLong / dt - w.sprungMass_ * glm::dot(g, fwd);
             holdLong = std::clamp(holdLong, -longLimit, longLimit);
             fx += (holdLong - fx) * blend;
