@@ -126,6 +126,39 @@ struct LeafCallback : btCollisionWorld::ClosestRayResultCallback {
     int triangle = -1;
 };
 
+// A ray against the triangles of a mesh whose tree has listed them (those whose bounds meet
+// the ray's). The test is the usual one: the ray's ends on either side of the plane, the
+// point inside all three edges (with a small tolerance so that shared edges leak nothing);
+// both faces count and the normal faces the ray's start.
+struct TriangleRay : btTriangleCallback {
+    btVector3 from, to;  // in the mesh's frame
+    btScalar best = 1;   // fraction of the nearest hit so far
+    btVector3 normal{0, 0, 0};
+    int triangle = -1;
+    bool hit = false;
+    void processTriangle(btVector3* v, int, int triangleIndex) override {
+        btVector3 v10 = v[1] - v[0], v20 = v[2] - v[0];
+        btVector3 n = v10.cross(v20);
+        btScalar d = v[0].dot(n);
+        btScalar da = n.dot(from) - d, db = n.dot(to) - d;
+        if (da * db >= 0) return;  // both ends on one side
+        btScalar t = da / (da - db);
+        if (t >= best) return;
+        btScalar tolerance = n.length2() * btScalar(-0.0001);
+        btVector3 p;
+        p.setInterpolate3(from, to, t);
+        btVector3 v0p = v[0] - p, v1p = v[1] - p, v2p = v[2] - p;
+        if (v0p.cross(v1p).dot(n) < tolerance) return;
+        if (v1p.cross(v2p).dot(n) < tolerance) return;
+        if (v2p.cross(v0p).dot(n) < tolerance) return;
+        n.normalize();
+        best = t;
+        normal = da <= 0 ? -n : n;
+        triangle = triangleIndex;
+        hit = true;
+    }
+};
+
 // Tests one shape placed at `pose`; adds what it hits.
 void TestShape(const btVector3& from, const btVector3& to, const btCollisionObject* obj,
                const btCollisionShape* shape, const btTransform& pose, int child,
@@ -150,6 +183,21 @@ void TestShape(const btVector3& from, const btVector3& to, const btCollisionObje
     }
     if (child < 0 && !leafOk(obj, -1)) return;
     if (type == EMPTY_SHAPE_PROXYTYPE) return;
+    if (type == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+        // The mesh's tree is walked with the ray's bounds alone: for the short, steep rays of
+        // the wheels that culls as well as walking it with the ray and costs less per node.
+        auto* mesh = static_cast<const btBvhTriangleMeshShape*>(shape);
+        btTransform inv = pose.inverse();
+        TriangleRay cb;
+        cb.from = inv * from;
+        cb.to = inv * to;
+        btVector3 lo = cb.from, hi = cb.from;
+        lo.setMin(cb.to);
+        hi.setMax(cb.to);
+        mesh->processAllTriangles(&cb, lo, hi);
+        if (cb.hit) add(float(cb.best), (pose.getBasis() * cb.normal).normalized(), cb.triangle);
+        return;
+    }
     if (type != BOX_SHAPE_PROXYTYPE && type != SPHERE_SHAPE_PROXYTYPE &&
         type != CAPSULE_SHAPE_PROXYTYPE) {
         LeafCallback cb(from, to);

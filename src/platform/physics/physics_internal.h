@@ -75,6 +75,10 @@ struct BodyProxy {
     btTransform lastWritten = btTransform::getIdentity();  // pose last written to the scene
     // Before the last step, for the relative velocity of contacts.
     Vec3 preVelocity{0, 0, 0}, preAngularVelocity{0, 0, 0}, preCom{0, 0, 0};
+    // How many wheels act on the body this step, and whether their share was settled (the
+    // step number each count is for).
+    int64_t wheelStep = -1, sharedStep = -1;
+    int wheelCount = 0;
     ProxyTag tag;
 };
 

@@ -163,7 +163,6 @@ class PhysicsSystem : public EngineSystem {
     uint64_t bodyEpoch_ = 0;
     // Scratch of the sprung-mass share, kept so that a step allocates nothing.
     std::vector<WheelCollider*> shareGroup_;
-    std::vector<Rigidbody*> shareDone_;
     std::vector<float> shareX_, shareZ_, shareW_;
 };
 

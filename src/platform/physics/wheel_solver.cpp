@@ -76,7 +76,8 @@ void WheelSolver::Step(WheelCollider& w, PhysicsSystem& system, float dt) {
     // The body's pose as the simulation holds it, read once.
     const btRigidBody& rb = *body->proxy_->body;
     const Quat bodyRot = FromBt(rb.getWorldTransform().getRotation());
-    const Vec3 bodyPos = FromBt(rb.getWorldTransform().getOrigin()) - bodyRot * body->proxy_->comLocal;
+    const Vec3 bodyPos =
+        FromBt(rb.getWorldTransform().getOrigin()) - bodyRot * body->proxy_->comLocal;
     Vec3 up = bodyRot * kVecUp;
     Vec3 mount = bodyPos + bodyRot * mountLocal;
     Vec3 end = mount - up * (sd + r);
@@ -344,13 +345,20 @@ void PhysicsSystem::ShareSprungMass() {
         w->mountLocal_ = pos + rot * w->center();
         w->shareAt_ = pos + (rot * w->center() - b->centerOfMass());
     }
-    shareDone_.clear();
+    for (WheelCollider* w : wheels_)
+        if (Rigidbody* b = w->foundBody_) {
+            BodyProxy& p = *b->proxy_;
+            if (p.wheelStep != steps_) p.wheelStep = steps_, p.wheelCount = 0;
+            ++p.wheelCount;
+        }
     for (size_t i = 0; i < wheels_.size(); ++i) {
         Rigidbody* b = wheels_[i]->foundBody_;
-        if (!b || std::find(shareDone_.begin(), shareDone_.end(), b) != shareDone_.end()) continue;
-        shareDone_.push_back(b);
+        if (!b || b->proxy_->sharedStep == steps_) continue;
+        b->proxy_->sharedStep = steps_;
+        // A car's wheels are usually made one after another: the scan ends at the last one.
         shareGroup_.clear();
-        for (size_t j = i; j < wheels_.size(); ++j)
+        for (size_t j = i; j < wheels_.size() && int(shareGroup_.size()) < b->proxy_->wheelCount;
+             ++j)
             if (wheels_[j]->foundBody_ == b) shareGroup_.push_back(wheels_[j]);
         const Vec3 com = b->centerOfMass();
         const float mass = b->mass();
