@@ -1,9 +1,17 @@
-// Physics steps per second of the test drive, headless: one car, then four, at full gas on the
-// lot, one fixed step per frame, the whole game's frame included. Figures are reported, never
-// asserted.
+// Whole-game speed of driving, headless, the game's full frame included:
+//  - the test drive lot with 1, 4, 16 and 64 cars, every one of them driving: each holds a
+//    steady circle at a governed speed on the runway, so it never runs off the end however
+//    long the run; one fixed step per frame. Steps per second and µs per car step.
+//  - the lap race with its four computer-driven cars, and the test drive with its one parked
+//    car, each as the headless runner plays them (1/60 s frames, 30 s of game time).
+// Figures are reported, never asserted. Optional arguments: the measured steps, then one car
+// count to run alone (for a profiler).
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/core/fields.h"
@@ -11,41 +19,127 @@
 #include "platform/store/preference_store.h"
 #include "scenes/registry.h"
 #include "scenes/testdrive_scene.h"
+#include "state/the_manager.h"
+#include "vehicle/vehicle_controller.h"
 
 namespace {
 
-double StepsPerSecond(int cars, int steps, int& bodies) {
-    sl::EngineOptions eo;
-    eo.dataDir = SL_BENCH_ASSETS;
-    sl::Engine engine(eo);
-    engine.SetPrefs(sl::PreferenceStore::InMemory());
-    sl::GameInstallOptions gi;
-    gi.sandbox = "never_fill";
-    sl::InstallGame(engine, gi);
-    engine.scenes().LoadSceneNow("testdrive");
-    // More cars side by side on the runway; each carries its own controller and wheels.
-    for (int i = 1; i < cars; ++i) sl::PlaceCurrentCar(engine, {float(i) * 6.0f, 0.05f, -500});
-    engine.controls().Set("gas", 1.0f);
-    for (int i = 0; i < 50; ++i) engine.Frame(0.02f);  // settle and start the engines
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < steps; ++i) engine.Frame(0.02f);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+using Clock = std::chrono::steady_clock;
+
+constexpr float kStep = 0.02f;       // s, one fixed step per frame
+constexpr float kCruiseKmh = 40.0f;  // the governor's speed
+constexpr float kSteer = 0.5f;       // half lock to the right: a circle of a few metres
+constexpr float kSpacingM = 30.0f;   // between the cars' starting spots
+constexpr float kFirstRowZ = 40.0f;  // m: the runway's far half is free of features
+constexpr int kSettleFrames = 150;   // start the engines and get up to speed
+
+struct Engineered {
+    sl::Engine engine;
+    explicit Engineered(const char* scene) : engine(Options()) {
+        engine.SetPrefs(sl::PreferenceStore::InMemory());
+        sl::GameInstallOptions gi;
+        gi.sandbox = "never_fill";
+        sl::InstallGame(engine, gi);
+        engine.scenes().LoadSceneNow(scene);
+    }
+    static sl::EngineOptions Options() {
+        sl::EngineOptions eo;
+        eo.dataDir = SL_BENCH_ASSETS;
+        return eo;
+    }
+};
+
+// Every car gets the same driver: half right lock, gas below the cruising speed. The scene's
+// own car reads the named controls (its driver writes them over anything set here).
+void DriveAll(sl::Engine& engine, const std::vector<sl::Ref<sl::VehicleController>>& cars) {
+    for (const auto& r : cars)
+        if (sl::VehicleController* vc = r.get()) {
+            vc->gasInput = std::fabs(vc->speed) < kCruiseKmh ? 1.0f : 0.0f;
+            vc->brakeInput = 0;
+            vc->steerInput = kSteer;
+        }
+    if (sl::VehicleController* own = sl::TheManager::vehicleController.get()) {
+        engine.controls().Set("gas", own->gasInput);
+        engine.controls().Set("steer", kSteer);
+    }
+}
+
+struct Driving {
+    double stepsPerSecond = 0;
+    double slowestKmh = 0, meanKmh = 0;  // at the end: every counted car was driving
+    int cars = 0, bodies = 0;
+};
+
+Driving DriveCars(int cars, int steps) {
+    Engineered g("testdrive");
+    sl::Engine& engine = g.engine;
+    // The scene's own car is moved to the first spot; the others join on a square grid.
+    const int side = int(std::ceil(std::sqrt(float(cars))));
+    auto spot = [&](int i) {
+        float x = (float(i % side) - float(side - 1) / 2) * kSpacingM;
+        float z = kFirstRowZ + float(i / side) * kSpacingM;
+        return sl::Vec3(x, 0.05f, z);
+    };
+    for (int i = 1; i < cars; ++i) sl::PlaceCurrentCar(engine, spot(i));
+    std::vector<sl::Ref<sl::VehicleController>> all;
+    for (sl::VehicleController* vc : engine.FindObjectsOfType<sl::VehicleController>())
+        all.emplace_back(vc);
+    if (!all.empty()) all.front()->transform().SetPosition(spot(0));
+    for (int i = 0; i < kSettleFrames; ++i) {
+        DriveAll(engine, all);
+        engine.Frame(kStep);
+    }
+    auto t0 = Clock::now();
+    for (int i = 0; i < steps; ++i) {
+        DriveAll(engine, all);
+        engine.Frame(kStep);
+    }
+    double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    Driving d;
+    d.stepsPerSecond = steps / seconds;
+    d.cars = int(all.size());
+    d.slowestKmh = 1e9;
+    for (const auto& r : all) {
+        float v = r.get() ? std::fabs(r->speed) : 0.0f;
+        d.slowestKmh = std::min(d.slowestKmh, double(v));
+        d.meanKmh += v / double(all.size());
+    }
     sl::FieldLookup b = sl::ReadField("Physics.bodyCount");
-    bodies = b.found ? int(std::get<int64_t>(b.value)) : -1;
-    return steps / seconds;
+    d.bodies = b.found ? int(std::get<int64_t>(b.value)) : -1;
+    return d;
+}
+
+// Game seconds per wall second of a scene played as the headless runner plays it.
+double TimesRealTime(const char* scene, double gameSeconds) {
+    Engineered g(scene);
+    const float frame = 1.0f / 60.0f;
+    const int frames = int(gameSeconds / frame + 0.5);
+    auto t0 = Clock::now();
+    for (int i = 0; i < frames; ++i) g.engine.Frame(frame);
+    double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    return gameSeconds / seconds;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int steps = argc > 1 ? std::max(100, std::atoi(argv[1])) : 3000;
+    int steps = argc > 1 ? std::max(100, std::atoi(argv[1])) : 1500;
     sl::Log::SetQuiet(true);
-    for (int cars : {1, 4}) {
-        int bodies = 0;
-        double sps = StepsPerSecond(cars, steps, bodies);
-        std::printf(
-            "testdrive headless, %d car(s), %d bodies: %.0f physics steps/s (%.0fx real time)\n",
-            cars, bodies, sps, sps * 0.02);
+    std::printf("%-5s %-7s %12s %14s %10s %14s %12s\n", "cars", "bodies", "steps/s", "us/car-step",
+                "x real", "slowest km/h", "mean km/h");
+    std::vector<int> counts = {1, 4, 16, 64};
+    if (argc > 2) counts = {std::max(1, std::atoi(argv[2]))};
+    for (int cars : counts) {
+        Driving d = DriveCars(cars, cars >= 64 ? std::max(100, steps / 3) : steps);
+        std::printf("%-5d %-7d %12.0f %14.2f %10.0f %14.1f %12.1f\n", d.cars, d.bodies,
+                    d.stepsPerSecond, 1e6 / (d.stepsPerSecond * d.cars), d.stepsPerSecond * kStep,
+                    d.slowestKmh, d.meanKmh);
+        std::fflush(stdout);
     }
+    if (argc > 2) return 0;
+    std::printf("lap race, four computer-driven cars, 30 s at 1/60 s frames: %.0fx real time\n",
+                TimesRealTime("race_auto", 30));
+    std::printf("test drive, one parked car, 30 s at 1/60 s frames: %.0fx real time\n",
+                TimesRealTime("testdrive", 30));
     return 0;
 }

@@ -89,6 +89,11 @@ Vec3 Rigidbody::centerOfMass() const {
 
 void Rigidbody::SetCenterOfMass(const Vec3& local) {
     CheckVec(local, "centerOfMass");
+    // Game code may set the centre every step from a marker's world position; the round trip
+    // through world space jitters by float rounding (tens of micrometres far from the origin).
+    // Moving the body for that is noise, and would keep it from ever falling asleep.
+    constexpr float kSameCentreM = 1e-3f;
+    if (comSet_ && glm::all(glm::lessThanEqual(glm::abs(local - com_), Vec3(kSameCentreM)))) return;
     comSet_ = true;
     com_ = local;
     Changed();
@@ -119,8 +124,11 @@ void Rigidbody::SetVelocity(const Vec3& v) {
     CheckVec(v, "velocity");
     velocity_ = v;
     if (inWorld()) {
+        // A sleeping body is woken by a velocity; an awake one keeps its own count towards
+        // sleep (game code that turns the velocity every step must not hold a resting car
+        // awake), which a fast velocity resets anyway.
         proxy_->body->setLinearVelocity(ToBt(v));
-        if (v != Vec3(0)) proxy_->body->activate(true);
+        if (v != Vec3(0) && !proxy_->body->isActive()) proxy_->body->activate(true);
     }
 }
 
@@ -133,7 +141,7 @@ void Rigidbody::SetAngularVelocity(const Vec3& w) {
     angularVelocity_ = w;
     if (inWorld()) {
         proxy_->body->setAngularVelocity(ToBt(w));
-        if (w != Vec3(0)) proxy_->body->activate(true);
+        if (w != Vec3(0) && !proxy_->body->isActive()) proxy_->body->activate(true);
     }
 }
 
@@ -174,7 +182,8 @@ void Rigidbody::AddForce(const Vec3& f, ForceMode mode) {
             deltaV_ += f;
             break;
     }
-    wakeRequested_ = true;
+    // A push wakes a sleeping body; game code adding nothing (a zero force every step) does not.
+    if (f != Vec3(0)) wakeRequested_ = true;
 }
 
 void Rigidbody::AddRelativeForce(const Vec3& f, ForceMode mode) {
@@ -198,7 +207,7 @@ void Rigidbody::AddTorque(const Vec3& t, ForceMode mode) {
             deltaW_ += t;
             break;
     }
-    wakeRequested_ = true;
+    if (t != Vec3(0)) wakeRequested_ = true;
 }
 
 void Rigidbody::AddRelativeTorque(const Vec3& t, ForceMode mode) {

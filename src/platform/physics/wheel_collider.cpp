@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/physics/physics_internal.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"
 
@@ -155,19 +156,36 @@ Rigidbody* WheelCollider::attachedRigidbody() const {
     return body_.get();
 }
 
+namespace {
+// A turn of `radians` about a unit axis (what AngleAxis gives, without its checks: the pose
+// is asked for every wheel every frame).
+Quat Turn(float radians, const Vec3& unitAxis) {
+    float h = radians * 0.5f;
+    return Quat(std::cos(h), unitAxis * std::sin(h));
+}
+}  // namespace
+
 void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
     // The body as it stands now (after the step), the suspension as the step left it.
     Rigidbody* body = body_.get();
-    Quat bodyRot = body ? body->rotation() : transform().Rotation();
-    Vec3 mount = hasPose_ && body ? body->position() + bodyRot * poseMount_
-                                  : transform().TransformPoint(center_);
+    Quat bodyRot;
+    Vec3 bodyPos;
+    if (body && body->inWorld()) {
+        const btTransform& t = body->proxy_->body->getWorldTransform();
+        bodyRot = FromBt(t.getRotation());
+        bodyPos = FromBt(t.getOrigin()) - bodyRot * body->proxy_->comLocal;
+    } else {
+        bodyRot = body ? body->rotation() : transform().Rotation();
+        bodyPos = body ? body->position() : Vec3(0);
+    }
+    Vec3 mount =
+        hasPose_ && body ? bodyPos + bodyRot * poseMount_ : transform().TransformPoint(center_);
     float drop = hasPose_ ? poseDrop_ : suspensionDistance_;
     Vec3 mountLocal = transform().LocalPosition() + center_;
     float outward = mountLocal.x < 0 ? 1.0f : -1.0f;  // camber tilts the top outwards
     position = mount - bodyRot * Vec3(0, drop, 0);
-    rotation = bodyRot * AngleAxis(steerAngle_, kVecUp) *
-               AngleAxis(outward * camber_, kVecForward) *
-               AngleAxis(spinAngle_ * kRad2Deg, kVecRight);
+    rotation = bodyRot * Turn(steerAngle_ * kDeg2Rad, kVecUp) *
+               Turn(outward * camber_ * kDeg2Rad, kVecForward) * Turn(spinAngle_, kVecRight);
 }
 
 void WheelCollider::OnEnable() {
