@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/audio/audio_source.h"
 #include "platform/audio/clip_synth.h"
@@ -151,6 +153,70 @@ TEST(ClipSynth, EveryClipIsAudibleInRangeAndTheSameEachTime) {
     ClipSynth::RegisterAll(engine.resources());
     EXPECT_NE(engine.resources().load<AudioClip>("Sounds/EngineIdle"), nullptr);
     EXPECT_NE(engine.resources().load<AudioClip>("sounds/musicloop"), nullptr);
+}
+
+TEST(ClipSynth, ClipsAreMadeWhenFirstHeardAndPlayingHeadlessNeedsNone) {
+    Engine engine;
+    ClipSynth::RegisterAll(engine.resources());
+    const char* names[] = {"EngineOnLoad", "EngineOffLoad", "EngineIdle", "Wind",    "BrakeSqueal",
+                           "Skid",         "Crash",         "Click",      "Nitrous", "MusicLoop"};
+    std::vector<std::shared_ptr<AudioClip>> clips;
+    for (const char* n : names) {
+        auto c = engine.resources().load<AudioClip>(std::string("Sounds/") + n);
+        ASSERT_NE(c, nullptr) << n;
+        clips.push_back(c);
+    }
+    // Every clip plays (loops, one-shots) through the headless model: lengths are known, no
+    // sample is made.
+    auto& obj = engine.CreateObject("Car");
+    for (auto& c : clips) {
+        auto& src = obj.AddComponent<AudioSource>();
+        src.clip = c;
+        src.loop = true;
+        src.Play();
+        src.PlayOneShot(c);
+    }
+    for (int i = 0; i < 120; ++i) engine.Frame(1.0f / 60);
+    for (auto& c : clips) {
+        SCOPED_TRACE(c->name());
+        EXPECT_FALSE(c->samplesMade());
+        EXPECT_GT(c->length(), 0);
+    }
+    // The sound output asks for the samples when it first plays a clip: made once, then kept.
+    const std::vector<float>* first = &clips.back()->samples();
+    EXPECT_TRUE(clips.back()->samplesMade());
+    EXPECT_EQ(first->size(),
+              size_t(clips.back()->samplesPerChannel()) * size_t(clips.back()->channels()));
+    EXPECT_EQ(&clips.back()->samples(), first);
+}
+
+TEST(AudioListener, SourcesFindTheListenerAtOnceAndLoseItWhenItGoes) {
+    Engine engine;
+    auto& src = engine.CreateObject("Engine Sound").AddComponent<AudioSource>();
+    src.clip = Silence(10.0f);
+    src.Play();
+    engine.Frame(0.1f);
+    EXPECT_EQ(AudioListener::Active(engine), nullptr);
+    // A listener that arrives later (the camera of the next scene) holds the sources at once.
+    GameObject& cam = engine.CreateObject("Camera");
+    AudioListener& first = cam.AddComponent<AudioListener>();
+    AudioListener& second = engine.CreateObject("Other").AddComponent<AudioListener>();
+    EXPECT_EQ(AudioListener::Active(engine), &first);  // the earliest made
+    first.pause = true;
+    float t = src.time();
+    engine.Frame(0.1f);
+    EXPECT_EQ(src.time(), t);
+    // Deactivated or destroyed, a listener is no longer the one.
+    cam.SetActive(false);
+    EXPECT_EQ(AudioListener::Active(engine), &second);
+    engine.Frame(0.1f);
+    EXPECT_GT(src.time(), t);
+    cam.SetActive(true);
+    EXPECT_EQ(AudioListener::Active(engine), &first);
+    engine.Destroy(cam);
+    EXPECT_EQ(AudioListener::Active(engine), &second);
+    engine.Frame(0.1f);
+    EXPECT_EQ(AudioListener::Active(engine), &second);
 }
 
 TEST(AudioClip, RefusesBadFormats) {
