@@ -256,4 +256,42 @@ void RayTestExact(btCollisionWorld& world, const btVector3& from, const btVector
     world.getBroadphase()->rayTest(from, to, c);
 }
 
+namespace {
+struct AabbCollector : btBroadphaseAabbCallback {
+    const RayObjectFilter* filter = nullptr;
+    std::vector<const btCollisionObject*>* out = nullptr;
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if ((*filter)(obj)) out->push_back(obj);
+        return true;
+    }
+};
+}  // namespace
+
+void AabbCandidates(btCollisionWorld& world, const btVector3& lo, const btVector3& hi,
+                    const RayObjectFilter& objectOk, std::vector<const btCollisionObject*>& out) {
+    AabbCollector c;
+    c.filter = &objectOk;
+    c.out = &out;
+    world.getBroadphase()->aabbTest(lo, hi, c);
+}
+
+void RayTestObjects(const btVector3& from, const btVector3& to,
+                    const btCollisionObject* const* objects, size_t count,
+                    const RayObjectFilter& objectOk, const RayLeafFilter& leafOk, bool closestOnly,
+                    std::vector<ExactRayHit>& hits) {
+    hits.clear();
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    for (size_t i = 0; i < count; ++i) {
+        const btCollisionObject* obj = objects[i];
+        const btBroadphaseProxy* bp = obj->getBroadphaseHandle();
+        if (bp && !TestAabbAgainstAabb2(lo, hi, bp->m_aabbMin, bp->m_aabbMax)) continue;
+        if (!objectOk(obj)) continue;
+        TestShape(from, to, obj, obj->getCollisionShape(), obj->getWorldTransform(), -1, leafOk,
+                  closestOnly, hits);
+    }
+}
+
 }  // namespace sl

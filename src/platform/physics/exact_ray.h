@@ -51,4 +51,16 @@ void RayTestExact(btCollisionWorld& world, const btVector3& from, const btVector
                   const RayObjectFilter& objectOk, const RayLeafFilter& leafOk, bool closestOnly,
                   std::vector<ExactRayHit>& hits);
 
+// The objects whose bounds meet the box [lo, hi] and pass `objectOk`, appended to `out` in the
+// broadphase's order. Several short rays close together (a car's wheels) share one such
+// query and test only what it found (RayTestObjects).
+void AabbCandidates(btCollisionWorld& world, const btVector3& lo, const btVector3& hi,
+                    const RayObjectFilter& objectOk, std::vector<const btCollisionObject*>& out);
+// RayTestExact over the given objects instead of the whole world (each still passes
+// `objectOk`; one whose bounds the ray's do not meet is skipped).
+void RayTestObjects(const btVector3& from, const btVector3& to,
+                    const btCollisionObject* const* objects, size_t count,
+                    const RayObjectFilter& objectOk, const RayLeafFilter& leafOk, bool closestOnly,
+                    std::vector<ExactRayHit>& hits);
+
 }  // namespace sl

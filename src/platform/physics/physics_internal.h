@@ -79,6 +79,9 @@ struct BodyProxy {
     // step number each count is for).
     int64_t wheelStep = -1, sharedStep = -1;
     int wheelCount = 0;
+    // What the wheels' rays may meet this step: a range of the system's candidate list.
+    int64_t candidateStep = -1;
+    int candidateStart = 0, candidateCount = 0;
     ProxyTag tag;
 };
 

@@ -236,6 +236,7 @@ void PhysicsSystem::OnFixedStep(Engine&, float dt) {
     Sync();
     ShareSprungMass();
     WakeForWheels();
+    GatherWheelCandidates();
     for (size_t i = 0; i < wheels_.size(); ++i) WheelSolver::Step(*wheels_[i], *this, dt);
     for (Rigidbody* b : bodies_)
         if (b->proxy_->body) ApplyAccumulated(*b, dt);

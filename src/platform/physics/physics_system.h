@@ -145,6 +145,9 @@ class PhysicsSystem : public EngineSystem {
     void ShareSprungMass();
     // Wakes the sleeping bodies whose wheels were touched (inputs, motor, moving ground).
     void WakeForWheels();
+    // One broadphase query per awake body for what its wheels' rays may meet.
+    void GatherWheelCandidates();
+    friend class WheelSolver;
     Rigidbody* WheelBody(WheelCollider& w);
 
     std::unique_ptr<PhysicsWorld> world_;
@@ -163,6 +166,7 @@ class PhysicsSystem : public EngineSystem {
     uint64_t bodyEpoch_ = 0;
     // Scratch of the sprung-mass share, kept so that a step allocates nothing.
     std::vector<WheelCollider*> shareGroup_;
+    std::vector<const btCollisionObject*> wheelCandidates_;
     std::vector<float> shareX_, shareZ_, shareW_;
 };
 

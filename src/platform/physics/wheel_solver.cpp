@@ -86,14 +86,11 @@ void WheelSolver::Step(WheelCollider& w, PhysicsSystem& system, float dt) {
     const int layer = w.gameObject().layer();
     // Kept between steps so that a step allocates nothing (the physics runs on one thread).
     static std::vector<ExactRayHit> hits;
-    RayTestExact(
-        system.world().world, ToBt(mount), ToBt(end),
-        [&](const btCollisionObject* obj) {
-            if (obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return false;
-            auto* tag = static_cast<const ProxyTag*>(obj->getUserPointer());
-            if (!tag || (tag->body && tag->body == body)) return false;
-            return layers.Collide(layer, LayerOfObject(obj));
-        },
+    const BodyProxy& bp = *body->proxy_;
+    RayTestObjects(
+        ToBt(mount), ToBt(end), system.wheelCandidates_.data() + bp.candidateStart,
+        size_t(bp.candidateCount),
+        [&](const btCollisionObject* obj) { return layers.Collide(layer, LayerOfObject(obj)); },
         [](const btCollisionObject*, int) { return true; }, true, hits);
 
     w.poseMount_ = mountLocal;
@@ -401,6 +398,49 @@ void PhysicsSystem::WakeForWheels() {
                 if (Rigidbody* gb = g->attachedRigidbody())
                     wake = gb->inWorld() && gb->proxy_->body->isActive();
         if (wake) rb.activate(true);
+    }
+}
+
+void PhysicsSystem::GatherWheelCandidates() {
+    wheelCandidates_.clear();
+    for (size_t i = 0; i < wheels_.size(); ++i) {
+        Rigidbody* b = wheels_[i]->foundBody_;
+        if (!b) continue;
+        BodyProxy& p = *b->proxy_;
+        if (p.candidateStep == steps_) continue;
+        p.candidateStep = steps_;
+        p.candidateStart = int(wheelCandidates_.size());
+        p.candidateCount = 0;
+        if (p.body->getActivationState() == ISLAND_SLEEPING) continue;
+        // The bounds of all this body's wheel rays, worked out as the wheels will cast them.
+        const btTransform& t = p.body->getWorldTransform();
+        const Quat rot = FromBt(t.getRotation());
+        const Vec3 pos = FromBt(t.getOrigin()) - rot * p.comLocal;
+        const Vec3 up = rot * kVecUp;
+        btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+        int found = 0;
+        for (size_t j = i; j < wheels_.size() && found < p.wheelCount; ++j) {
+            const WheelCollider& w = *wheels_[j];
+            if (w.foundBody_ != b) continue;
+            ++found;
+            Vec3 mount = pos + rot * w.mountLocal_;
+            Vec3 end = mount - up * (w.suspensionDistance_ + w.radius_);
+            lo.setMin(ToBt(mount));
+            lo.setMin(ToBt(end));
+            hi.setMax(ToBt(mount));
+            hi.setMax(ToBt(end));
+        }
+        // The ground: never the car itself, never a trigger (layers are the wheel's to judge).
+        AabbCandidates(
+            world_->world, lo, hi,
+            [b](const btCollisionObject* obj) {
+                if (obj->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)
+                    return false;
+                auto* tag = static_cast<const ProxyTag*>(obj->getUserPointer());
+                return tag && !(tag->body && tag->body == b);
+            },
+            wheelCandidates_);
+        p.candidateCount = int(wheelCandidates_.size()) - p.candidateStart;
     }
 }
 
