@@ -101,7 +101,9 @@ class FilteringDispatcher : public btCollisionDispatcher {
     FilteringDispatcher(btCollisionConfiguration* c, const PairFilter& f)
         : btCollisionDispatcher(c), filter_(f) {}
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-        return filter_.ShouldPair(a, b);
+        // Bullet's own test first: a pair of which neither side is awake keeps its last
+        // contacts instead of being worked out again every step.
+        return btCollisionDispatcher::needsCollision(a, b) && filter_.ShouldPair(a, b);
     }
 
   private:

@@ -104,14 +104,27 @@ void PhysicsSystem::SyncPoses() {
         }
         if (p.body) {
             // A trigger riding on a body follows the body's simulated pose.
+            bool placedAnew = false;
             if (t.Version() != p.syncedVersion) {
                 p.syncedVersion = t.Version();
                 Vec3 scale = t.LossyScale();
-                RelativePose(t, p.body->transform(), p.localPos, p.localRot);
-                p.localPos += p.localRot * c->ShapeOffset(scale);
+                Vec3 pos;
+                Quat rot;
+                RelativePose(t, p.body->transform(), pos, rot);
+                pos += rot * c->ShapeOffset(scale);
+                placedAnew = pos != p.localPos || rot != p.localRot;
+                p.localPos = pos;
+                p.localRot = rot;
             }
             const BodyProxy& bp = *p.body->proxy_;
             if (!bp.body) continue;
+            // It sleeps with its body: where neither side of a pair moves, the pair's last
+            // result stands, so a parked car's triggers cost nothing against the ground.
+            const bool asleep = bp.body->getActivationState() == ISLAND_SLEEPING;
+            const bool wasAsleep = p.object->getActivationState() == ISLAND_SLEEPING;
+            if (asleep != wasAsleep)
+                p.object->forceActivationState(asleep ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+            if (asleep && wasAsleep && !placedAnew) continue;
             p.object->setWorldTransform(
                 bp.body->getWorldTransform() *
                 btTransform(btQuaternion::getIdentity(), ToBt(-bp.comLocal)) *

@@ -1,5 +1,6 @@
 #include "platform/physics/wheel_collider.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -168,24 +169,45 @@ Quat Turn(float radians, const Vec3& unitAxis) {
 void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
     // The body as it stands now (after the step), the suspension as the step left it.
     Rigidbody* body = body_.get();
-    Quat bodyRot;
-    Vec3 bodyPos;
-    if (body && body->inWorld()) {
-        const btTransform& t = body->proxy_->body->getWorldTransform();
-        bodyRot = FromBt(t.getRotation());
-        bodyPos = FromBt(t.getOrigin()) - bodyRot * body->proxy_->comLocal;
-    } else {
-        bodyRot = body ? body->rotation() : transform().Rotation();
-        bodyPos = body ? body->position() : Vec3(0);
-    }
-    Vec3 mount =
-        hasPose_ && body ? bodyPos + bodyRot * poseMount_ : transform().TransformPoint(center_);
-    float drop = hasPose_ ? poseDrop_ : suspensionDistance_;
-    Vec3 mountLocal = transform().LocalPosition() + center_;
-    float outward = mountLocal.x < 0 ? 1.0f : -1.0f;  // camber tilts the top outwards
-    position = mount - bodyRot * Vec3(0, drop, 0);
-    rotation = bodyRot * Turn(steerAngle_ * kDeg2Rad, kVecUp) *
+    const Vec3 mountLocal = transform().LocalPosition() + center_;
+    const float outward = mountLocal.x < 0 ? 1.0f : -1.0f;  // camber tilts the top outwards
+    auto turn = [&](const Quat& bodyRot) {
+        return bodyRot * Turn(steerAngle_ * kDeg2Rad, kVecUp) *
                Turn(outward * camber_ * kDeg2Rad, kVecForward) * Turn(spinAngle_, kVecRight);
+    };
+    if (!(body && body->inWorld() && hasPose_)) {
+        Quat bodyRot = body ? body->rotation() : transform().Rotation();
+        Vec3 mount = hasPose_ && body ? body->position() + bodyRot * poseMount_
+                                      : transform().TransformPoint(center_);
+        position = mount - bodyRot * Vec3(0, hasPose_ ? poseDrop_ : suspensionDistance_, 0);
+        rotation = turn(bodyRot);
+        return;
+    }
+    const btTransform& t = body->proxy_->body->getWorldTransform();
+    float key[12];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) key[r * 3 + c] = float(t.getBasis()[r][c]);
+    for (int k = 0; k < 3; ++k) key[9 + k] = float(t.getOrigin()[k]);
+    PoseMemo& m = poseMemo_;
+    if (!(m.valid && m.body == body && std::equal(key, key + 12, m.basisAndOrigin) &&
+          m.steer == steerAngle_ && m.camber == camber_ && m.outward == outward &&
+          m.spin == spinAngle_ && m.drop == poseDrop_ && m.mount == poseMount_)) {
+        const Quat bodyRot = FromBt(t.getRotation());
+        const Vec3 bodyPos = FromBt(t.getOrigin()) - bodyRot * body->proxy_->comLocal;
+        m.position = bodyPos + bodyRot * poseMount_ - bodyRot * Vec3(0, poseDrop_, 0);
+        m.rotation = turn(bodyRot);
+        m.valid = true;
+        m.body = body;
+        std::copy(key, key + 12, m.basisAndOrigin);
+        m.steer = steerAngle_;
+        m.camber = camber_;
+        m.outward = outward;
+        m.spin = spinAngle_;
+        m.drop = poseDrop_;
+        m.mount = poseMount_;
+    }
+    position = m.position;
+    rotation = m.rotation;
 }
 
 void WheelCollider::OnEnable() {

@@ -146,6 +146,18 @@ class WheelCollider : public Component {
     // Whether the collider under the wheel is a terrain (asked once per collider touched).
     const Collider* terrainProbe_ = nullptr;
     bool onTerrain_ = false;
+    // The last pose handed out and what it was made from (drawing asks for it every frame,
+    // often more than once, and between steps nothing it depends on changes).
+    struct PoseMemo {
+        bool valid = false;
+        const Rigidbody* body = nullptr;
+        float basisAndOrigin[12] = {};
+        float steer = 0, camber = 0, outward = 0, spin = 0, drop = 0;
+        Vec3 mount{0, 0, 0};
+        Vec3 position{0, 0, 0};
+        Quat rotation{1, 0, 0, 0};
+    };
+    mutable PoseMemo poseMemo_;
 };
 
 }  // namespace sl
