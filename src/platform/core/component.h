@@ -22,6 +22,8 @@ enum PhaseBits : uint32_t {
     kPhaseUpdate = 1u << 0,
     kPhaseFixedUpdate = 1u << 1,
     kPhaseLateUpdate = 1u << 2,
+    kHearsCollisions = 1u << 3,  // overrides an OnCollision hook
+    kHearsTriggers = 1u << 4,    // overrides an OnTrigger hook
 };
 
 class Component : public Object, public FieldSource {
@@ -85,6 +87,8 @@ class Component : public Object, public FieldSource {
 
     uint64_t CreationIndex() const { return seq_; }
     int ExecutionOrder() const { return executionOrder_; }
+    // The PhaseBits of this component's type.
+    uint32_t Phases() const { return phases_; }
 
   private:
     friend class GameObject;

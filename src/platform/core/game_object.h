@@ -92,6 +92,16 @@ constexpr uint32_t PhasesOf() {
         p |= kPhaseFixedUpdate;
     if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>)
         p |= kPhaseLateUpdate;
+    using CollisionHook = void (Component::*)(const Collision&);
+    if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter), CollisionHook> ||
+                  !std::is_same_v<decltype(&T::OnCollisionStay), CollisionHook> ||
+                  !std::is_same_v<decltype(&T::OnCollisionExit), CollisionHook>)
+        p |= kHearsCollisions;
+    using TriggerHook = void (Component::*)(Collider&);
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), TriggerHook> ||
+                  !std::is_same_v<decltype(&T::OnTriggerStay), TriggerHook> ||
+                  !std::is_same_v<decltype(&T::OnTriggerExit), TriggerHook>)
+        p |= kHearsTriggers;
     return p;
 }
 }  // namespace detail

@@ -143,13 +143,15 @@ bool Live(const Collider* c) {
     return c && !c->IsDestroyed();
 }
 
-// Every live component of the collider's object and, when different, of its body's object.
-std::vector<Ref<Component>> Receivers(Collider& c) {
+// Every live component of the collider's object and, when different, of its body's object,
+// that listens to this kind of callback (`hears`: kHearsCollisions or kHearsTriggers). Most
+// objects have none: then nothing is gathered or made.
+std::vector<Ref<Component>> Receivers(Collider& c, uint32_t hears) {
     std::vector<Ref<Component>> out;
-    auto add = [&out](GameObject& o) {
+    auto add = [&out, hears](GameObject& o) {
         if (o.IsDestroyed() || !o.activeInHierarchy()) return;
         for (auto& comp : o.Components())
-            if (!comp->IsDestroyed()) out.emplace_back(comp.get());
+            if ((comp->Phases() & hears) && !comp->IsDestroyed()) out.emplace_back(comp.get());
     };
     add(c.gameObject());
     Rigidbody* body = c.attachedRigidbody();
@@ -183,7 +185,9 @@ void PhysicsSystem::Dispatch(const Event& e) {
         Collider& self = side == 0 ? *a : *b;
         Collider& other = side == 0 ? *b : *a;
         if (self.IsDestroyed()) continue;
-        std::vector<Ref<Component>> receivers = Receivers(self);
+        std::vector<Ref<Component>> receivers =
+            Receivers(self, e.trigger ? kHearsTriggers : kHearsCollisions);
+        if (receivers.empty()) continue;
         if (e.trigger) {
             for (auto& r : receivers) {
                 Component* comp = r.get();
