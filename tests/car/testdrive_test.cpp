@@ -134,5 +134,20 @@ TEST(TestDriveScene, DirtAndGrassAreTheirGrounds) {
     EXPECT_FLOAT_EQ(vc.sandValue, 0);
 }
 
+TEST(TestDriveScene, AParkedCarSleepsAndTheGasWakesIt) {
+    // Nothing the car's own parts do every step (zero forces, turning its velocity, setting
+    // its centre of mass, writing the same wheel inputs) may hold a parked car awake.
+    TestDrive t;
+    Rigidbody* rb = TheManager::carObject->GetComponent<Rigidbody>();
+    ASSERT_NE(rb, nullptr);
+    t.Seconds(5);
+    EXPECT_TRUE(rb->IsSleeping());
+    const Vec3 parked = rb->position();
+    t.engine.controls().Set("gas", 1.0f);
+    t.Seconds(2);
+    EXPECT_FALSE(rb->IsSleeping());
+    EXPECT_GT(glm::length(rb->position() - parked), 2.0f);
+}
+
 }  // namespace
 }  // namespace sl
