@@ -9,29 +9,9 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "services/remote_config.h"
 
 namespace sl {
-namespace {
-
-// Starts ads from the built-in configuration once every component of the boot object is awake.
-// The remote configuration fetch takes this over: on a successful fetch it calls
-// AdsManager::StartInit with the fetched values itself, and this component goes.
-class AdsBuiltInStart : public Component {
-  public:
-    void Start() override {
-        AdsManager* m = gameObject().GetComponent<AdsManager>();
-        if (!m || AdsManager::instance.get() != m) return;
-        StartAdsFromBuiltInConfiguration(engine(), *m);
-    }
-};
-
-}  // namespace
-
-void StartAdsFromBuiltInConfiguration(Engine& engine, AdsManager& manager) {
-    // An empty mediation text makes the router use its stored last good copy, else the
-    // built-in one it was given.
-    manager.StartInit("", ReadAdsConfigFile(engine, kPlacementsConfigFile));
-}
 
 GameObject& CreateAdsBootObject(Engine& engine) {
     GameObject& obj = engine.CreateObject("AdsManager");
@@ -44,7 +24,14 @@ GameObject& CreateAdsBootObject(Engine& engine) {
     obj.AddComponent<AdmobManager>();
     AdsManager& manager = obj.AddComponent<AdsManager>();
     manager.noAds = Ref<GameObject>(&BuildAdsOverlay(engine, obj, manager));
-    obj.AddComponent<AdsBuiltInStart>();
+    // The remote fetch is the one start signal of the ads.
+    RemoteConfig& remote = obj.AddComponent<RemoteConfig>();
+    remote.builtInAdsConfig = ReadAdsConfigFile(engine, kPlacementsConfigFile);
+    remote.startAds = [ref = Ref<AdsManager>(&manager)](const std::string& data,
+                                                        const std::string& strucAds) {
+        AdsManager* m = ref.get();
+        if (m && AdsManager::instance.get() == m) m->StartInit(data, strucAds);
+    };
     return obj;
 }
 

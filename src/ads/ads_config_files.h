@@ -15,7 +15,4 @@ inline constexpr std::string_view kPlacementsConfigFile = "config/ads_placements
 // The file's text, or "" (with an error line naming the file) when it cannot be read.
 std::string ReadAdsConfigFile(Engine& engine, std::string_view relativePath);
 
-// Starts the ads from the built-in configuration (until the remote fetch does it).
-void StartAdsFromBuiltInConfiguration(Engine& engine, AdsManager& manager);
-
 }  // namespace sl

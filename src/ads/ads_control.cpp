@@ -8,6 +8,7 @@
 #include "platform/core/log.h"
 #include "platform/json/json.h"
 #include "platform/store/preference_store.h"
+#include "services/remote_config.h"
 
 namespace sl {
 
@@ -69,6 +70,8 @@ std::optional<DataAdsMediationConfig> AdsControl::PickConfiguration(const std::s
 
 void AdsControl::Init(const std::string& data) {
     if (isInit) return;
+    if (RemoteConfig* r = RemoteConfig::instance.get())
+        SetBannerSettings(r->Banner_collab, r->Banner_type);
     // Native ads build their unit list here once the native-ad manager is in the game.
     dataAdsMediationConfig = PickConfiguration(data);
     isInit = true;
@@ -77,6 +80,8 @@ void AdsControl::Init(const std::string& data) {
         return;
     }
     DataAdsMediationConfig& c = *dataAdsMediationConfig;
+    Log::Info("ads: mediation type " + std::to_string(c.typeMediation) + ", banner type " +
+              std::to_string(banner_type) + ", banner collab " + std::to_string(banner_collab));
     // The AdMob banner view takes StringOrEmpty(c.idBNAdmob) once the banner manager is in.
     switch (c.typeMediation) {
         case int32_t(MediationType::DualNetwork): {

@@ -95,9 +95,11 @@ void BuildAdsTestScene(Engine& engine) {
 
 }  // namespace
 
-void InstallAds(Engine& engine, const std::filesystem::path& sandbox) {
+void InstallAds(Engine& engine, const std::filesystem::path& sandbox,
+                const ServicesInstallOptions& services) {
     (void)kOpsRegistered;
-    engine.AddSystem<AdSandbox>(engine, ReadProfile(engine, sandbox));
+    AdSandbox& sb = engine.AddSystem<AdSandbox>(engine, ReadProfile(engine, sandbox));
+    InstallServices(engine, sb.profile(), services);
     engine.scenes().Register("AdsTest", kAdsTestSceneIndex, BuildAdsTestScene);
 }
 

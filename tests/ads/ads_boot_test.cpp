@@ -1,4 +1,4 @@
-// The boot object: the built-in configuration starts the ads, the boot wait leaves the boot
+// The boot object: the remote configuration starts the ads, the boot wait leaves the boot
 // scene, and the overlay shows what the networks put on screen.
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "platform/ui/alpha_group.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
+#include "services/services_install.h"
 
 namespace sl {
 namespace {
@@ -25,6 +26,8 @@ struct Boot {
         engine.SetPrefs(PreferenceStore::InMemory());
         sandbox = &engine.AddSystem<AdSandbox>(
             engine, LoadSandboxProfile(ResolveSandboxProfile(profile, SL_TEST_ASSETS)));
+        // The ads start from the remote configuration: here the bundled document.
+        InstallServices(engine, sandbox->profile(), {});
         engine.scenes().Register("Boot", 0, [](Engine& e) { CreateAdsBootObject(e); });
         engine.scenes().Register("MainGarage", 1, [](Engine& e) { e.CreateObject("Garage"); });
         engine.scenes().Register("StoryIntro", 4, [](Engine& e) { e.CreateObject("Intro"); });
@@ -36,7 +39,7 @@ struct Boot {
     AdSandbox* sandbox;
 };
 
-TEST(AdsBoot, BuiltInConfigurationStartsTheAdsAndTheBootWaitLeaves) {
+TEST(AdsBoot, RemoteConfigurationStartsTheAdsAndTheBootWaitLeaves) {
     Boot boot;
     boot.engine.prefs().setInt("Story", 1);
     ASSERT_TRUE(boot.engine.scenes().LoadSceneNow("Boot"));

@@ -104,6 +104,46 @@ SandboxInitProfile ReadInit(const Ctx& c, const Json& v, const std::string& path
     return p;
 }
 
+constexpr std::array<std::pair<SandboxPermission, std::string_view>, 3> kPermissionNames{{
+    {SandboxPermission::Granted, "granted"},
+    {SandboxPermission::Denied, "denied"},
+    {SandboxPermission::DeniedForever, "denied_forever"},
+}};
+
+SandboxRemoteConfigProfile ReadRemoteConfig(const Ctx& c, const Json& v) {
+    const std::string path = "remoteConfig";
+    CheckKeys(c, v, path,
+              {"url", "offline", "dependencies", "connectTimeoutSeconds", "readTimeoutSeconds",
+               "maxKilobytes", "latencySeconds"});
+    SandboxRemoteConfigProfile r;
+    if (v.contains("url")) {
+        if (!v["url"].is_string()) c.Fail(path + ".url", "expected a string");
+        r.url = v["url"];
+    }
+    if (v.contains("offline")) r.offline = Flag(c, v["offline"], path + ".offline");
+    if (v.contains("dependencies")) {
+        static constexpr std::array<std::pair<int, std::string_view>, 4> kDeps{{
+            {0, "available"},
+            {1, "unavailable_disabled"},
+            {2, "unavailable_missing"},
+            {3, "unavailable_other"},
+        }};
+        int d = Named(c, v["dependencies"], path + ".dependencies", kDeps);
+        r.dependencies = std::string(kDeps[size_t(d)].second);
+    }
+    if (v.contains("connectTimeoutSeconds"))
+        r.connectTimeoutSeconds =
+            Number(c, v["connectTimeoutSeconds"], path + ".connectTimeoutSeconds", 0.01, 120);
+    if (v.contains("readTimeoutSeconds"))
+        r.readTimeoutSeconds =
+            Number(c, v["readTimeoutSeconds"], path + ".readTimeoutSeconds", 0.01, 120);
+    if (v.contains("maxKilobytes"))
+        r.maxKilobytes = Number(c, v["maxKilobytes"], path + ".maxKilobytes", 1, 16384);
+    if (v.contains("latencySeconds"))
+        r.latencySeconds = Number(c, v["latencySeconds"], path + ".latencySeconds", 0, 3600);
+    return r;
+}
+
 }  // namespace
 
 std::string_view LoadOutcomeName(LoadOutcome o) {
@@ -140,7 +180,7 @@ SandboxProfile ParseSandboxProfile(std::string_view text, std::string_view sourc
     Json doc = ParseJson(text, source);
     CheckKeys(c, doc, "",
               {"name", "seed", "online", "init", "watchSeconds", "skipSeconds", "defaults", "kinds",
-               "units", "about"});
+               "units", "about", "remoteConfig", "permission", "storageReadable"});
     SandboxProfile p;
     if (doc.contains("name")) {
         if (!doc["name"].is_string()) c.Fail("name", "expected a string");
@@ -177,6 +217,11 @@ SandboxProfile ParseSandboxProfile(std::string_view text, std::string_view sourc
             target[it.key()] =
                 ReadUnit(c, it.value(), std::string(section) + "." + it.key(), p.defaults);
     }
+    if (doc.contains("remoteConfig")) p.remoteConfig = ReadRemoteConfig(c, doc["remoteConfig"]);
+    if (doc.contains("permission"))
+        p.permission = Named(c, doc["permission"], "permission", kPermissionNames);
+    if (doc.contains("storageReadable"))
+        p.storageReadable = Flag(c, doc["storageReadable"], "storageReadable");
     return p;
 }
 

@@ -52,6 +52,20 @@ struct SandboxInitProfile {
     bool fails = false;  // the network never reports that it started
 };
 
+// The remote configuration service: where it fetches from and how patiently.
+struct SandboxRemoteConfigProfile {
+    std::string url;                         // "" : the document bundled with the game
+    bool offline = false;                    // every fetch fails at once, as with no connection
+    std::string dependencies = "available";  // or "unavailable_disabled", ... "unavailable_other"
+    double connectTimeoutSeconds = 3;
+    double readTimeoutSeconds = 5;
+    double maxKilobytes = 256;
+    double latencySeconds = 0.3;  // the bundled document's answer time
+};
+
+// The storage permission: what the player answers when asked.
+enum class SandboxPermission { Granted, Denied, DeniedForever };
+
 struct SandboxProfile {
     std::string name = "built-in";
     uint64_t seed = 1;
@@ -64,6 +78,10 @@ struct SandboxProfile {
     SandboxUnitProfile defaults;
     std::map<std::string, SandboxUnitProfile> kinds;  // "max.interstitial", ...
     std::map<std::string, SandboxUnitProfile> units;  // by ad unit id
+    SandboxRemoteConfigProfile remoteConfig;
+    SandboxPermission permission = SandboxPermission::Granted;
+    // Whether the packaged probe resource loads (false: the permission panel is needed).
+    bool storageReadable = true;
 
     // The settings of one unit ("max", "interstitial", id).
     const SandboxUnitProfile& Unit(std::string_view network, std::string_view kind,
