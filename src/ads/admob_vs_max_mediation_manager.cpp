@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <optional>
 
+#include "ads/admob_banner.h"
 #include "ads/ads_control.h"
+#include "ads/ads_revenue.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/sdk/ad_sandbox.h"
@@ -84,10 +86,7 @@ void AdmobVsMaxMediationManager::Init(const std::string& maxSDKKey, const std::s
         initAdmob = true;
         sb->admob().Initialize(relay_->Wrap<>([this] {
             isInit = true;
-            // With banner type 1 the AdMob banner view is loaded and offered here; that view
-            // belongs to the banner manager, which this build does not have yet.
-            if (AdsControl* c = Control(); c && c->banner_type == 1)
-                Log::Info("ads: AdMob banner requested, no banner manager installed");
+            if (AdsControl* c = Control(); c && c->banner_type == 1) c->LoadAdmobBanner();
             // No interstitial or rewarded load here: MAX's first loaded ad sets the price.
         }));
     }
@@ -477,10 +476,11 @@ void AdmobVsMaxMediationManager::ShowBanner() {
     AdSandbox* sb = Sandbox();
     if (!c || !sb || isShowingBanner) return;
     isShowingBanner = true;
-    if (c->banner_type != 0)
-        Log::Info("ads: AdMob banner requested, no banner manager installed");
-    else
+    if (c->banner_type != 0) {
+        if (AdmobBanner* b = c->AdmobBannerOrNull()) b->Show();
+    } else {
         sb->max().ShowBanner(idBNMax);
+    }
 }
 
 void AdmobVsMaxMediationManager::HiddenBanner() {
@@ -488,25 +488,22 @@ void AdmobVsMaxMediationManager::HiddenBanner() {
     AdSandbox* sb = Sandbox();
     if (!c || !sb || !isShowingBanner) return;
     isShowingBanner = false;
-    if (c->banner_type == 0) sb->max().HideBanner(idBNMax);
+    if (c->banner_type != 0) {
+        if (AdmobBanner* b = c->AdmobBannerOrNull()) b->Hide();
+    } else {
+        sb->max().HideBanner(idBNMax);
+    }
 }
 
 // ---------------------------------------------------------------- revenue
 
-void AdmobVsMaxMediationManager::ReportImpression(const char* platform, const MaxAdInfo& info) {
-    // The analytics service receives this impression report once it is installed.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.6f", info.revenue);
-    Log::Info(std::string("ad impression: platform=") + platform + " format=" + info.adFormat +
-              " source=" + info.networkName + " revenue=" + buf);
+void AdmobVsMaxMediationManager::ReportImpression(const char*, const MaxAdInfo& info) {
+    ReportMaxRevenue(info);
 }
 
-void AdmobVsMaxMediationManager::ReportAdmobPaid(const char* format, int64_t valueMicros) {
-    // Micro-units over a thousand, as a single-precision value, then widened.
-    double value = double(float(double(valueMicros) / 1000.0));
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.3f", value);
-    Log::Info(std::string("ad impression: platform=admob_sdk format=") + format + " value=" + buf);
+void AdmobVsMaxMediationManager::ReportAdmobPaid(const char*, int64_t valueMicros) {
+    // One million micro-units are one currency unit.
+    sl::ReportAdmobPaid(valueMicros);
 }
 
 void AdmobVsMaxMediationManager::VisitFields(FieldVisitor& v) const {

@@ -1,11 +1,15 @@
 #include "ads/ads_boot.h"
 
+#include "ads/admob_banner.h"
 #include "ads/admob_manager.h"
 #include "ads/admob_vs_max_mediation_manager.h"
+#include "ads/admob_waterfall_manager.h"
 #include "ads/ads_config_files.h"
 #include "ads/ads_control.h"
 #include "ads/ads_manager.h"
 #include "ads/ads_overlay.h"
+#include "ads/max_mediation.h"
+#include "ads/native_admob_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -21,6 +25,14 @@ GameObject& CreateAdsBootObject(Engine& engine) {
     control.defaultData = ReadAdsConfigFile(engine, kMediationConfigFile);
     AdmobVsMaxMediationManager& dual = obj.AddComponent<AdmobVsMaxMediationManager>();
     control.admobVsMaxMediationManager = Ref<AdmobVsMaxMediationManager>(&dual);
+    control.maxMediation = Ref<MaxMediation>(&obj.AddComponent<MaxMediation>());
+    control.admobManualManager = Ref<AdmobManualManager>(&obj.AddComponent<AdmobManualManager>());
+    control.admobAutoFloorManager =
+        Ref<AdmobAutoFloorManager>(&obj.AddComponent<AdmobAutoFloorManager>());
+    control.admobBanner = Ref<AdmobBanner>(&obj.AddComponent<AdmobBanner>());
+    NativeAdmobManager& native = obj.AddComponent<NativeAdmobManager>();
+    native.idTestNative = ReadTestNativeUnit(engine);
+    control.nativeAdmobManager = Ref<NativeAdmobManager>(&native);
     obj.AddComponent<AdmobManager>();
     AdsManager& manager = obj.AddComponent<AdsManager>();
     manager.noAds = Ref<GameObject>(&BuildAdsOverlay(engine, obj, manager));

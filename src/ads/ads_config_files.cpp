@@ -5,6 +5,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/json/json.h"
 
 namespace sl {
 
@@ -18,6 +19,20 @@ std::string ReadAdsConfigFile(Engine& engine, std::string_view relativePath) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::string ReadTestNativeUnit(Engine& engine) {
+    std::string text = ReadAdsConfigFile(engine, kUnitsConfigFile);
+    if (text.empty()) return {};
+    try {
+        Json j = ParseJson(text, kUnitsConfigFile);
+        if (j.is_object() && j.contains("idTestNative") && j["idTestNative"].is_string())
+            return j["idTestNative"].get<std::string>();
+        Log::Error(std::string(kUnitsConfigFile) + ": idTestNative: expected a string");
+    } catch (const JsonError& e) {
+        Log::Error(e.what());
+    }
+    return {};
 }
 
 }  // namespace sl

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "ads/admob_banner.h"
 #include "ads/admob_vs_max_mediation_manager.h"
+#include "ads/admob_waterfall_manager.h"
+#include "ads/max_mediation.h"
+#include "ads/native_admob_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -72,7 +76,7 @@ void AdsControl::Init(const std::string& data) {
     if (isInit) return;
     if (RemoteConfig* r = RemoteConfig::instance.get())
         SetBannerSettings(r->Banner_collab, r->Banner_type);
-    // Native ads build their unit list here once the native-ad manager is in the game.
+    if (NativeAdmobManager* n = nativeAdmobManager.get()) n->InitNativeData();
     dataAdsMediationConfig = PickConfiguration(data);
     isInit = true;
     if (!dataAdsMediationConfig) {
@@ -82,7 +86,7 @@ void AdsControl::Init(const std::string& data) {
     DataAdsMediationConfig& c = *dataAdsMediationConfig;
     Log::Info("ads: mediation type " + std::to_string(c.typeMediation) + ", banner type " +
               std::to_string(banner_type) + ", banner collab " + std::to_string(banner_collab));
-    // The AdMob banner view takes StringOrEmpty(c.idBNAdmob) once the banner manager is in.
+    if (AdmobBanner* b = admobBanner.get()) b->_adUnitId = StringOrEmpty(c.idBNAdmob);
     switch (c.typeMediation) {
         case int32_t(MediationType::DualNetwork): {
             AdmobVsMaxMediationManager* m = admobVsMaxMediationManager.get();
@@ -96,10 +100,23 @@ void AdsControl::Init(const std::string& data) {
             break;
         }
         case int32_t(MediationType::ManualWaterfall):
-        case int32_t(MediationType::AutoFloorWaterfall):
-            Log::Error("ads: mediation type " + std::to_string(c.typeMediation) +
-                       " needs the waterfall managers, which this build does not have yet");
+        case int32_t(MediationType::AutoFloorWaterfall): {
+            MaxMediation* max = maxMediation.get();
+            AdmobManualManager* manual = admobManualManager.get();
+            AdmobAutoFloorManager* autoFloor = admobAutoFloorManager.get();
+            if (!max || !manual || !autoFloor) {
+                Log::Error("ads: waterfall mediation configured but its managers are missing");
+                return;
+            }
+            max->Init(StringOrEmpty(c.maxSDKKey), StringOrEmpty(c.idFA), StringOrEmpty(c.idRW),
+                      StringOrEmpty(c.idBN), StringOrEmpty(c.idOpenAds));
+            if (c.typeMediation == int32_t(MediationType::AutoFloorWaterfall))
+                autoFloor->Init(c.dataAdmobAutoFloorFA, c.dataAdmobAutoFloorRW, c.timeDelayLoad);
+            else
+                manual->Init(ListOrEmpty(c.listManualIDFA), ListOrEmpty(c.listManualIDRW),
+                             c.timeDelayLoad);
             break;
+        }
         default:
             Log::Info("ads: unknown mediation type " + std::to_string(c.typeMediation) +
                       ", no networks started");
@@ -115,19 +132,60 @@ MediationType AdsControl::Mode() const {
     return Configured() ? MediationType(dataAdsMediationConfig->typeMediation) : MediationType(-1);
 }
 
+void AdsControl::LoadAdmobBanner() {
+    if (AdmobBanner* b = admobBanner.get()) {
+        b->LoadBannerAdMob();
+        isCanShowBanner = true;
+    } else {
+        Log::Error("ads: AdMob banner configured but its manager is missing");
+    }
+}
+
 void AdsControl::ShowFAAds() {
     if (!Configured()) return;
-    if (Mode() == MediationType::DualNetwork) {
-        AdmobVsMaxMediationManager* m = admobVsMaxMediationManager.get();
-        if (m && m->GetFA()) m->ShowForceAds();
+    MaxMediation* max = maxMediation.get();
+    switch (Mode()) {
+        case MediationType::DualNetwork: {
+            AdmobVsMaxMediationManager* m = admobVsMaxMediationManager.get();
+            if (m && m->GetFA()) m->ShowForceAds();
+            break;
+        }
+        case MediationType::ManualWaterfall:
+            if (AdmobManualManager* a = admobManualManager.get(); a && max) {
+                if (a->GetFA() > max->GetFA())
+                    a->ShowFAAd();
+                else
+                    max->ShowForceAds();
+            }
+            break;
+        case MediationType::AutoFloorWaterfall:
+            if (AdmobAutoFloorManager* a = admobAutoFloorManager.get(); a && max) {
+                if (a->initAdmob && a->isInit && a->InterstitialCanShow())
+                    a->ShowFAAd();
+                else
+                    max->ShowForceAds();
+            }
+            break;
     }
 }
 
 bool AdsControl::CheckRW() {
     if (!Configured()) return false;
-    if (Mode() == MediationType::DualNetwork) {
-        AdmobVsMaxMediationManager* m = admobVsMaxMediationManager.get();
-        return m && m->CheckRewardReady();
+    MaxMediation* max = maxMediation.get();
+    switch (Mode()) {
+        case MediationType::DualNetwork: {
+            AdmobVsMaxMediationManager* m = admobVsMaxMediationManager.get();
+            return m && m->CheckRewardReady();
+        }
+        case MediationType::ManualWaterfall: {
+            AdmobManualManager* a = admobManualManager.get();
+            return (a && a->GetRW() != -1) || (max && max->GetRW() != -1);
+        }
+        case MediationType::AutoFloorWaterfall: {
+            AdmobAutoFloorManager* a = admobAutoFloorManager.get();
+            return (a && a->initAdmob && a->isInit && a->RewardedCanShow()) ||
+                   (max && max->GetRW() != -1);
+        }
     }
     return false;
 }
@@ -140,8 +198,28 @@ void AdsControl::ShowReward(std::function<void()> a) {
     openRewards_[rewardShowId_] = std::move(a);
     while (openRewards_.size() > kOpenRewardRequests) openRewards_.erase(openRewards_.begin());
     if (!Configured()) return;
-    if (Mode() == MediationType::DualNetwork)
-        if (AdmobVsMaxMediationManager* m = admobVsMaxMediationManager.get()) m->ShowRewarded();
+    MaxMediation* max = maxMediation.get();
+    switch (Mode()) {
+        case MediationType::DualNetwork:
+            if (AdmobVsMaxMediationManager* m = admobVsMaxMediationManager.get()) m->ShowRewarded();
+            break;
+        case MediationType::ManualWaterfall:
+            if (AdmobManualManager* a = admobManualManager.get(); a && max) {
+                if (a->GetRW() > max->GetRW())
+                    a->ShowAdRW();
+                else
+                    max->ShowRewarded();
+            }
+            break;
+        case MediationType::AutoFloorWaterfall:
+            if (AdmobAutoFloorManager* a = admobAutoFloorManager.get(); a && max) {
+                if (a->initAdmob && a->isInit && a->RewardedCanShow())
+                    a->ShowAdRW();
+                else
+                    max->ShowRewarded();
+            }
+            break;
+    }
 }
 
 void AdsControl::OnRewardEarned(uint64_t showId) {
@@ -173,21 +251,34 @@ void AdsControl::Update() {
 
 void AdsControl::ShowBanner() {
     if (!Configured()) return;
-    if (Mode() == MediationType::DualNetwork)
+    if (Mode() == MediationType::DualNetwork) {
         if (AdmobVsMaxMediationManager* m = admobVsMaxMediationManager.get()) m->ShowBanner();
+    } else if (banner_type != 0) {
+        if (AdmobBanner* b = admobBanner.get()) b->Show();
+    } else if (MaxMediation* max = maxMediation.get()) {
+        max->ShowBanner();
+    }
 }
 
 void AdsControl::HiddenBanner() {
     if (!Configured()) return;
-    if (Mode() == MediationType::DualNetwork)
+    if (Mode() == MediationType::DualNetwork) {
         if (AdmobVsMaxMediationManager* m = admobVsMaxMediationManager.get()) m->HiddenBanner();
+    } else if (banner_type != 0) {
+        if (AdmobBanner* b = admobBanner.get()) b->Hide();
+    } else if (MaxMediation* max = maxMediation.get()) {
+        max->HiddenBanner();
+    }
 }
 
 void AdsControl::ShowOpenAds() {
     if (!Configured()) return;
-    if (Mode() == MediationType::DualNetwork)
+    if (Mode() == MediationType::DualNetwork) {
         if (AdmobVsMaxMediationManager* m = admobVsMaxMediationManager.get())
             m->ShowOpenAdIfReady();
+    } else if (MaxMediation* max = maxMediation.get()) {
+        max->ShowOpenAdIfReady();
+    }
 }
 
 void AdsControl::VisitFields(FieldVisitor& v) const {

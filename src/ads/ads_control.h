@@ -16,7 +16,12 @@
 
 namespace sl {
 
+class AdmobAutoFloorManager;
+class AdmobBanner;
+class AdmobManualManager;
 class AdmobVsMaxMediationManager;
+class MaxMediation;
+class NativeAdmobManager;
 
 class AdsControl : public Component {
   public:
@@ -30,7 +35,12 @@ class AdsControl : public Component {
     std::optional<DataAdsMediationConfig> dataAdsMediationConfig;
     bool isInit = false;
 
+    Ref<MaxMediation> maxMediation;
+    Ref<AdmobManualManager> admobManualManager;
+    Ref<AdmobAutoFloorManager> admobAutoFloorManager;
     Ref<AdmobVsMaxMediationManager> admobVsMaxMediationManager;
+    Ref<NativeAdmobManager> nativeAdmobManager;
+    Ref<AdmobBanner> admobBanner;
 
     // Written by the managers; they hand every network callback to the main thread first, the
     // atomics only make the flags safe should a caller poll them from elsewhere.
@@ -57,6 +67,12 @@ class AdsControl : public Component {
     void HiddenBanner();
     void ShowOpenAds();
 
+    // An AdMob manager has started AdMob with banner type 1: the AdMob banner loads hidden and
+    // may be shown.
+    void LoadAdmobBanner();
+
+    NativeAdmobManager* NativeAdmobManagerOrNull() const { return nativeAdmobManager.get(); }
+    AdmobBanner* AdmobBannerOrNull() const { return admobBanner.get(); }
     int32_t Banner_type() const { return banner_type; }
     int32_t Banner_collab() const { return banner_collab; }
 

@@ -53,7 +53,8 @@ void InstallGame(Engine& engine, const GameInstallOptions& options) {
     RegisterImageLoaders(engine.resources());
     TheManager::RegisterFields();
     InstallCarCatalogue(engine);
-    InstallAds(engine, options.sandbox, {options.remoteConfigUrl, options.saveDir});
+    InstallAds(engine, options.sandbox,
+               {options.remoteConfigUrl, options.saveDir, !options.desktop});
     engine.scenes().Register("Boot", 0, BuildBootScene);
     engine.scenes().Register("MainGarage", 1, BuildGarageScene);
     engine.scenes().Register("SceneLoader", 2, BuildLoaderScene);

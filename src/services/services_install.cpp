@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/sdk/analytics_service.h"
 #include "platform/sdk/http_fetch.h"
 #include "platform/sdk/remote_config_service.h"
 #include "platform/sdk/sandbox_profile.h"
@@ -63,9 +64,12 @@ void InstallServices(Engine& engine, const SandboxProfile& profile,
     s.dependencies = DependenciesOf(profile.remoteConfig.dependencies);
     s.offline = profile.remoteConfig.offline;
     s.bundledLatencySeconds = profile.remoteConfig.latencySeconds;
+    s.holdFrameForFetch = options.headless;
     Log::Info("remote configuration: from " +
               (s.url.empty() ? "the bundled document " + s.bundledDocument.string() : s.url));
     engine.AddSystem<RemoteConfigService>(engine, std::move(s));
+    engine.AddSystem<AnalyticsService>(engine, options.saveDir);
+    engine.AddSystem<AttributionService>(engine, options.saveDir);
 }
 
 }  // namespace sl

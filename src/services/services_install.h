@@ -13,6 +13,7 @@ struct SandboxProfile;
 struct ServicesInstallOptions {
     std::string remoteConfigUrl;    // the command line's --remote-config; wins over the setting
     std::filesystem::path saveDir;  // files of the services go here; empty: memory only
+    bool headless = false;          // a fetch holds its frame until it is answered
 };
 
 // The preference key of the remote-configuration address setting.

@@ -142,6 +142,9 @@ void AdmobNetwork::LoadNative(const std::string& unit, AdmobNativeLoadCallback c
                                                               "Install",
                                                               "Sandbox Ads",
                                                               "sandbox/native/adchoices",
+                                                              // a wide mark, as the real ones are
+                                                              72,
+                                                              24,
                                                               {"sandbox/native/image0"}});
         sandbox_.Record(kNet, "event", "onLoaded:native", unit);
         if (cb) cb(ad, std::nullopt);

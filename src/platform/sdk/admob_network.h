@@ -79,8 +79,9 @@ class AdmobFullScreenAd : public std::enable_shared_from_this<AdmobFullScreenAd>
 
 struct AdmobNativeAssets {
     std::string headline, body, callToAction, advertiser;
-    std::string adChoicesLogo;        // picture of the ad-choices mark
-    std::vector<std::string> images;  // pictures of the ad
+    std::string adChoicesLogo;                    // picture of the ad-choices mark ("" for none)
+    int adChoicesWidth = 0, adChoicesHeight = 0;  // its size in pixels
+    std::vector<std::string> images;              // pictures of the ad
 };
 
 class AdmobNativeAd {

@@ -365,6 +365,7 @@ RemoteFetchInfo RemoteConfigService::FetchInfo() const {
 }
 
 void RemoteConfigService::OnEndOfFrame(Engine& engine) {
+    if (settings_.holdFrameForFetch && worker_.joinable()) worker_.join();  // it has posted
     if (delayed_.empty()) return;
     double now = engine.time().unscaledTime;
     std::vector<Delayed> due;

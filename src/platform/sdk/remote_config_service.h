@@ -79,6 +79,10 @@ struct RemoteServiceSettings {
     DependencyStatus dependencies = DependencyStatus::Available;
     bool offline = false;                // the device has no connection: every fetch fails at once
     double bundledLatencySeconds = 0.3;  // real seconds of the run's clock
+    // Headless runs: the frame that started a fetch waits for its answer (within the
+    // timeouts), so that a run on the virtual clock sees it at a repeatable frame however
+    // fast its frames go. A window never waits.
+    bool holdFrameForFetch = false;
 };
 
 class RemoteConfigService : public EngineSystem {

@@ -1,0 +1,237 @@
+#include "ads/max_mediation.h"
+
+#include "ads/admob_vs_max_mediation_manager.h"
+#include "ads/ads_control.h"
+#include "ads/ads_revenue.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/sdk/ad_sandbox.h"
+#include "platform/sdk/main_thread_relay.h"
+#include "platform/sdk/max_network.h"
+
+namespace sl {
+
+MaxMediation::MaxMediation() = default;
+MaxMediation::~MaxMediation() = default;
+
+void MaxMediation::Awake() {
+    relay_ = std::make_unique<MainThreadRelay>(engine().mainQueue());
+}
+
+AdSandbox* MaxMediation::Sandbox() const {
+    return engine().GetSystem<AdSandbox>();
+}
+AdsControl* MaxMediation::Control() const {
+    return AdsControl::Instance.get();
+}
+
+void MaxMediation::Init(const std::string& key, const std::string& idFaMax,
+                        const std::string& idRWMaxIn, const std::string& idBnMax,
+                        const std::string& idOpenAdsIn) {
+    AdSandbox* sb = Sandbox();
+    if (!sb || !relay_) {
+        Log::Error("ads: no ad networks are installed in this run");
+        return;
+    }
+    maxSDK = key;
+    idFAMax = idFaMax;
+    idRWMax = idRWMaxIn;
+    idBNMax = idBnMax;
+    idOpenAds = idOpenAdsIn;
+    if (initMax) return;
+    initMax = true;
+    sb->max().SetOnSdkInitialized(relay_->Wrap<>([this] { OnInitialized(); }));
+    sb->max().SetSdkKey(maxSDK);
+    sb->max().InitializeSdk();
+}
+
+void MaxMediation::OnInitialized() {
+    SetUpAppOpen();
+    SetUpInterstitial();
+    SetUpRewarded();
+    AdsControl* c = Control();
+    if (c && c->banner_type == 0) {
+        SetUpBanner();
+        c->isCanShowBanner = true;
+    }
+}
+
+void MaxMediation::SetUpInterstitial() {
+    MaxAdEvents e;
+    e.onLoaded = relay_->Wrap<const std::string&, const MaxAdInfo&>(
+        [this](const std::string&, const MaxAdInfo& info) {
+            interstitialRetryAttempt = 0;
+            faValue = info.revenue;
+        });
+    e.onLoadFailed = relay_->Wrap<const std::string&, MaxErrorCode>(
+        [this](const std::string&, MaxErrorCode code) {
+            int32_t n = ++interstitialRetryAttempt;
+            Log::Info("Interstitial failed to load with error code: " +
+                      std::string(MaxErrorCodeName(code)));
+            Invoke([this] { Sandbox()->max().LoadInterstitial(idFAMax); },
+                   AdmobVsMaxMediationManager::RetryDelaySeconds(n));
+        });
+    e.onDisplayFailed = relay_->Wrap<const std::string&, MaxErrorCode, const MaxAdInfo&>(
+        [this](const std::string&, MaxErrorCode code, const MaxAdInfo&) {
+            Log::Info("Interstitial failed to display with error code: " +
+                      std::string(MaxErrorCodeName(code)));
+            if (AdsControl* c = Control()) c->isShowingAds = false;
+            Sandbox()->max().LoadInterstitial(idFAMax);
+        });
+    e.onHidden = relay_->Wrap<const std::string&, const MaxAdInfo&>(
+        [this](const std::string&, const MaxAdInfo&) {
+            Log::Info("Interstitial dismissed");
+            if (AdsControl* c = Control()) c->isShowingAds = false;
+            Sandbox()->max().LoadInterstitial(idFAMax);
+        });
+    e.onRevenuePaid = relay_->Wrap<const std::string&, const MaxAdInfo&>(
+        [](const std::string&, const MaxAdInfo& info) { ReportMaxRevenue(info); });
+    Sandbox()->max().SetInterstitialEvents(std::move(e));
+    Sandbox()->max().LoadInterstitial(idFAMax);
+}
+
+void MaxMediation::SetUpRewarded() {
+    MaxAdEvents e;
+    e.onLoaded = relay_->Wrap<const std::string&, const MaxAdInfo&>(
+        [this](const std::string&, const MaxAdInfo& info) {
+            Log::Info("Rewarded ad loaded");
+            rewardedRetryAttempt = 0;
+            rwValue = info.revenue;
+        });
+    e.onLoadFailed = relay_->Wrap<const std::string&, MaxErrorCode>(
+        [this](const std::string&, MaxErrorCode code) {
+            int32_t n = ++rewardedRetryAttempt;
+            Log::Info("Rewarded ad failed to load with error code: " +
+                      std::string(MaxErrorCodeName(code)));
+            Invoke([this] { Sandbox()->max().LoadRewardedAd(idRWMax); },
+                   AdmobVsMaxMediationManager::RetryDelaySeconds(n));
+        });
+    e.onDisplayFailed = relay_->Wrap<const std::string&, MaxErrorCode, const MaxAdInfo&>(
+        [this](const std::string&, MaxErrorCode code, const MaxAdInfo&) {
+            Log::Info("Rewarded ad failed to display with error code: " +
+                      std::string(MaxErrorCodeName(code)));
+            if (AdsControl* c = Control()) c->isShowingAds = false;
+            Sandbox()->max().LoadRewardedAd(idRWMax);
+        });
+    e.onDisplayed = relay_->Wrap<const std::string&, const MaxAdInfo&>(
+        [](const std::string&, const MaxAdInfo&) { Log::Info("Rewarded ad displayed"); });
+    e.onClicked = relay_->Wrap<const std::string&, const MaxAdInfo&>(
+        [](const std::string&, const MaxAdInfo&) { Log::Info("Rewarded ad clicked"); });
+    e.onHidden = relay_->Wrap<const std::string&, const MaxAdInfo&>(
+        [this](const std::string&, const MaxAdInfo&) {
+            Log::Info("Rewarded ad dismissed");
+            if (AdsControl* c = Control()) c->isShowingAds = false;
+            Sandbox()->max().LoadRewardedAd(idRWMax);
+        });
+    e.onRewardReceived = relay_->Wrap<const std::string&, const MaxReward&, const MaxAdInfo&>(
+        [this](const std::string&, const MaxReward&, const MaxAdInfo&) {
+            if (AdsControl* c = Control()) c->OnRewardEarned(rewardShow_);
+        });
+    e.onRevenuePaid = relay_->Wrap<const std::string&, const MaxAdInfo&>(
+        [](const std::string&, const MaxAdInfo& info) { ReportMaxRevenue(info); });
+    Sandbox()->max().SetRewardedEvents(std::move(e));
+    Sandbox()->max().LoadRewardedAd(idRWMax);
+}
+
+void MaxMediation::SetUpAppOpen() {
+    MaxAdEvents e;
+    e.onHidden = relay_->Wrap<const std::string&, const MaxAdInfo&>(
+        [this](const std::string&, const MaxAdInfo&) {
+            if (AdsControl* c = Control()) c->isShowingAds = false;
+            Sandbox()->max().LoadAppOpenAd(idOpenAds);
+        });
+    e.onDisplayFailed = relay_->Wrap<const std::string&, MaxErrorCode, const MaxAdInfo&>(
+        [this](const std::string&, MaxErrorCode, const MaxAdInfo&) {
+            if (AdsControl* c = Control()) c->isShowingAds = false;
+            Sandbox()->max().LoadAppOpenAd(idOpenAds);
+        });
+    e.onLoadFailed =
+        relay_->Wrap<const std::string&, MaxErrorCode>([this](const std::string&, MaxErrorCode) {
+            // Never reset, not even by a fill: the delay only ever grows to its longest.
+            int32_t n = ++openAdsRetryAttempt;
+            Invoke([this] { Sandbox()->max().LoadAppOpenAd(idOpenAds); },
+                   AdmobVsMaxMediationManager::RetryDelaySeconds(n));
+        });
+    e.onRevenuePaid = relay_->Wrap<const std::string&, const MaxAdInfo&>(
+        [](const std::string&, const MaxAdInfo& info) { ReportMaxRevenue(info); });
+    Sandbox()->max().SetAppOpenEvents(std::move(e));
+    Sandbox()->max().LoadAppOpenAd(idOpenAds);
+}
+
+void MaxMediation::SetUpBanner() {
+    MaxNetwork& max = Sandbox()->max();
+    MaxAdEvents e;
+    e.onRevenuePaid = relay_->Wrap<const std::string&, const MaxAdInfo&>(
+        [](const std::string&, const MaxAdInfo& info) { ReportMaxRevenue(info); });
+    max.SetBannerEvents(std::move(e));
+    max.CreateBanner(idBNMax, MaxBannerPosition::BottomCenter);
+    max.SetBannerExtraParameter(idBNMax, "adaptive_baner", "true");
+    max.HideBanner(idBNMax);
+    isShowingBanner = false;
+}
+
+double MaxMediation::GetFA() const {
+    AdSandbox* sb = Sandbox();
+    return sb && initMax && sb->max().IsInterstitialReady(idFAMax) ? faValue : -1;
+}
+
+double MaxMediation::GetRW() const {
+    AdSandbox* sb = Sandbox();
+    return sb && initMax && sb->max().IsRewardedAdReady(idRWMax) ? rwValue : -1;
+}
+
+void MaxMediation::ShowForceAds() {
+    AdsControl* c = Control();
+    AdSandbox* sb = Sandbox();
+    if (!c || !sb || c->isShowingAds || !sb->max().IsInterstitialReady(idFAMax)) return;
+    c->isShowingAds = true;
+    sb->max().ShowInterstitial(idFAMax);
+}
+
+void MaxMediation::ShowRewarded() {
+    AdsControl* c = Control();
+    AdSandbox* sb = Sandbox();
+    if (!c || !sb || !sb->max().IsRewardedAdReady(idRWMax)) return;
+    c->isShowingAds = true;
+    rewardShow_ = c->CurrentRewardShow();
+    sb->max().ShowRewardedAd(idRWMax);
+}
+
+bool MaxMediation::AppOpenReady() const {
+    AdSandbox* sb = Sandbox();
+    return sb && initMax && sb->max().IsAppOpenAdReady(idOpenAds);
+}
+
+void MaxMediation::ShowOpenAdIfReady() {
+    AdsControl* c = Control();
+    AdSandbox* sb = Sandbox();
+    if (!c || !sb || c->isShowingAds || !AppOpenReady()) return;
+    c->isShowingAds = true;
+    sb->max().ShowAppOpenAd(idOpenAds);
+}
+
+void MaxMediation::ShowBanner() {
+    AdSandbox* sb = Sandbox();
+    if (!sb || isShowingBanner) return;
+    isShowingBanner = true;
+    sb->max().ShowBanner(idBNMax);
+}
+
+void MaxMediation::HiddenBanner() {
+    AdSandbox* sb = Sandbox();
+    if (!sb || !isShowingBanner) return;
+    isShowingBanner = false;
+    sb->max().HideBanner(idBNMax);
+}
+
+void MaxMediation::VisitFields(FieldVisitor& v) const {
+    v("initMax", initMax);
+    v("interstitialRetryAttempt", interstitialRetryAttempt);
+    v("rewardedRetryAttempt", rewardedRetryAttempt);
+    v("openAdsRetryAttempt", openAdsRetryAttempt);
+    v("faValue", faValue);
+    v("rwValue", rwValue);
+    v("isShowingBanner", isShowingBanner);
+}
+
+}  // namespace sl
