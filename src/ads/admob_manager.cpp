@@ -5,6 +5,7 @@
 #include "platform/core/log.h"
 #include "platform/sdk/ad_sandbox.h"
 #include "platform/sdk/toast.h"
+#include "services/firebase_event.h"
 
 namespace sl {
 
@@ -29,8 +30,7 @@ bool AdmobManager::CheckInternet() const {
 }
 
 void AdmobManager::LogEventFirebase(const std::string& name) {
-    // The analytics service takes these once it is installed; until then the log keeps them.
-    Log::Info("analytics event: " + name);
+    sl::LogEventFirebase(name, /*withLogLine=*/false);
 }
 
 void AdmobManager::ShowToast(const std::string& text) {

@@ -11,6 +11,7 @@
 #include "platform/core/log.h"
 #include "platform/json/json.h"
 #include "platform/store/preference_store.h"
+#include "services/firebase_event.h"
 
 namespace sl {
 
@@ -107,7 +108,7 @@ void AdsManager::StartInit(const std::string& data, const std::string& strucAds)
     else
         Log::Error("ads: no router to start the networks with");
     InitDataShow(strucAds);
-    // The "Splash" screen event goes to analytics here once the analytics service is in.
+    LogEventScreen("Splash");
     waitingForBanner_ = true;
 }
 

@@ -4,6 +4,7 @@
 #include "garage/main_garage_manager.h"
 #include "platform/core/engine.h"
 #include "scenes/game_scenes.h"
+#include "services/scene_services.h"
 
 namespace sl {
 
@@ -12,6 +13,7 @@ void BuildGarageScene(Engine& engine) {
     GameObject& manager = engine.CreateObject("MainGarageManager");
     manager.AddComponent<MainGarageManager>();
     GarageShellMenu::Build(engine);
+    AddGarageServices(engine);
 }
 
 }  // namespace sl

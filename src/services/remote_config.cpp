@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/json/json.h"
 #include "platform/store/preference_store.h"
+#include "services/firebase_ctrl.h"
 
 namespace sl {
 
@@ -184,6 +185,10 @@ void RemoteConfig::ApplyValues() {
         bool none = placements.find_first_not_of(" \t\r\n") == std::string::npos;
         startAds(dataNetwork, none ? builtInAdsConfig : placements);
     }
+}
+
+void RemoteConfig::OnApplicationQuit() {
+    ReportFirstQuit();
 }
 
 void RemoteConfig::VisitFields(FieldVisitor& v) const {

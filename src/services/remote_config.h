@@ -65,6 +65,8 @@ class RemoteConfig : public Component {
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
+    // The first quit on a device is reported from here too: this object lives the whole run.
+    void OnApplicationQuit() override;
     void VisitFields(FieldVisitor& v) const override;
 
   private:

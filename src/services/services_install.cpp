@@ -1,6 +1,12 @@
 #include "services/services_install.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
+#include <vector>
+
+#include "platform/core/automation.h"
+#include "platform/json/json.h"
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -12,6 +18,92 @@
 
 namespace sl {
 namespace {
+
+bool SameValue(const Json& want, const nlohmann::ordered_json& got) {
+    if (want.is_number() && got.is_number()) {
+        double a = want.get<double>(), b = got.get<double>();
+        return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(a));
+    }
+    return Json::parse(got.dump()) == want;
+}
+
+bool Matches(const ServiceLine& line, const std::string& name, const Json* params) {
+    if (!line.contains("event") || line["event"] != name) return false;
+    if (!params) return true;
+    if (!line.contains("params")) return params->empty();
+    const auto& got = line["params"];
+    for (auto it = params->begin(); it != params->end(); ++it)
+        if (!got.contains(it.key()) || !SameValue(it.value(), got[it.key()])) return false;
+    return true;
+}
+
+// {"op":"expect_event","name":"ad_impression","params":{"ad_platform":"admob_sdk"},"min":1}
+// {"op":"expect_event","sequence":["screen_view","Played_10","quit_game_first_time"]}
+// The analytics events sent so far: how many match, or that the names came in this order.
+AutomationResult ExpectEvent(Engine& engine, const Json& j) {
+    AnalyticsService* a = engine.GetSystem<AnalyticsService>();
+    if (!a) return AutomationResult::Fail("no analytics service is installed");
+    std::vector<ServiceLine> lines = a->Lines();
+    if (j.contains("sequence")) {
+        const Json& seq = j["sequence"];
+        if (!seq.is_array() || seq.empty())
+            return AutomationResult::Bad("expect_event: \"sequence\" must be a list of names");
+        size_t at = 0;
+        for (const ServiceLine& l : lines)
+            if (at < seq.size() && seq[at].is_string() && Matches(l, seq[at], nullptr)) ++at;
+        if (at == seq.size()) return AutomationResult::Pass();
+        std::string sent;
+        for (const ServiceLine& l : lines)
+            if (l.contains("event"))
+                sent += (sent.empty() ? "" : ", ") + l["event"].get<std::string>();
+        return AutomationResult::Fail("expected the events " + seq.dump() + " in this order; " +
+                                      seq[at].dump() + " did not follow; sent: " + sent);
+    }
+    if (!j.contains("name") || !j["name"].is_string())
+        return AutomationResult::Bad("expect_event needs \"name\" or \"sequence\"");
+    if (j.contains("params") && !j["params"].is_object())
+        return AutomationResult::Bad("expect_event: \"params\" must be an object");
+    for (const char* k : {"count", "min", "max"})
+        if (j.contains(k) && !j[k].is_number_integer())
+            return AutomationResult::Bad(std::string("expect_event: \"") + k +
+                                         "\" must be an integer");
+    const std::string name = j["name"];
+    const Json* params = j.contains("params") ? &j["params"] : nullptr;
+    int64_t n = 0;
+    for (const ServiceLine& l : lines) n += Matches(l, name, params) ? 1 : 0;
+    std::string what = "events \"" + name + "\"" + (params ? " with " + params->dump() : "");
+    if (j.contains("count") && n != j["count"].get<int64_t>())
+        return AutomationResult::Fail("expected " + std::to_string(j["count"].get<int64_t>()) +
+                                      " " + what + ", found " + std::to_string(n));
+    int64_t lo = j.contains("min") ? j["min"].get<int64_t>() : (j.contains("count") ? 0 : 1);
+    if (n < lo)
+        return AutomationResult::Fail("expected at least " + std::to_string(lo) + " " + what +
+                                      ", found " + std::to_string(n));
+    if (j.contains("max") && n > j["max"].get<int64_t>())
+        return AutomationResult::Fail("expected at most " +
+                                      std::to_string(j["max"].get<int64_t>()) + " " + what +
+                                      ", found " + std::to_string(n));
+    return AutomationResult::Pass();
+}
+
+Json DumpLines(const std::vector<ServiceLine>& lines) {
+    Json out = Json::array();
+    for (const ServiceLine& l : lines) out.push_back(Json::parse(l.dump()));
+    return out;
+}
+
+const bool kOpsRegistered = [] {
+    Automation::RegisterOp("expect_event", ExpectEvent);
+    Automation::RegisterDump("analytics", [](Engine& e) {
+        AnalyticsService* a = e.GetSystem<AnalyticsService>();
+        return a ? DumpLines(a->Lines()) : Json::array();
+    });
+    Automation::RegisterDump("attribution", [](Engine& e) {
+        AttributionService* a = e.GetSystem<AttributionService>();
+        return a ? DumpLines(a->Lines()) : Json::array();
+    });
+    return true;
+}();
 
 DependencyStatus DependenciesOf(const std::string& name) {
     if (name == "unavailable_disabled") return DependencyStatus::UnavailableDisabled;
@@ -54,6 +146,7 @@ std::string RemoteAddress(Engine& engine, const SandboxProfile& profile,
 
 void InstallServices(Engine& engine, const SandboxProfile& profile,
                      const ServicesInstallOptions& options) {
+    (void)kOpsRegistered;
     RemoteServiceSettings s;
     s.url = RemoteAddress(engine, profile, options);
     s.bundledDocument = engine.resources().dataDir() / "remote" / "remote_config.json";

@@ -280,14 +280,20 @@ void MaxNetwork::CreateBanner(const std::string& unit, MaxBannerPosition positio
     MaxAdInfo info{unit, "BANNER", "SandboxDemand", "", prof.revenue};
     sandbox_.Schedule(prof.latencySeconds, [this, unit, outcome, info] {
         MaxAdEvents ev;
+        bool pay = false;
+        uint64_t show = 0;
         {
             std::lock_guard lock(mutex_);
-            banners_[unit].loaded = outcome == LoadOutcome::Fill;
+            BannerState& b = banners_[unit];
+            b.loaded = outcome == LoadOutcome::Fill;
+            pay = b.loaded && b.visible;  // shown before it had loaded: paid now
+            show = b.shows;
             ev = bannerEvents_;
         }
         if (outcome == LoadOutcome::Fill) {
             sandbox_.Record(kNet, "event", "onBannerLoaded", unit);
             if (ev.onLoaded) ev.onLoaded(unit, info);
+            if (pay) PayBanner(unit, show, 0);
         } else {
             MaxErrorCode code =
                 outcome == LoadOutcome::NoFill ? MaxErrorCode::NoFill : MaxErrorCode::NetworkError;
@@ -307,28 +313,41 @@ void MaxNetwork::SetBannerExtraParameter(const std::string& unit, const std::str
 
 void MaxNetwork::ShowBanner(const std::string& unit) {
     sandbox_.Record(kNet, "call", "ShowBanner", unit);
-    MaxAdInfo info;
-    MaxAdEvents ev;
+    uint64_t show = 0;
     {
         std::lock_guard lock(mutex_);
         BannerState& b = banners_[unit];
         if (!b.created || b.visible) return;
         b.visible = true;
-        if (!b.loaded) return;
-        ev = bannerEvents_;
+        show = ++b.shows;
+        if (!b.loaded) return;  // paid once it loads
     }
-    const SandboxUnitProfile& prof = sandbox_.profile().Unit(kNet, "banner", unit);
-    info = MaxAdInfo{unit, "BANNER", "SandboxDemand", "", prof.revenue};
-    sandbox_.Schedule(0, [this, unit, info, ev] {
+    PayBanner(unit, show, 0);
+}
+
+void MaxNetwork::PayBanner(const std::string& unit, uint64_t show, double delay) {
+    sandbox_.Schedule(delay, [this, unit, show] {
+        MaxAdEvents ev;
+        {
+            std::lock_guard lock(mutex_);
+            const BannerState& b = banners_[unit];
+            if (!b.visible || !b.loaded || b.shows != show) return;  // hidden since
+            ev = bannerEvents_;
+        }
+        const SandboxUnitProfile& prof = sandbox_.profile().Unit(kNet, "banner", unit);
+        MaxAdInfo info{unit, "BANNER", "SandboxDemand", "", prof.revenue};
         sandbox_.Record(kNet, "event", "onBannerRevenuePaid", unit, Revenue(info.revenue));
         if (ev.onRevenuePaid) ev.onRevenuePaid(unit, info);
+        PayBanner(unit, show, sandbox_.profile().bannerRefreshSeconds);
     });
 }
 
 void MaxNetwork::HideBanner(const std::string& unit) {
     sandbox_.Record(kNet, "call", "HideBanner", unit);
     std::lock_guard lock(mutex_);
-    banners_[unit].visible = false;
+    BannerState& b = banners_[unit];
+    b.visible = false;
+    ++b.shows;  // the running impressions stop
 }
 
 bool MaxNetwork::IsBannerVisible(const std::string& unit) const {

@@ -107,6 +107,7 @@ class MaxNetwork {
     struct BannerState {
         bool created = false, loaded = false, visible = false;
         int loads = 0;
+        uint64_t shows = 0;  // each show starts a new run of impressions
         std::map<std::string, std::string> extras;
     };
 
@@ -114,6 +115,9 @@ class MaxNetwork {
     bool IsReady(Kind kind, const std::string& unit) const;
     void Show(Kind kind, const std::string& unit, const std::string& placement = "");
     MaxAdEvents EventsOf(Kind kind) const;
+    // While the banner stays shown and loaded: an impression now-plus-`delay`, paid, then one
+    // every refresh period.
+    void PayBanner(const std::string& unit, uint64_t show, double delay);
     void RaiseHidden(Kind kind, const std::string& unit, const MaxAdInfo& info, uint64_t token);
     static const char* KindName(Kind k);
     static const char* FormatName(Kind k);

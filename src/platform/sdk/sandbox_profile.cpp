@@ -178,9 +178,10 @@ const SandboxUnitProfile& SandboxProfile::Unit(std::string_view network, std::st
 SandboxProfile ParseSandboxProfile(std::string_view text, std::string_view source) {
     Ctx c{std::string(source)};
     Json doc = ParseJson(text, source);
-    CheckKeys(c, doc, "",
-              {"name", "seed", "online", "init", "watchSeconds", "skipSeconds", "defaults", "kinds",
-               "units", "about", "remoteConfig", "permission", "storageReadable"});
+    CheckKeys(
+        c, doc, "",
+        {"name", "seed", "online", "init", "watchSeconds", "skipSeconds", "bannerRefreshSeconds",
+         "defaults", "kinds", "units", "about", "remoteConfig", "permission", "storageReadable"});
     SandboxProfile p;
     if (doc.contains("name")) {
         if (!doc["name"].is_string()) c.Fail("name", "expected a string");
@@ -207,6 +208,9 @@ SandboxProfile ParseSandboxProfile(std::string_view text, std::string_view sourc
     }
     if (doc.contains("skipSeconds"))
         p.skipSeconds = Number(c, doc["skipSeconds"], "skipSeconds", 0, 600);
+    if (doc.contains("bannerRefreshSeconds"))
+        p.bannerRefreshSeconds =
+            Number(c, doc["bannerRefreshSeconds"], "bannerRefreshSeconds", 1, 3600);
     if (doc.contains("defaults")) p.defaults = ReadUnit(c, doc["defaults"], "defaults", p.defaults);
     for (const char* section : {"kinds", "units"}) {
         if (!doc.contains(section)) continue;

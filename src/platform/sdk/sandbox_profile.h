@@ -74,7 +74,8 @@ struct SandboxProfile {
     double watchInterstitialSeconds = 3;
     double watchRewardedSeconds = 5;
     double watchAppOpenSeconds = 2;
-    double skipSeconds = 1;  // when a skipped ad closes
+    double skipSeconds = 1;            // when a skipped ad closes
+    double bannerRefreshSeconds = 30;  // a shown banner shows (and pays for) a new ad this often
     SandboxUnitProfile defaults;
     std::map<std::string, SandboxUnitProfile> kinds;  // "max.interstitial", ...
     std::map<std::string, SandboxUnitProfile> units;  // by ad unit id

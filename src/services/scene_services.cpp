@@ -1,0 +1,16 @@
+#include "services/scene_services.h"
+
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "services/firebase_ctrl.h"
+
+namespace sl {
+
+GameObject& AddGarageServices(Engine& engine) {
+    GameObject& obj = engine.CreateObject("GarageServices");
+    // The garage starts the play time as its scene starts.
+    obj.AddComponent<FirebaseCtrl>().startTimeWithScene = true;
+    return obj;
+}
+
+}  // namespace sl
