@@ -3,6 +3,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "services/firebase_ctrl.h"
+#include "services/notification_control.h"
 
 namespace sl {
 
@@ -10,6 +11,8 @@ GameObject& AddGarageServices(Engine& engine) {
     GameObject& obj = engine.CreateObject("GarageServices");
     // The garage starts the play time as its scene starts.
     obj.AddComponent<FirebaseCtrl>().startTimeWithScene = true;
+    NotificationControl& n = obj.AddComponent<NotificationControl>();
+    n.LoadTexts((engine.resources().dataDir() / "services" / "notifications.json").string());
     return obj;
 }
 

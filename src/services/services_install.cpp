@@ -12,6 +12,7 @@
 #include "platform/core/log.h"
 #include "platform/sdk/analytics_service.h"
 #include "platform/sdk/http_fetch.h"
+#include "platform/sdk/notification_service.h"
 #include "platform/sdk/remote_config_service.h"
 #include "platform/sdk/sandbox_profile.h"
 #include "platform/store/preference_store.h"
@@ -163,6 +164,7 @@ void InstallServices(Engine& engine, const SandboxProfile& profile,
     engine.AddSystem<RemoteConfigService>(engine, std::move(s));
     engine.AddSystem<AnalyticsService>(engine, options.saveDir);
     engine.AddSystem<AttributionService>(engine, options.saveDir);
+    engine.AddSystem<NotificationService>(engine, options.saveDir, !options.headless);
 }
 
 }  // namespace sl
