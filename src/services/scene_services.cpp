@@ -4,6 +4,7 @@
 #include "platform/core/game_object.h"
 #include "services/firebase_ctrl.h"
 #include "services/notification_control.h"
+#include "services/storage_permission.h"
 
 namespace sl {
 
@@ -13,6 +14,10 @@ GameObject& AddGarageServices(Engine& engine) {
     obj.AddComponent<FirebaseCtrl>().startTimeWithScene = true;
     NotificationControl& n = obj.AddComponent<NotificationControl>();
     n.LoadTexts((engine.resources().dataDir() / "services" / "notifications.json").string());
+    CheckPermission& permission = BuildPermissionPanel(engine, obj);
+    // The garage's own controls stay out of reach while the panel locks it.
+    if (GameObject* menu = engine.Find("GarageMenu"))
+        permission.mainButtonsParent = Ref<GameObject>(menu);
     return obj;
 }
 

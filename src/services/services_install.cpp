@@ -13,6 +13,7 @@
 #include "platform/sdk/analytics_service.h"
 #include "platform/sdk/http_fetch.h"
 #include "platform/sdk/notification_service.h"
+#include "platform/sdk/permission_service.h"
 #include "platform/sdk/remote_config_service.h"
 #include "platform/sdk/sandbox_profile.h"
 #include "platform/store/preference_store.h"
@@ -165,6 +166,7 @@ void InstallServices(Engine& engine, const SandboxProfile& profile,
     engine.AddSystem<AnalyticsService>(engine, options.saveDir);
     engine.AddSystem<AttributionService>(engine, options.saveDir);
     engine.AddSystem<NotificationService>(engine, options.saveDir, !options.headless);
+    engine.AddSystem<PermissionService>(engine, profile.permission, profile.storageReadable);
 }
 
 }  // namespace sl
