@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "ads/ads_boot.h"
+#include "ads/ads_control.h"
 #include "ads/ads_manager.h"
 #include "platform/core/automation.h"
 #include "platform/core/engine.h"
@@ -87,6 +88,32 @@ const bool kOpsRegistered = [] {
     return true;
 }();
 
+// Shows what the ads put on screen, for a look on the desktop: the banner and the native view
+// at once, then an app-open ad (which no game screen asks for) after a few seconds.
+class AdsShowcase : public Component {
+  public:
+    float appOpenAt = 4;  // real seconds after the scene starts
+    void Start() override { startedAt_ = engine().time().unscaledTime; }
+    void Update() override {
+        if (done_ || engine().time().unscaledTime - startedAt_ < appOpenAt) return;
+        AdsControl* c = AdsControl::Instance.get();
+        if (!c) return;
+        c->ShowOpenAds();
+        done_ = c->isShowingAds;
+    }
+
+  private:
+    double startedAt_ = 0;
+    bool done_ = false;
+};
+
+void BuildAdsShowcaseScene(Engine& engine) {
+    Engine::BuildScope scope(engine);
+    GameObject& boot = CreateAdsBootObject(engine);
+    if (AdsManager* m = boot.GetComponent<AdsManager>()) m->runBootWait = false;
+    engine.CreateObject("AdsShowcase").AddComponent<AdsShowcase>();
+}
+
 void BuildAdsTestScene(Engine& engine) {
     Engine::BuildScope scope(engine);
     GameObject& boot = CreateAdsBootObject(engine);
@@ -101,6 +128,7 @@ void InstallAds(Engine& engine, const std::filesystem::path& sandbox,
     AdSandbox& sb = engine.AddSystem<AdSandbox>(engine, ReadProfile(engine, sandbox));
     InstallServices(engine, sb.profile(), services);
     engine.scenes().Register("AdsTest", kAdsTestSceneIndex, BuildAdsTestScene);
+    engine.scenes().Register("AdsShowcase", kAdsShowcaseSceneIndex, BuildAdsShowcaseScene);
 }
 
 }  // namespace sl

@@ -18,5 +18,8 @@ void InstallAds(Engine& engine, const std::filesystem::path& sandbox,
 
 // Build index of the ad test scene ("AdsTest"): the boot object without the boot wait.
 inline constexpr int kAdsTestSceneIndex = 95;
+// "AdsShowcase": the boot object with the banner and the native view on screen, and an
+// app-open ad after a few seconds; for looking at them on the desktop.
+inline constexpr int kAdsShowcaseSceneIndex = 96;
 
 }  // namespace sl

@@ -2,10 +2,14 @@
 
 #include <cmath>
 
+#include "ads/admob_banner.h"
+#include "ads/ads_control.h"
 #include "ads/ads_manager.h"
+#include "ads/native_admob_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/sdk/ad_sandbox.h"
+#include "platform/sdk/admob_network.h"
 #include "platform/sdk/mask_id.h"
 #include "platform/sdk/max_network.h"
 #include "platform/sdk/toast.h"
@@ -40,7 +44,52 @@ Text& Label(Engine& engine, const char* name, GameObject& parent, Vec2 pos, Vec2
     return t;
 }
 
+// The native ad card: the ad-choices mark in its corner, the title, the picture, the text and
+// the call to action, the way a native ad sits in a screen of the game.
+void BuildNativeView(Engine& engine, GameObject& root, AdsOverlay& overlay) {
+    GameObject& card =
+        Widget(engine, "NativeAd", root, {1, 0.5f}, {1, 0.5f}, {-260, -190}, {460, 420});
+    card.AddComponent<Image>().color = Color(0.96f, 0.96f, 0.94f, 1);
+    NativeUI& ui = card.AddComponent<NativeUI>();
+    ui.checkEndNAtive = true;
+    GameObject& tag = Widget(engine, "AdTag", card, {0, 1}, {0, 1}, {40, -24}, {64, 32});
+    tag.AddComponent<Image>().color = Color(0.98f, 0.75f, 0.1f, 1);
+    Text& tagText = Label(engine, "Text", tag, {0, 0}, {60, 30}, 22, "Ad");
+    tagText.color = Color(0.1f, 0.1f, 0.1f, 1);
+    GameObject& choice = Widget(engine, "AdChoices", card, {1, 1}, {1, 1}, {-70, -24}, {40, 40});
+    choice.AddComponent<Image>().color = Color(0.15f, 0.55f, 0.95f, 1);
+    Text& choiceText = Label(engine, "Text", choice, {0, 0}, {120, 30}, 18, "AdChoices");
+    choiceText.color = Color(1, 1, 1, 1);
+    ui.adChoice = Ref<GameObject>(&choice);
+    Text& title = Label(engine, "Title", card, {0, 160}, {420, 50}, 32, "");
+    title.color = Color(0.08f, 0.08f, 0.1f, 1);
+    ui.txtTitle = Ref<Text>(&title);
+    GameObject& picture =
+        Widget(engine, "Image", card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {420, 170});
+    Image& img = picture.AddComponent<Image>();
+    img.color = Color(0.22f, 0.3f, 0.42f, 1);
+    Text& pictureText =
+        Label(engine, "Caption", picture, {0, 0}, {400, 50}, 26, "Street Tyres Pro");
+    pictureText.color = Color(0.9f, 0.93f, 1, 1);
+    ui.img = Ref<Image>(&img);
+    Text& body = Label(engine, "Description", card, {0, -85}, {420, 60}, 24, "");
+    body.color = Color(0.2f, 0.2f, 0.24f, 1);
+    ui.txtDes = Ref<Text>(&body);
+    GameObject& cta =
+        Widget(engine, "CallToAction", card, {0.5f, 0}, {0.5f, 0}, {0, 45}, {260, 64});
+    cta.AddComponent<Image>().color = Color(0.1f, 0.6f, 0.3f, 1);
+    Text& ctaText = Label(engine, "Text", cta, {0, 0}, {240, 56}, 30, "");
+    ctaText.color = Color(1, 1, 1, 1);
+    ui.txtCallToAction = Ref<Text>(&ctaText);
+    overlay.nativeView = Ref<NativeUI>(&ui);
+    card.SetActive(false);
+}
+
 }  // namespace
+
+bool AdsOverlay::NativeScene(const std::string& scene) {
+    return scene == "Boot" || scene == "AdsShowcase";
+}
 
 GameObject& BuildAdsOverlay(Engine& engine, GameObject& parent, AdsManager& manager) {
     GameObject& root = engine.CreateObject("AdsOverlay", &parent);
@@ -86,6 +135,8 @@ GameObject& BuildAdsOverlay(Engine& engine, GameObject& parent, AdsManager& mana
     overlay.banner = Ref<GameObject>(&strip);
     overlay.bannerText = Ref<Text>(&stripText);
     strip.SetActive(false);
+
+    BuildNativeView(engine, root, overlay);
 
     // The toast: a short line above the banner.
     GameObject& toast = Widget(engine, "Toast", root, {0.5f, 0}, {0.5f, 0}, {0, 230}, {1000, 90});
@@ -133,18 +184,42 @@ void AdsOverlay::LateUpdate() {
         if (Text* t = closeLabel.get())
             t->text = rewarded && left > 0 && shown->closesByItself ? "Skip" : "Close";
     }
+    // The banner strip: whichever network's banner is shown and loaded.
     std::string bannerUnit = sb ? sb->max().VisibleBanner() : std::string();
+    std::string bannerLine;
+    if (!bannerUnit.empty()) bannerLine = "Banner from MAX - " + MaskId(bannerUnit) + " (sandbox)";
+    AdsControl* control = AdsControl::Instance.get();
+    if (AdmobBanner* ab = control ? control->AdmobBannerOrNull() : nullptr; ab && ab->Visible())
+        bannerLine = std::string("Banner from AdMob") +
+                     (ab->_bannerView->collapsible() ? " (collapsible)" : "") + " - " +
+                     MaskId(ab->_adUnitId) + " (sandbox)";
     if (GameObject* b = banner.get()) {
-        bool on = !bannerUnit.empty() && !shown;
+        bool on = !bannerLine.empty() && !shown;
         if (b->activeSelf() != on) b->SetActive(on);
-        if (on && bannerText)
-            bannerText->text = "Banner from MAX - " + MaskId(bannerUnit) + " (sandbox)";
+        if (on && bannerText) bannerText->text = bannerLine;
     }
+    UpdateNativeView(control, shown.has_value());
     const ToastState* t = CurrentToast(engine());
     if (GameObject* o = toast.get()) {
         if (o->activeSelf() != (t != nullptr)) o->SetActive(t != nullptr);
         if (t && toastText) toastText->text = t->text;
     }
+}
+
+void AdsOverlay::UpdateNativeView(AdsControl* control, bool fullScreenShown) {
+    NativeUI* ui = nativeView.get();
+    NativeAdmobManager* m = control ? control->NativeAdmobManagerOrNull() : nullptr;
+    if (!ui || !m) return;
+    bool wanted = NativeScene(engine().scenes().ActiveSceneName()) && !fullScreenShown;
+    if (!wanted) {
+        if (ui->Shown()) ui->Deactive();
+        return;
+    }
+    if (ui->Shown()) return;
+    double now = engine().time().unscaledTime;
+    if (now < nextNativeCheck_) return;
+    nextNativeCheck_ = now + nativeCheckSeconds;
+    if (m->CheckNative()) ui->Init(m->nativeAd);
 }
 
 void AdsOverlay::DescribeActions(ActionList& a) const {
