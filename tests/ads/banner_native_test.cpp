@@ -58,6 +58,30 @@ TEST(Banner, TheRemoteBannerTypeChoosesTheNetworkAndCollabAsksForACollapsibleBan
     }
 }
 
+TEST(Banner, AShownBannerPaysAtEveryRefreshUntilHidden) {
+    for (int bannerType : {0, 1}) {
+        SCOPED_TRACE(bannerType);
+        SandboxProfile p = NoLatency();
+        p.bannerRefreshSeconds = 30;
+        WaterfallRig rig(p);
+        rig.Start(WaterfallConfig(1, 1), bannerType, 1);
+        rig.RunFor(65);
+        const char* paid = bannerType == 0 ? "onBannerRevenuePaid" : "onPaid:banner";
+        const char* net = bannerType == 0 ? "max" : "admob";
+        EXPECT_EQ(rig.Count(net, "event", paid), 3u);  // at 0, 30 and 60 s
+        rig.manager->HideBanner();
+        rig.RunFor(65);
+        EXPECT_EQ(rig.Count(net, "event", paid), 3u);
+        // Each paid impression reached analytics, from the network that paid it.
+        size_t reported = 0;
+        for (const auto& l : rig.analytics->Lines())
+            reported +=
+                l["event"] == "ad_impression" &&
+                l["params"]["ad_platform"] == (bannerType == 0 ? "applovin_max_sdk" : "admob_sdk");
+        EXPECT_EQ(reported, 3u);
+    }
+}
+
 const char* kNative5 =
     R"({"isEnable":true,"timeDestroy":10,"listId":["n0","n1"],"hiId":"n2","meId":"n3","allId":"n4"})";
 

@@ -14,6 +14,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/sdk/ad_sandbox.h"
+#include "platform/sdk/analytics_service.h"
 #include "platform/sdk/sandbox_profile.h"
 #include "platform/store/preference_store.h"
 #include "services/remote_config.h"
@@ -33,6 +34,7 @@ struct WaterfallRig {
     explicit WaterfallRig(SandboxProfile profile) : engine(EngineOptions{SL_TEST_ASSETS, 1}) {
         engine.SetPrefs(PreferenceStore::InMemory());
         sandbox = &engine.AddSystem<AdSandbox>(engine, std::move(profile));
+        analytics = &engine.AddSystem<AnalyticsService>(engine, "");
         Engine::BuildScope scope(engine);
         boot = &CreateAdsBootObject(engine);
         manager = boot->GetComponent<AdsManager>();
@@ -80,6 +82,7 @@ struct WaterfallRig {
 
     Engine engine;
     AdSandbox* sandbox = nullptr;
+    AnalyticsService* analytics = nullptr;
     GameObject* boot = nullptr;
     AdsManager* manager = nullptr;
     AdsControl* control = nullptr;

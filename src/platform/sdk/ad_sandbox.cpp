@@ -1,6 +1,7 @@
 #include "platform/sdk/ad_sandbox.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/sdk/admob_network.h"
 #include "platform/sdk/max_network.h"
@@ -46,11 +47,18 @@ void AdSandbox::Record(std::string network, std::string type, std::string name, 
                             std::move(unit), std::move(detail)});
 }
 
-LoadOutcome AdSandbox::NextLoadOutcome(const SandboxUnitProfile& u, int loadIndex) {
+LoadOutcome AdSandbox::NextLoadOutcome(const SandboxUnitProfile& u, int loadIndex,
+                                       double* revenue) {
+    if (revenue) *revenue = u.revenue;
     if (loadIndex >= 0 && size_t(loadIndex) < u.script.size()) return u.script[size_t(loadIndex)];
     std::lock_guard lock(mutex_);
     double roll = std::uniform_real_distribution<double>(0.0, 1.0)(rng_);
-    return roll < u.fillRate ? LoadOutcome::Fill : LoadOutcome::NoFill;
+    if (roll >= u.fillRate) return LoadOutcome::NoFill;
+    if (u.ecpm <= 0) return LoadOutcome::Fill;
+    double bid = u.ecpm * std::exp(u.ecpmSpread * std::normal_distribution<double>(0.0, 1.0)(rng_));
+    if (bid < u.floor) return LoadOutcome::NoFill;  // nobody bids as high as the floor
+    if (revenue) *revenue = bid / 1000.0;
+    return LoadOutcome::Fill;
 }
 
 ShowOutcome AdSandbox::NextShowOutcome(const SandboxUnitProfile& u, int showIndex) {

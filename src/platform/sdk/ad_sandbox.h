@@ -54,7 +54,9 @@ class AdSandbox : public EngineSystem {
     void Schedule(double delaySeconds, std::function<void()> job, uint64_t showToken = 0);
     void Record(std::string network, std::string type, std::string name, std::string unit,
                 std::string detail = {});
-    LoadOutcome NextLoadOutcome(const SandboxUnitProfile& u, int loadIndex);
+    // The outcome of a load; `revenue` (when given) gets what the fill pays for one impression.
+    LoadOutcome NextLoadOutcome(const SandboxUnitProfile& u, int loadIndex,
+                                double* revenue = nullptr);
     ShowOutcome NextShowOutcome(const SandboxUnitProfile& u, int showIndex);
     double WatchSeconds(std::string_view kind) const;
 

@@ -84,7 +84,7 @@ std::optional<AdmobError> AdmobNetwork::DecideLoad(const char* kind, const std::
         index = loads_[key]++;
         showIndex = shows_[key]++;
     }
-    switch (sandbox_.NextLoadOutcome(prof, index)) {
+    switch (sandbox_.NextLoadOutcome(prof, index, &revenue)) {
         case LoadOutcome::Fill:
             return std::nullopt;
         case LoadOutcome::NoFill:
@@ -352,12 +352,15 @@ void AdmobBannerView::LoadAd(const std::map<std::string, std::string>& extras) {
     sb.Schedule(latency, [self = shared_from_this(), this, &sb, err, revenue] {
         AdmobBannerEvents ev;
         bool visible = false;
+        uint64_t show = 0;
         {
             std::lock_guard lock(mutex_);
             loading_ = false;
             if (destroyed_) return;
             loaded_ = !err;
+            revenue_ = revenue;
             visible = visible_;
+            show = shows_;
             ev = events_;
         }
         if (err) {
@@ -367,14 +370,32 @@ void AdmobBannerView::LoadAd(const std::map<std::string, std::string>& extras) {
         }
         sb.Record(kNet, "event", "onLoaded:banner", unit_);
         if (ev.onLoaded) ev.onLoaded();
-        if (visible) {
-            sb.Record(kNet, "event", "onImpressionRecorded:banner", unit_);
-            if (ev.onImpressionRecorded) ev.onImpressionRecorded();
-            int64_t micros = Micros(revenue);
-            sb.Record(kNet, "event", "onPaid:banner", unit_, "micros=" + std::to_string(micros));
-            if (ev.onPaid) ev.onPaid(AdmobAdValue{micros, "USD"});
-        }
+        if (visible) PayNow(show);  // shown before it had loaded: paid now
     });
+}
+
+void AdmobBannerView::Pay(uint64_t show, double delay) {
+    network_.sandbox().Schedule(delay, [self = shared_from_this(), this, show] { PayNow(show); });
+}
+
+void AdmobBannerView::PayNow(uint64_t show) {
+    AdSandbox& sb = network_.sandbox();
+    {
+        AdmobBannerEvents ev;
+        double revenue = 0;
+        {
+            std::lock_guard lock(mutex_);
+            if (destroyed_ || !visible_ || !loaded_ || shows_ != show) return;  // hidden since
+            ev = events_;
+            revenue = revenue_;
+        }
+        sb.Record(kNet, "event", "onImpressionRecorded:banner", unit_);
+        if (ev.onImpressionRecorded) ev.onImpressionRecorded();
+        int64_t micros = Micros(revenue);
+        sb.Record(kNet, "event", "onPaid:banner", unit_, "micros=" + std::to_string(micros));
+        if (ev.onPaid) ev.onPaid(AdmobAdValue{micros, "USD"});
+        Pay(show, sb.profile().bannerRefreshSeconds);  // the banner refreshes while shown
+    }
 }
 
 std::map<std::string, std::string> AdmobBannerView::LastRequestExtras() const {
@@ -385,29 +406,22 @@ std::map<std::string, std::string> AdmobBannerView::LastRequestExtras() const {
 void AdmobBannerView::Show() {
     AdSandbox& sb = network_.sandbox();
     sb.Record(kNet, "call", "Show:banner", unit_);
-    AdmobBannerEvents ev;
+    uint64_t show = 0;
     {
         std::lock_guard lock(mutex_);
         if (destroyed_ || visible_) return;
         visible_ = true;
+        show = ++shows_;
         if (!loaded_) return;  // paid once it loads
-        ev = events_;
     }
-    double revenue = sb.profile().Unit(kNet, "banner", unit_).revenue;
-    int64_t micros = Micros(revenue);
-    std::string unit = unit_;
-    sb.Schedule(0, [&sb, unit, micros, ev] {
-        sb.Record(kNet, "event", "onImpressionRecorded:banner", unit);
-        if (ev.onImpressionRecorded) ev.onImpressionRecorded();
-        sb.Record(kNet, "event", "onPaid:banner", unit, "micros=" + std::to_string(micros));
-        if (ev.onPaid) ev.onPaid(AdmobAdValue{micros, "USD"});
-    });
+    Pay(show, 0);
 }
 
 void AdmobBannerView::Hide() {
     network_.sandbox().Record(kNet, "call", "Hide:banner", unit_);
     std::lock_guard lock(mutex_);
     visible_ = false;
+    ++shows_;  // the running impressions stop
 }
 
 void AdmobBannerView::Destroy() {

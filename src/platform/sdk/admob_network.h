@@ -151,6 +151,11 @@ class AdmobBannerView : public std::enable_shared_from_this<AdmobBannerView> {
     std::map<std::string, std::string> extras_;
     bool loading_ = false, loaded_ = false, visible_ = false, destroyed_ = false;
     int loads_ = 0;
+    double revenue_ = 0;  // what the loaded banner pays for one impression
+    uint64_t shows_ = 0;  // each show starts a new run of impressions
+    // While shown and loaded: an impression after `delay`, paid, then one every refresh.
+    void Pay(uint64_t show, double delay);
+    void PayNow(uint64_t show);  // network thread
 };
 
 using AdmobFullScreenLoadCallback =

@@ -166,8 +166,9 @@ void MaxNetwork::Load(Kind kind, const std::string& unit) {
             return;
         }
     }
-    LoadOutcome outcome = sandbox_.NextLoadOutcome(prof, loadIndex);
-    MaxAdInfo info{unit, FormatName(kind), "SandboxDemand", "", prof.revenue};
+    double revenue = prof.revenue;
+    LoadOutcome outcome = sandbox_.NextLoadOutcome(prof, loadIndex, &revenue);
+    MaxAdInfo info{unit, FormatName(kind), "SandboxDemand", "", revenue};
     sandbox_.Schedule(prof.latencySeconds, [this, kind, unit, outcome, info] {
         {
             std::lock_guard lock(mutex_);

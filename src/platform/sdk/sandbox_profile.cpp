@@ -70,7 +70,12 @@ void CheckKeys(const Ctx& c, const Json& obj, const std::string& path,
 SandboxUnitProfile ReadUnit(const Ctx& c, const Json& v, const std::string& path,
                             SandboxUnitProfile u) {
     CheckKeys(c, v, path,
-              {"fillRate", "latencySeconds", "revenue", "script", "show", "showScript"});
+              {"fillRate", "latencySeconds", "revenue", "script", "show", "showScript", "ecpm",
+               "ecpmSpread", "floor"});
+    if (v.contains("ecpm")) u.ecpm = Number(c, v["ecpm"], path + ".ecpm", 0, 100000);
+    if (v.contains("ecpmSpread"))
+        u.ecpmSpread = Number(c, v["ecpmSpread"], path + ".ecpmSpread", 0, 5);
+    if (v.contains("floor")) u.floor = Number(c, v["floor"], path + ".floor", 0, 100000);
     if (v.contains("fillRate")) u.fillRate = Number(c, v["fillRate"], path + ".fillRate", 0, 1);
     if (v.contains("latencySeconds"))
         u.latencySeconds = Number(c, v["latencySeconds"], path + ".latencySeconds", 0, 3600);

@@ -39,9 +39,15 @@ std::optional<LoadOutcome> LoadOutcomeFromName(std::string_view name);
 std::optional<ShowOutcome> ShowOutcomeFromName(std::string_view name);
 
 struct SandboxUnitProfile {
-    double fillRate = 1.0;            // chance that a load fills, 0..1
-    double latencySeconds = 0.5;      // from load to its result
-    double revenue = 0.002;           // currency units for one impression
+    double fillRate = 1.0;        // chance that a load fills, 0..1
+    double latencySeconds = 0.5;  // from load to its result
+    double revenue = 0.002;       // currency units for one impression
+    // Demand priced per thousand impressions: with `ecpm` > 0 each load samples a bid around
+    // it (log-normal, `ecpmSpread` its standard deviation in log space), fills only when the
+    // bid reaches the unit's `floor`, and the fill pays the bid. 0: a fixed `revenue`.
+    double ecpm = 0;
+    double ecpmSpread = 0.5;
+    double floor = 0;
     std::vector<LoadOutcome> script;  // outcomes of the first loads, in order
     ShowOutcome show = ShowOutcome::Complete;
     std::vector<ShowOutcome> showScript;  // outcomes of the first shows, in order
