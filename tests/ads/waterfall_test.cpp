@@ -76,17 +76,27 @@ TEST(Waterfall, FailingLoadsWalkFromTheHighestFloorWithAPauseOfAtLeastOneSecond)
 }
 
 TEST(Waterfall, EmptyUnitsAreNeverSentToTheNetwork) {
-    // Only idHi: the empty idMe position is passed over, so idHi is asked once a second.
-    WaterfallRig rig(AdmobNeverFills());
-    rig.Start(R"({"typeMediation":2,"timeDelayLoad":0,"dataAdmobAutoFloorFA":{"idHi":"am-hi"},
+    {
+        // Only idHi: the empty idMe position is passed over, so idHi is asked once a second.
+        WaterfallRig rig(AdmobNeverFills());
+        rig.Start(R"({"typeMediation":2,"timeDelayLoad":0,"dataAdmobAutoFloorFA":{"idHi":"am-hi"},
                   "dataAdmobAutoFloorRW":{"listManualID":[{"id":null,"value":2}]}})");
-    rig.RunFor(4.5);
-    Units fa = rig.Units("admob", "Load:interstitial");
-    ASSERT_GE(fa.size(), 2u);
-    for (const std::string& u : fa) EXPECT_EQ(u, "am-hi");
-    EXPECT_LE(fa.size(), 5u);  // no request storm
-    EXPECT_EQ(rig.Count("admob", "call", "Load:rewarded"), 0u);
-    for (const std::string& u : rig.Units("admob", "Load:rewarded")) EXPECT_FALSE(u.empty());
+        rig.RunFor(4.5);
+        Units fa = rig.Units("admob", "Load:interstitial");
+        ASSERT_GE(fa.size(), 2u);
+        for (const std::string& u : fa) EXPECT_EQ(u, "am-hi");
+        EXPECT_LE(fa.size(), 5u);  // no request storm
+        EXPECT_EQ(rig.Count("admob", "call", "Load:rewarded"), 0u);
+        for (const std::string& u : rig.Units("admob", "Load:rewarded")) EXPECT_FALSE(u.empty());
+    }
+    // Records that are null, or lists of nothing but empty units, start nothing at all.
+    WaterfallRig none(AdmobNeverFills());
+    none.Start(R"({"typeMediation":2,"dataAdmobAutoFloorFA":null,"dataAdmobAutoFloorRW":
+                  {"listManualID":[null, {"id":""}]}})");
+    none.RunFor(3);
+    EXPECT_EQ(none.Count("admob", "call", "Load:interstitial"), 0u);
+    EXPECT_EQ(none.Count("admob", "call", "Load:rewarded"), 0u);
+    EXPECT_FALSE(none.control->CheckRW());
 }
 
 TEST(Waterfall, FillSetsTheValueAndTheNextLoadAfterACloseStartsAtTheTop) {

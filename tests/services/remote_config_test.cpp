@@ -314,3 +314,48 @@ TEST(RemoteConfigFetch, UnavailableDependenciesStopBeforeAnyFetch) {
 
 }  // namespace
 }  // namespace sl
+
+namespace sl {
+namespace {
+
+TEST(RemoteConfigAddress, CommandLineThenSettingThenProfileElseTheBundledDocument) {
+    struct Case {
+        const char* option;
+        const char* setting;
+        const char* profile;
+        const char* used;  // "" : the bundled document
+        bool throws;
+        bool logs;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:1/a", "http://127.0.0.1:2/b", "http://127.0.0.1:3/c",
+         "http://127.0.0.1:1/a", false, false},
+        {"", "http://127.0.0.1:2/b", "http://127.0.0.1:3/c", "http://127.0.0.1:2/b", false, false},
+        {"", "", "http://127.0.0.1:3/c", "http://127.0.0.1:3/c", false, false},
+        {"", "", "", "", false, false},
+        // A bad stored setting is passed over with a line; a bad option stops the start.
+        {"", "ftp://x", "", "", false, true},
+        {"https://example.org/x", "", "", "", true, false},
+        {"http://bad host/", "", "", "", true, false},
+        {"http://127.0.0.1:99999/", "", "", "", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " | " + c.setting + " | " + c.profile);
+        Engine engine(EngineOptions{SL_TEST_ASSETS, 1});
+        engine.SetPrefs(PreferenceStore::InMemory());
+        if (*c.setting) engine.prefs().setString(kRemoteConfigUrlKey, c.setting);
+        SandboxProfile p;
+        p.remoteConfig.url = c.profile;
+        LogCapture log;
+        if (c.throws) {
+            EXPECT_THROW(InstallServices(engine, p, {c.option, {}}), std::runtime_error);
+            continue;
+        }
+        InstallServices(engine, p, {c.option, {}});
+        EXPECT_EQ(engine.GetSystem<RemoteConfigService>()->settings().url, c.used);
+        EXPECT_EQ(log.Contains("setting RemoteConfigUrl \"ftp://x\" ignored"), c.logs);
+    }
+}
+
+}  // namespace
+}  // namespace sl
