@@ -101,6 +101,13 @@ TEST(Native, UnitListComesFromTheConfigurationOrTheTestUnit) {
         EXPECT_EQ(test.native->nativeConfigRemote->listId, (Units{"n0", t, t, t}));
     }
     {
+        // A null list reads as an empty one: the remote fallbacks alone.
+        WaterfallRig rig(NoLatency());
+        rig.Start(WaterfallConfig(1, 1), 0, 1, R"({"isEnable":true,"listId":null,"hiId":"n2"})");
+        ASSERT_TRUE(rig.native->nativeConfigRemote);
+        EXPECT_EQ(rig.native->nativeConfigRemote->listId, (Units{"n2", "", ""}));
+    }
+    {
         // No configuration, or a broken one: native ads stay off.
         WaterfallRig none(NoLatency());
         none.Start(WaterfallConfig(1, 1), 0, 1, R"({"listId": [1, 2]})");
