@@ -61,11 +61,11 @@ void BuildNativeView(Engine& engine, GameObject& root, AdsOverlay& overlay) {
     Text& choiceText = Label(engine, "Text", choice, {0, 0}, {120, 30}, 18, "AdChoices");
     choiceText.color = Color(1, 1, 1, 1);
     ui.adChoice = Ref<GameObject>(&choice);
-    Text& title = Label(engine, "Title", card, {0, 160}, {420, 50}, 32, "");
+    Text& title = Label(engine, "Title", card, {0, 140}, {420, 50}, 32, "");
     title.color = Color(0.08f, 0.08f, 0.1f, 1);
     ui.txtTitle = Ref<Text>(&title);
     GameObject& picture =
-        Widget(engine, "Image", card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {420, 170});
+        Widget(engine, "Image", card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 25}, {420, 160});
     Image& img = picture.AddComponent<Image>();
     img.color = Color(0.22f, 0.3f, 0.42f, 1);
     Text& pictureText =
