@@ -8,6 +8,7 @@
 #include "ads/admob_banner.h"
 #include "ads/ads_control.h"
 #include "ads/ads_revenue.h"
+#include "ads/reward_show_label.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/sdk/ad_sandbox.h"
@@ -16,27 +17,6 @@
 #include "platform/sdk/max_network.h"
 
 namespace sl {
-
-namespace {
-
-// Each MAX rewarded show is labelled with its request, and MAX hands the label back with the
-// reward, so a reward reported after its video closed (and after the player asked for the next
-// one) still pays the request it was earned for.
-const std::string kRewardShowPrefix = "rewarded_request_";
-
-std::string RewardShowPlacement(uint64_t request) {
-    return kRewardShowPrefix + std::to_string(request);
-}
-
-std::optional<uint64_t> RewardShowOf(const std::string& placement) {
-    if (placement.rfind(kRewardShowPrefix, 0) != 0) return std::nullopt;
-    const std::string digits = placement.substr(kRewardShowPrefix.size());
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    return std::stoull(digits);
-}
-
-}  // namespace
 
 AdmobVsMaxMediationManager::AdmobVsMaxMediationManager() = default;
 AdmobVsMaxMediationManager::~AdmobVsMaxMediationManager() = default;

@@ -3,6 +3,7 @@
 #include "ads/admob_vs_max_mediation_manager.h"
 #include "ads/ads_control.h"
 #include "ads/ads_revenue.h"
+#include "ads/reward_show_label.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/sdk/ad_sandbox.h"
@@ -124,8 +125,9 @@ void MaxMediation::SetUpRewarded() {
             Sandbox()->max().LoadRewardedAd(idRWMax);
         });
     e.onRewardReceived = relay_->Wrap<const std::string&, const MaxReward&, const MaxAdInfo&>(
-        [this](const std::string&, const MaxReward&, const MaxAdInfo&) {
-            if (AdsControl* c = Control()) c->OnRewardEarned(rewardShow_);
+        [this](const std::string&, const MaxReward&, const MaxAdInfo& info) {
+            if (AdsControl* c = Control())
+                c->OnRewardEarned(RewardShowOf(info.placement).value_or(rewardShow_));
         });
     e.onRevenuePaid = relay_->Wrap<const std::string&, const MaxAdInfo&>(
         [](const std::string&, const MaxAdInfo& info) { ReportMaxRevenue(info); });
@@ -194,7 +196,7 @@ void MaxMediation::ShowRewarded() {
     if (!c || !sb || !sb->max().IsRewardedAdReady(idRWMax)) return;
     c->isShowingAds = true;
     rewardShow_ = c->CurrentRewardShow();
-    sb->max().ShowRewardedAd(idRWMax);
+    sb->max().ShowRewardedAd(idRWMax, RewardShowPlacement(rewardShow_));
 }
 
 bool MaxMediation::AppOpenReady() const {

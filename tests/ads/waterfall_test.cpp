@@ -191,5 +191,23 @@ TEST(Waterfall, RewardsArePaidOnceWhateverTheVideosReport) {
     }
 }
 
+TEST(Waterfall, ALateRewardPaysTheRequestItWasEarnedFor) {
+    SandboxProfile p = NoLatency();
+    p.kinds["max.rewarded"] = p.defaults;
+    p.kinds["max.rewarded"].show = ShowOutcome::RewardAfterClose;  // 0.5 s after the close
+    p.kinds["max.rewarded"].revenue = 0.5;                         // MAX's video is chosen
+    WaterfallRig rig(p);
+    rig.Start(WaterfallConfig(1, 1));
+    rig.RunFor(0.5);
+    std::vector<int> paid;
+    rig.manager->ShowRewardVideo([&] { paid.push_back(1); });
+    rig.RunFor(1.2);  // closed, its reward still to come
+    ASSERT_TRUE(rig.control->CheckRW());
+    rig.manager->ShowRewardVideo([&] { paid.push_back(2); });
+    rig.RunFor(3);
+    EXPECT_EQ(paid, (std::vector<int>{1, 2}));
+    EXPECT_EQ(rig.Count("max", "call", "ShowRewardedAd"), 2u);
+}
+
 }  // namespace
 }  // namespace sl
