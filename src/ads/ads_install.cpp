@@ -92,7 +92,7 @@ const bool kOpsRegistered = [] {
 // at once, then an app-open ad (which no game screen asks for) after a few seconds.
 class AdsShowcase : public Component {
   public:
-    float appOpenAt = 4;  // real seconds after the scene starts
+    float appOpenAt = 2.5f;  // real seconds after the scene starts
     void Start() override { startedAt_ = engine().time().unscaledTime; }
     void Update() override {
         if (done_ || engine().time().unscaledTime - startedAt_ < appOpenAt) return;

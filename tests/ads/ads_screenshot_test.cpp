@@ -44,7 +44,7 @@ TEST(AdsScreenshot, BannerAndNativeCardThenTheAppOpenAdOverEverything) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     std::filesystem::path dir = std::filesystem::path(SL_BINARY_DIR) / "screenshot-runs/ads";
     int exitCode = -1;
-    auto img = Capture(2, dir / "banner", exitCode);
+    auto img = Capture(1.2, dir / "banner", exitCode);
     ASSERT_EQ(exitCode, 0) << "see " << (dir / "banner/log.txt");
     ASSERT_NE(img, nullptr);
     // The strip is 120 of 1080 units high: the bottom 40 pixels, in its amber.
@@ -63,7 +63,7 @@ TEST(AdsScreenshot, BannerAndNativeCardThenTheAppOpenAdOverEverything) {
     Color empty = At(*img, 100, 150);
     EXPECT_LT(empty.r + empty.g + empty.b, 0.1f);
 
-    img = Capture(4.8, dir / "appopen", exitCode);
+    img = Capture(3.2, dir / "appopen", exitCode);
     ASSERT_EQ(exitCode, 0) << "see " << (dir / "appopen/log.txt");
     ASSERT_NE(img, nullptr);
     // The app-open ad covers the banner and the card; its close button sits top right.
