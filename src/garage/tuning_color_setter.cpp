@@ -18,6 +18,11 @@ void ApplyFinish(Material& m, float softness, float metallic, bool isRim) {
     m.SetFloat("_Metallic", metallic);
 }
 
+Color TuningColorSetter::PickerColor() const {
+    if (exactValid_) return Color(exact_.r, exact_.g, exact_.b, color.a);
+    return HsbToRgb(color);
+}
+
 void TuningColorSetter::ApplyColor() {
     const Color rgb = PickerColor();
     auto body = {M::carMainMaterial, M::hoodMat, M::roofMat, M::spoilerMat};
@@ -59,6 +64,7 @@ void TuningColorSetter::ApplyColor() {
 }
 
 void TuningColorSetter::SetHue(float hue) {
+    exactValid_ = false;
     color.h = std::clamp(hue, 0.0f, 1.0f);
     PlaceThumbs();
     TintSquare();
@@ -66,6 +72,7 @@ void TuningColorSetter::SetHue(float hue) {
 }
 
 void TuningColorSetter::SetSaturationBrightness(Vec2 sb) {
+    exactValid_ = false;
     color.s = std::clamp(sb.x, 0.0f, 1.0f);
     color.b = std::clamp(sb.y, 0.0f, 1.0f);
     PlaceThumbs();
@@ -74,6 +81,8 @@ void TuningColorSetter::SetSaturationBrightness(Vec2 sb) {
 
 void TuningColorSetter::SetThumpPositions() {
     color = RgbToHsb(colorToSet);
+    exact_ = colorToSet;
+    exactValid_ = true;
     PlaceThumbs();
     TintSquare();
 }
@@ -97,6 +106,7 @@ void TuningColorSetter::TintSquare() {
 void TuningColorSetter::HueAt(Vec2 p) {
     RectTransform* bar = hueBar.get();
     if (!bar) return;
+    exactValid_ = false;
     const Vec2 local = bar->CanvasToLocal(p);
     const UiRect r = bar->rect();
     color.h = r.width > 0 ? std::clamp((local.x - r.x) / r.width, 0.0f, 1.0f) : 0;
@@ -108,6 +118,7 @@ void TuningColorSetter::HueAt(Vec2 p) {
 void TuningColorSetter::SaturationAt(Vec2 p) {
     RectTransform* sq = saturationSquare.get();
     if (!sq) return;
+    exactValid_ = false;
     const Vec2 local = sq->CanvasToLocal(p);
     const UiRect r = sq->rect();
     color.s = r.width > 0 ? std::clamp((local.x - r.x) / r.width, 0.0f, 1.0f) : 0;

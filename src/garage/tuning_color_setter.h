@@ -35,8 +35,9 @@ class TuningColorSetter : public Component, public ColorTuningTarget {
     Ref<Image> squareBackground;  // tinted with the hue at full saturation and brightness
     bool isSetuppingHue = false, isSetuppingSaturationBrightness = false;
 
-    // The picker colour as RGBA.
-    Color PickerColor() const { return HsbToRgb(color); }
+    // The picker colour as RGBA. Until the player moves a thumb it is exactly the colour the
+    // picker was given, so a purchase without a change stores the colour the car had.
+    Color PickerColor() const;
 
     void ApplyColor() override;
     void SetSoftness(float s) override { softness = s; }
@@ -58,6 +59,8 @@ class TuningColorSetter : public Component, public ColorTuningTarget {
     void DescribeActions(ActionList& a) const override;
 
   private:
+    Color exact_ = Color::White();
+    bool exactValid_ = false;
     void HueAt(Vec2 p);
     void SaturationAt(Vec2 p);
     void PlaceThumbs();
