@@ -207,6 +207,8 @@ void MainGarageManager::OpenParts() {
         Show(driveParent, false);
         Show(partsParent, true);
         Show(partsListParent, false);
+        // The selector arrows and the checkout panel live on the customisation panel.
+        Show(visualParent, true);
         Show(settingsButton, false);
         SetText(installTextLabel, "INSTALL");
     });
@@ -384,6 +386,7 @@ void MainGarageManager::BackButton() {
         }
         ChangeTitle("GARAGE");
         Show(partsParent, false);
+        Show(visualParent, false);
         currentMenu = "Garage";
         Show(carsMenuParent, true);
         Show(driveParent, true);

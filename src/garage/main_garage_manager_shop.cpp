@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ads/ads_manager.h"
+#include "car/car_assembly.h"
 #include "car/car_catalogue.h"
 #include "car/car_keepers.h"
 #include "car/car_paint.h"

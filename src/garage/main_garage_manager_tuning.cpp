@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ads/ads_manager.h"
+#include "car/car_assembly.h"
 #include "car/car_keepers.h"
 #include "car/car_paint.h"
 #include "car/stock_car_properties.h"
@@ -197,6 +198,8 @@ void MainGarageManager::PreviewPart(int index) {
     if (objs.empty()) return;
     currentArrayNumber = ClampIndex(index, int(objs.size()));
     for (int i = 0; i < int(objs.size()); ++i) Show(objs[size_t(i)], i == currentArrayNumber);
+    // Position 0 is the car's own spoiler; any other takes its place.
+    if (spoiler && partsPivot.get()) ShowStockSpoiler(*partsPivot, currentArrayNumber == 0);
     const std::string& id = ids[size_t(currentArrayNumber)];
     std::string name = "FACTORY";
     for (const BodyPartOffer& p : GarageContentOf(engine()).parts)
@@ -216,32 +219,25 @@ void MainGarageManager::PreviewPart(int index) {
     DisableSelectorArrow();
 }
 
+namespace {
+bool IsPartObject(const std::string& name) {
+    return name.rfind("Spoilers_", 0) == 0 || name.rfind("Hoods_", 0) == 0;
+}
+}  // namespace
+
 // The stored parts back on show: a preview that was not bought is dropped.
 void MainGarageManager::RestoreStoredParts() {
-    for (auto* objs : {&spoilers, &hoods}) {
-        for (const Ref<GameObject>& o : *objs)
-            if (GameObject* g = o.get()) engine().Destroy(*g);
-        objs->clear();
-    }
+    spoilers.clear();
+    hoods.clear();
     spoilerIDs.clear();
     hoodIDs.clear();
     spoilerPrices.clear();
     hoodPrices.clear();
     GameObject* pivot = partsPivot.get();
     if (!pivot) return;
-    for (const char* kind : {"Spoilers", "Hoods"}) {
-        const std::string id = engine().prefs().getString(M::CarKey(
-            currentCarID, std::string(kind) == "Spoilers" ? "CurrentSpoilerID" : "CurrentHoodID"));
-        if (id.empty()) continue;
-        auto t =
-            engine().resources().load<Template>("CarParts/" + currentCarID + "/" + kind + "/" + id);
-        if (!t) continue;
-        GameObject& o = engine().Instantiate(*t, pivot, pivot->transform().Position(),
-                                             pivot->transform().Rotation());
-        o.transform().SetLocalPosition({0, 0, 0});
-        o.transform().SetLocalRotation(QuatIdentity());
-        (std::string(kind) == "Spoilers" ? spoilers : hoods).push_back(o);
-    }
+    for (Transform* c : pivot->transform().Children())
+        if (IsPartObject(c->gameObject().name())) engine().Destroy(c->gameObject());
+    InstantiateStoredBodyParts(*pivot, currentCarID);
 }
 
 void MainGarageManager::UpdateShowingPart(int previous) {
