@@ -71,6 +71,13 @@ void ScrollModeCtrl::EndMove() {
     co_ = StartSequence(AutoPage());
 }
 
+void ScrollModeCtrl::OnScroll(const PointerData&, float notches) {
+    co_.Stop();
+    point = std::clamp(point + (notches > 0 ? -1 : 1), 0, 2);
+    SlideTo(point, 0.2f);
+    co_ = StartSequence(AutoPage());
+}
+
 void ScrollModeCtrl::DriftMode() {
     if (MainGarageManager* m = mgm.get()) m->DriveButton(DriveMode::drift);
 }

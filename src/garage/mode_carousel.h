@@ -31,8 +31,10 @@ class ScrollModeCtrl : public Component, public PointerHandler {
     void ParkourMode();
     void ChangeBar(int index);
 
-    uint32_t HandledPointerEvents() const override { return kDragEvents; }
+    uint32_t HandledPointerEvents() const override { return kDragEvents | kScroll; }
     void OnBeginDrag(const PointerData&) override { StartMove(); }
+    // The wheel steps one card.
+    void OnScroll(const PointerData&, float notches) override;
     void OnDrag(const PointerData& e) override;
     void OnEndDrag(const PointerData&) override { EndMove(); }
 
@@ -66,8 +68,15 @@ class CustomScollView : public Component, public PointerHandler {
     int GetindexParent(const GameObject& obj) const;
     float TargetX(int i) const;
 
-    uint32_t HandledPointerEvents() const override { return kDragEvents; }
+    uint32_t HandledPointerEvents() const override { return kDragEvents | kScroll; }
     void OnBeginDrag(const PointerData& e) override;
+    // The wheel pages: up the previous page, down the next.
+    void OnScroll(const PointerData&, float notches) override {
+        if (notches > 0)
+            Previous();
+        else
+            Next();
+    }
     void OnDrag(const PointerData& e) override;
     void OnEndDrag(const PointerData& e) override;
     void Start() override { ChangeInstant(2); }

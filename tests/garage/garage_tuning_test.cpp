@@ -10,6 +10,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/scroll_list.h"
 
 namespace sl {
 namespace {
@@ -308,6 +309,43 @@ TEST_F(GarageFixture, AOneLineDialogueClosesOnTheFirstTap) {
     Seconds(1.5f);
     EXPECT_EQ(d->numTalk, 0);
     EXPECT_TRUE(FindWidgetObject(*engine.Find("IntroCanvas"), "GetCar").activeSelf());
+}
+
+}  // namespace
+}  // namespace sl
+
+namespace sl {
+namespace {
+
+TEST_F(TuningFixture, TheWheelScrollsTheRimListAndADragGlides) {
+    OpenWith(0);
+    Do({"OpenVisual", "OpenRims"});
+    ScrollList* list = Widget("VisualPanel/RimsList").GetComponent<ScrollList>();
+    ASSERT_NE(list, nullptr);
+    RectTransform* content = Widget("VisualPanel/RimsList/Content").GetComponent<RectTransform>();
+    const float top = content->anchoredPosition().y;
+    UiSystem& ui = *engine.GetSystem<UiSystem>();
+    EXPECT_EQ(ui.Scroll(engine, Widget("VisualPanel/RimsList/Content/Item01"), -2), "");
+    EXPECT_NEAR(content->anchoredPosition().y, top + 2 * 159, 0.5f);  // down the list
+    // Up past the first item: the list stops at its start.
+    ui.Scroll(engine, Widget("VisualPanel/RimsList/Content/Item02"), 20);
+    const float first = content->anchoredPosition().y;
+    EXPECT_LE(first, top + 0.5f);
+    // A flick: the content glides on after the release and comes to rest.
+    PointerData d;
+    list->OnBeginDrag(d);
+    for (int i = 0; i < 3; ++i) {
+        d.delta = {0, 40};
+        list->OnDrag(d);
+        Frames(1);
+    }
+    list->OnEndDrag(d);
+    const float released = content->anchoredPosition().y;
+    EXPECT_GT(list->velocity(), 0);
+    Frames(10);
+    EXPECT_GT(content->anchoredPosition().y, released);
+    Seconds(4);
+    EXPECT_EQ(list->velocity(), 0);
 }
 
 }  // namespace
