@@ -131,6 +131,7 @@ class MainGarageManager : public Component {
         buyBankLabel, buyQuestionLabel, speedUnitLabel, buyButtonLabel;
     Ref<Image> sliderHp, speedBar, handlingBar, offroadBar;
     Ref<GameObject> leftArrow, rightArrow;
+    Ref<class AudioSource> backgroundMusicSource, effectAudioSource;
     Ref<ConfirmationParentCtrl> buyConfirmationParent;
     Ref<PurchasedParentCtrl> purchasedCarParent;
     Ref<RewardedAdSuccesCtrl> rewardAdSuccesParent;
@@ -330,6 +331,8 @@ class MainGarageManager : public Component {
     Sequence ChangeTitleCo(std::string text);
     Sequence NotCashCo();
     void DriveCameraMove();
+    Sequence MusicLoop();
+    void PlayEffect(const char* clip, float volume);
 
     bool confirmPending_ = false;  // a confirmation popup is open and has not been answered
     bool leaving_ = false;         // a drive out has started: buttons no longer leave twice

@@ -436,6 +436,7 @@ void MainGarageManager::BuyCarYes() {
     if (ConfirmationParentCtrl* c = buyConfirmationParent.get())
         if (c->gameObject().activeSelf() && !c->IsClosing()) c->CloseBuy();
     confirmPending_ = false;
+    PlayEffect("Sounds/Nitrous", 0.6f);
     UpdateCarValues();
     UpdateMainLabels();
 }

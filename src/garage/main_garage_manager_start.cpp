@@ -7,6 +7,8 @@
 #include "garage/garage_internal.h"
 #include "garage/garage_widgets.h"
 #include "garage/main_garage_manager.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
@@ -113,7 +115,25 @@ void MainGarageManager::SetCarPrefs() {
     WriteFirstCarRecord(engine().prefs(), *scp);
 }
 
+// The garage's music: after a moment the loop starts and keeps playing.
+Sequence MainGarageManager::MusicLoop() {
+    co_await WaitScaled{0.1f};
+    if (AudioSource* s = backgroundMusicSource.get()) {
+        s->clip = engine().resources().load<AudioClip>("Sounds/MusicLoop");
+        s->loop = true;
+        s->volume = 0.5f * engine().prefs().getFloat(TheManager::PlayerKey("AudioVolume"));
+        s->Play();
+    }
+}
+
+void MainGarageManager::PlayEffect(const char* clip, float volume) {
+    if (AudioSource* s = effectAudioSource.get())
+        s->PlayOneShot(engine().resources().load<AudioClip>(clip),
+                       volume * engine().prefs().getFloat(TheManager::PlayerKey("SoundFxVolume")));
+}
+
 void MainGarageManager::Start() {
+    StartSequence(MusicLoop());
     PreferenceStore& store = engine().prefs();
     if (!store.hasKey("Story")) {
         // The very first start: straight out into free roam, no menu to choose from.

@@ -92,6 +92,7 @@ void MainGarageManager::BuyUpgrade(int slot) {
         const std::string key = TheManager::CarKey(currentCarID, s.keySuffix);
         store.setInt(key, store.getInt(key) + 1);
         *s.level += 1;
+        PlayEffect("Sounds/Click", 0.7f);
         if (GameObject* fx = upgradeEffectParent.get()) {
             if (GameObject* b = s.button.get()) {
                 Transform* parent = b->transform().Parent();

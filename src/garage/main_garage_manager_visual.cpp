@@ -159,6 +159,7 @@ void MainGarageManager::ApplyChanges() {
             store.setInt(key(std::string(spoiler ? "Spoiler" : "Hood") + part), 1);
         }
     }
+    PlayEffect(keys.paintSound ? "Sounds/Nitrous" : "Sounds/Click", 0.7f);
     // One purchase per confirmation: nothing stays pending to be charged again.
     currentCustomizationName.clear();
     currentCustomizationPrice = 0;

@@ -151,6 +151,8 @@ void BuildCameraRig(Engine& e, MainGarageManager& m) {
     c.clearFlags = CameraClearFlags::SolidColor;
     c.backgroundColor = Color(0.05f, 0.05f, 0.07f, 1);
     cam.AddComponent<AudioListener>();
+    m.backgroundMusicSource = cam.AddComponent<AudioSource>();
+    m.effectAudioSource = cam.AddComponent<AudioSource>();
     auto& rotate = center.AddComponent<CameraRotateAroundObject>();
     rotate.pivot = orbit;
     m.cameraCenter = center;
@@ -600,6 +602,7 @@ void RegisterGarageDevScenes(Engine& engine, int firstIndex) {
         {"garage_vinyls", {"OpenVisual", "OpenVinyls", "OpenColorfulVinyls", "SelectVinyl:3"}},
         {"garage_parts", {"OpenParts", "OpenSpoilers", "SelectorUp"}},
         {"garage_stance", {"OpenVisual", "OpenTuningStance"}},
+        {"garage_settings", {"OpenSettings"}},
     };
     int index = firstIndex;
     for (const auto& [name, steps] : screens) {
