@@ -2,6 +2,7 @@
 // garage scene.
 #include "garage_fixture.h"
 
+#include "car/car_keepers.h"
 #include "garage/garage_widgets.h"
 #include "garage/mode_carousel.h"
 #include "garage/story_intro.h"
@@ -346,6 +347,40 @@ TEST_F(TuningFixture, TheWheelScrollsTheRimListAndADragGlides) {
     EXPECT_GT(content->anchoredPosition().y, released);
     Seconds(4);
     EXPECT_EQ(list->velocity(), 0);
+}
+
+}  // namespace
+}  // namespace sl
+
+namespace sl {
+namespace {
+
+TEST_F(TuningFixture, LedsAndWindowTintStoreTheirOwnKeys) {
+    OpenWith(100000);
+    prefs().setColor("130CurrentWindowColor", Color(0.05f, 0.05f, 0.08f, 0.5f));
+    Do({"OpenVisual", "OpenWindowTint"});
+    EXPECT_EQ(Text("VisualPanel/Tint/Slider/Value"), "55%");
+    EXPECT_NEAR(m->tuningColorSetter->transparency, 0.5f, 1e-5f);
+    m->tuningColorSetter->SetTransparency(0.3f);
+    m->tuningColorSetter->ApplyColor();
+    Call(*m, "ConfirmationAskCustomization");
+    Call(*m, "ConfirmYes");
+    Seconds(1);
+    EXPECT_NEAR(prefs().getColor("130CurrentWindowColor").a, 0.3f, 1e-5f);
+    EXPECT_EQ(TheManager::cash, 100000 - 200);
+
+    Do({"OpenLeds"});
+    m->tuningColorSetter->SetHue(0.33f);
+    Call(*m, "ConfirmationAskCustomization");
+    Call(*m, "ConfirmYes");
+    Seconds(1);
+    EXPECT_EQ(prefs().getInt("130CarLedEnabled"), 1);
+    EXPECT_GT(prefs().getColor("130CurrentCarLedColor").g, 0.5f);
+    EXPECT_EQ(TheManager::cash, 100000 - 200 - 2000);
+    EXPECT_TRUE(m->carKeeper->ledProjector->activeSelf());
+    // A car without LEDs puts the shadow back to its own size.
+    m->NextCar();
+    EXPECT_FALSE(m->carKeeper->ledProjector->activeSelf());
 }
 
 }  // namespace
