@@ -156,6 +156,7 @@ class MainGarageManager : public Component {
     Ref<ScrollRimsCtrl> scrollRimsCtrl;
     Ref<VinylListCtrl> scrollPlainCtrl, scrollColorfulCtrl, scrollCamouflage;
     Ref<ScrollModeCtrl> scrollModeCtrl;
+    Ref<class CustomScollView> partsKindsView;
 
     MainGarageManager();
 

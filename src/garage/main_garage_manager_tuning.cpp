@@ -12,6 +12,7 @@
 #include "garage/garage_rules.h"
 #include "garage/garage_widgets.h"
 #include "garage/main_garage_manager.h"
+#include "garage/mode_carousel.h"
 #include "garage/tuning_color_setter.h"
 #include "platform/core/engine.h"
 #include "platform/core/format.h"
@@ -174,6 +175,7 @@ void MainGarageManager::OpenPartsList(const char* kind) {
         currentArrayNumberToRemember = currentArrayNumber;
         Show(partsListParent, true);
         Show(selectorArrowsParent, true);
+        if (CustomScollView* v = partsKindsView.get()) v->ChangeInstant(spoiler ? 0 : 1);
         Show(customizationPanel, true);
         if (GameObject* c = cameraCenter.get())
             garage::Tweens()

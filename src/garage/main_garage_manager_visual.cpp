@@ -50,6 +50,11 @@ void MainGarageManager::ConfirmationAskCustomization() {
                 return;
             }
         }
+        // A part the car already owns is fitted again for nothing, without asking.
+        if (currentMenu == "Parts" && currentCustomizationPrice == 0) {
+            ApplyChanges();
+            return;
+        }
         if (M::cash < currentCustomizationPrice) {
             NotEnoughCash();
             return;

@@ -458,6 +458,7 @@ void BindParts(GameObject& panel, MainGarageManager& m) {
     BindWidget(panel, "List", m.partsListParent);
     GameObject& kinds = FindWidgetObject(panel, "Kinds/View");
     auto& view = kinds.AddComponent<CustomScollView>();
+    m.partsKindsView = view;
     BindWidget(kinds, "Content", view.rectContent);
     for (const char* p : {"Content/Spoilers", "Content/Hoods"}) {
         Ref<RectTransform> r;
