@@ -114,7 +114,9 @@ void CameraRotateAroundObject::Drag(Vec2 delta) {
     pitch_ = std::clamp(pitch_ - delta.y * degreesPerUnit, minPitch, maxPitch);
     lastDelta_ = delta;
     const float dt = std::max(engine().time().unscaledDeltaTime, 1e-3f);
-    velocity_ = Vec2(delta.x * degreesPerUnit / dt, -delta.y * degreesPerUnit / dt);
+    // The glide after a release starts at the drag's speed, held to a turn a second.
+    auto cap = [](float v) { return std::clamp(v, -360.0f, 360.0f); };
+    velocity_ = Vec2(cap(delta.x * degreesPerUnit / dt), cap(-delta.y * degreesPerUnit / dt));
 }
 
 void CameraRotateAroundObject::EndDrag() {

@@ -64,7 +64,7 @@ class CameraRotateAroundObject : public Component {
     Ref<GameObject> pivot;
     float degreesPerUnit = 0.15f;  // per canvas unit of drag
     float minPitch = -5, maxPitch = 30;
-    float inertiaDamping = 4;  // 1/s
+    float inertiaDamping = 6;  // 1/s
     bool reset = false;
 
     void Drag(Vec2 delta);

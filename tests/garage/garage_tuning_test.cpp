@@ -385,3 +385,31 @@ TEST_F(TuningFixture, LedsAndWindowTintStoreTheirOwnKeys) {
 
 }  // namespace
 }  // namespace sl
+
+namespace sl {
+namespace {
+
+TEST_F(TuningFixture, TheOrbitTurnsWithTheDragAndComesBackToRestOnReset) {
+    OpenWith(0);
+    CameraRotateAroundObject& orbit = *m->cameraRotateAround;
+    orbit.Drag({200, 0});
+    orbit.EndDrag();
+    Frames(1);
+    const float yaw = orbit.yaw();
+    EXPECT_GE(yaw, 200 * orbit.degreesPerUnit);
+    EXPECT_LE(yaw, 200 * orbit.degreesPerUnit + 360.0f / 60 + 0.1f);
+    Frames(20);
+    EXPECT_GT(orbit.yaw(), yaw);  // glides on after the release
+    orbit.Drag({0, 1000});        // pitch is held within its range
+    EXPECT_GE(orbit.pitch(), orbit.minPitch);
+    EXPECT_LE(orbit.pitch(), orbit.maxPitch);
+    orbit.EndDrag();
+    Do({"OpenCars"});  // a menu move sets the reset flag
+    Seconds(3);
+    EXPECT_EQ(orbit.yaw(), 0);
+    EXPECT_EQ(orbit.pitch(), 0);
+    EXPECT_FALSE(orbit.reset);
+}
+
+}  // namespace
+}  // namespace sl
