@@ -338,6 +338,7 @@ class MainGarageManager : public Component {
     bool confirmPending_ = false;  // a confirmation popup is open and has not been answered
     bool leaving_ = false;         // a drive out has started: buttons no longer leave twice
     bool adCarRequestOpen_ = false;
+    bool backWasDown_ = false, submitWasDown_ = false;
     SequenceHandle notCash_;
 };
 

@@ -180,15 +180,25 @@ Sequence MainGarageManager::DriveCo(DriveMode driveMode) {
 void MainGarageManager::Update() {
     TheManager::noAdTime += engine().time().deltaTime;
     const InputState& in = engine().input();
-    // Keys stand in for the on-screen controls: Escape is the back button (it closes an open
-    // popup first), the arrow keys step the showroom while its arrows take presses.
-    if (in.GetKeyDown("escape")) {
+    // Keys stand in for the on-screen controls: Escape (and the back control, Backspace or the
+    // gamepad's Back) is the back button; it closes an open popup first, and on the garage's
+    // own screen asks whether to quit, which Enter confirms.
+    const bool back = engine().controls().Held("back");
+    const bool backTapped = in.GetKeyDown("escape") || (back && !backWasDown_);
+    backWasDown_ = back;
+    const bool submit = engine().controls().Held("submit");
+    const bool submitTapped = submit && !submitWasDown_;
+    submitWasDown_ = submit;
+    if (submitTapped && garage::Shown(exitGameConfirmation)) ExitGame();
+    if (backTapped && !leaving_) {
         if (confirmPending_)
             BuyNo();
         else if (garage::Shown(exitGameConfirmation))
             CloseExitGame();
         else if (garage::Shown(messageParent))
             CloseMessage();
+        else if (currentMenu == "Garage" && currentAltMenu.empty())
+            ExitGameButton();
         else
             BackButton();
     }

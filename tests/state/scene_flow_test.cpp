@@ -210,7 +210,7 @@ TEST(SceneFlow, EverySceneAPlayerEntersHasAWayBackByKeyAndByButton) {
         {"Freeroam", "PauseBack/Panel/GarageButton", "MainGarage", true},
         {"race", "PauseBack/Panel/GarageButton", "MainGarage", true},
         {"race_auto", "PauseBack/Panel/GarageButton", "MainGarage", true},
-        {"MainGarage", "GarageMenu/QuitButton", "", false},
+        {"MainGarage", "GarageCanvas/UpBar/ExitButton", "", false},
     };
     for (const Case& c : cases) {
         for (bool byButton : {false, true}) {
@@ -250,14 +250,18 @@ TEST(SceneFlow, EverySceneAPlayerEntersHasAWayBackByKeyAndByButton) {
                 EXPECT_TRUE(b->Click()) << path;
                 fresh.Frame(kFrame);
             };
+            const bool garage = std::string(c.scene) == "MainGarage";
             if (byButton) {
                 if (c.pauses) {
                     click("PauseBack/PauseButton");  // the panel opens ...
                     EXPECT_EQ(fresh.time().timeScale, 0);
                 }
                 click(c.button);  // ... and its GARAGE button leaves
+                // The garage asks before it quits.
+                if (garage) click("GarageCanvas/ExitConfirm/Window/YesButton");
             } else {
                 tap("back");
+                if (garage) tap("submit");
             }
             for (int i = 0; i < 60 * 8 && fresh.scenes().ActiveSceneName() != c.after &&
                             !fresh.QuitRequested();
