@@ -349,8 +349,10 @@ void MainGarageManager::BuyCar() {
                     BuyCarYes();
                 }
             });
-            // Without a video the action never runs; a later press may ask again.
-            if (!AdsManager::instance.get()) adCarRequestOpen_ = false;
+            // Without a video the action never runs (the no-ads panel says so); a later press
+            // may ask again.
+            AdsManager* ads = AdsManager::instance.get();
+            if (!ads || ads->NoAdsPanelOpen()) adCarRequestOpen_ = false;
             return;
         }
         case Money::diamond:
