@@ -5,6 +5,8 @@
 //
 // A resource the car needs that is missing (template, parts, rim, tire) is a content error: it
 // is named in the log and the builder returns false, leaving what it had built so far.
+#include <string_view>
+
 namespace sl {
 
 class GameObject;
@@ -19,5 +21,14 @@ bool InstantiateVehicleCamera();
 bool InstantiateCarPrefab(GameObject& carPosition);
 bool InstantiateCarPartsSimple(GameObject& simplePartPosition);
 bool InstantiateBodyParts(bool menu);
+
+// The spoiler and hood a car's record names ("CurrentSpoilerID", "CurrentHoodID", bought in the
+// garage), from "CarParts/<car id>/Spoilers/<id>" and ".../Hoods/<id>", placed at the car's
+// parts parent. A record without them keeps the car's own; a named part that is missing is a
+// content error named in the log.
+// A fitted spoiler takes the place of the car's own, which is then hidden.
+void InstantiateStoredBodyParts(GameObject& partsParent, std::string_view carId);
+// The car's own spoiler (and its stands) on or off.
+void ShowStockSpoiler(GameObject& partsParent, bool show);
 
 }  // namespace sl

@@ -146,6 +146,7 @@ bool InstantiateBodyParts(bool menu) {
         MakeUnderglow(e, menu);
 
     if (!PlaceWheels(e)) return false;
+    if (parts) InstantiateStoredBodyParts(*parts, M::currentCarID);
 
     M::calipers.clear();
     for (GameObject* c : e.FindGameObjectsWithTag("caliper"))
@@ -196,6 +197,31 @@ bool InstantiateBodyParts(bool menu) {
             }
     M::carInstantiated = true;
     return true;
+}
+
+void ShowStockSpoiler(GameObject& partsParent, bool show) {
+    for (Transform* c : partsParent.transform().Children()) {
+        const std::string& n = c->gameObject().name();
+        if (n == "Spoiler" || n == "SpoilerStand") c->gameObject().SetActive(show);
+    }
+}
+
+void InstantiateStoredBodyParts(GameObject& partsParent, std::string_view carId) {
+    Engine& e = Engine::Current();
+    ShowStockSpoiler(partsParent,
+                     e.prefs().getString(TheManager::CarKey(carId, "CurrentSpoilerID")).empty());
+    for (const char* kind : {"Spoilers", "Hoods"}) {
+        const std::string key =
+            std::string(kind) == "Spoilers" ? "CurrentSpoilerID" : "CurrentHoodID";
+        const std::string id = e.prefs().getString(TheManager::CarKey(carId, key));
+        if (id.empty()) continue;
+        auto t = LoadTemplate("CarParts/" + std::string(carId) + "/" + kind + "/" + id);
+        if (!t) continue;
+        GameObject& o = e.Instantiate(*t, &partsParent, partsParent.transform().Position(),
+                                      partsParent.transform().Rotation());
+        o.transform().SetLocalPosition({0, 0, 0});
+        o.transform().SetLocalRotation(QuatIdentity());
+    }
 }
 
 }  // namespace sl

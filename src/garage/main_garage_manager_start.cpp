@@ -1,15 +1,26 @@
-// MainGarageManager: the scene's creation and start, and the very first run.
+// MainGarageManager: the scene's creation and start, the very first run, the frame and quit.
 #include "ads/ads_manager.h"
 #include "car/car_catalogue.h"
+#include "car/car_paint.h"
 #include "car/car_record.h"
+#include "car/stock_car_properties.h"
+#include "garage/garage_internal.h"
+#include "garage/garage_widgets.h"
 #include "garage/main_garage_manager.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/render/camera.h"
 #include "platform/store/preference_store.h"
+#include "platform/ui/controls.h"
 #include "state/scene_loader_manager.h"
 #include "state/the_manager.h"
+#include "ui/garage_popups.h"
 
 namespace sl {
+
+using garage::Show;
 
 void MainGarageManager::Awake() {
     PreferenceStore& store = engine().prefs();
@@ -26,7 +37,9 @@ void MainGarageManager::Awake() {
     TheManager::menu = true;
 
     garageLoaded = false;
+    if (GameObject* cam = myCamera.get()) cameraStartZ = cam->transform().LocalPosition().z;
     currentMenu = "Garage";
+    if (GameObject* c = cameraCenter.get()) startedCameraCenterPos = c->transform().Position();
     TheManager::currentPlayerName = "";
     engine().time().targetFrameRate = 60;
     TheManager::currentScene = "MainGarage";
@@ -35,8 +48,35 @@ void MainGarageManager::Awake() {
     store.setInt("MainGarageOpenedNew", store.getInt("MainGarageOpenedNew") + 1);
 
     if (currentGameStatus == 0) FirstRunSetup();
+    // After the first-run set-up: the brake-light material is the current car's.
+    GetMaterials();
 
     TheManager::mainGarageOpenedCount += 1;
+    Show(fadeLoading, false);
+
+    InstantiateCars();
+
+    const std::string unit = store.getString(TheManager::PlayerKey("DistanceUnit"));
+    if (unit == "KM")
+        UseKM();
+    else if (unit == "Mile")
+        UseMile();
+    UpdateMainLabels();
+
+    auto tint = [&](std::array<Ref<Button>, 3>& buttons, int32_t chosen) {
+        if (chosen < 0 || chosen > 2) return;
+        for (int i = 0; i < 3; ++i)
+            if (Button* b = buttons[size_t(i)].get())
+                b->normalColor = i == chosen ? activeButtonColor : deactiveButtonColor;
+    };
+    tint(controllerButtons, store.getInt(TheManager::PlayerKey("CurrentControllerType")));
+    tint(graphicsButtons, store.getInt("CurrentGraphicsLevel"));
+
+    SetBrakeMaterial(0.5f);
+    SetActiveArrows();
+    ChangeTitle("GARAGE");
+    TheManager::cameraPosition = myCamera;
+    SetGraphicsQuality();
 }
 
 void MainGarageManager::FirstRunSetup() {
@@ -75,14 +115,52 @@ void MainGarageManager::SetCarPrefs() {
     WriteFirstCarRecord(engine().prefs(), *scp);
 }
 
+// The garage's music: after a moment the loop starts and keeps playing.
+Sequence MainGarageManager::MusicLoop() {
+    co_await WaitScaled{0.1f};
+    if (AudioSource* s = backgroundMusicSource.get()) {
+        s->clip = engine().resources().load<AudioClip>("Sounds/MusicLoop");
+        s->loop = true;
+        s->volume = 0.5f * engine().prefs().getFloat(TheManager::PlayerKey("AudioVolume"));
+        s->Play();
+    }
+}
+
+void MainGarageManager::PlayEffect(const char* clip, float volume) {
+    if (AudioSource* s = effectAudioSource.get())
+        s->PlayOneShot(engine().resources().load<AudioClip>(clip),
+                       volume * engine().prefs().getFloat(TheManager::PlayerKey("SoundFxVolume")));
+}
+
 void MainGarageManager::Start() {
+    StartSequence(MusicLoop());
     PreferenceStore& store = engine().prefs();
     if (!store.hasKey("Story")) {
         // The very first start: straight out into free roam, no menu to choose from.
+        Show(upBarParent, false);
+        Show(carsMenuParent, false);
+        if (PerformanceBarsCtrl* p = performanceDashboardParent.get()) p->Disable();
+        Show(leftArrow, false);
+        Show(rightArrow, false);
+        Show(cameraRotateButton, false);
+        if (CameraRotateAroundObject* o = cameraRotateAround.get()) o->reset = true;
+        DriveCameraMove();
+        leaving_ = true;
         StartSequence(FreeModeButton(DriveMode::free));
         currentMenu = "Drive";
         store.setInt("Story", 1);
     }
+    // The repair indicator of the shown car.
+    StockCarProperties* live = TheManager::scp.get();
+    if (live && IsOwned(live->carID) && live->hp < 100) {
+        Show(repairCarObj, true);
+        garage::SetText(hpText, std::to_string(int(live->hp)));
+        if (Image* s = sliderHp.get()) s->SetFillAmount(live->hp / 100);
+    } else {
+        Show(repairCarObj, false);
+    }
+    if (TheManager::isShowCarRw) UpdateShowingCarReward();
+    if (TheManager::isShowCarSuggest) UpdateShowingCarSuggest();
 }
 
 Sequence MainGarageManager::FreeModeButton(DriveMode driveMode) {
@@ -101,23 +179,47 @@ Sequence MainGarageManager::DriveCo(DriveMode driveMode) {
 
 void MainGarageManager::Update() {
     TheManager::noAdTime += engine().time().deltaTime;
+    const InputState& in = engine().input();
+    // Keys stand in for the on-screen controls: Escape (and the back control, Backspace or the
+    // gamepad's Back) is the back button; it closes an open popup first, and on the garage's
+    // own screen asks whether to quit, which Enter confirms.
+    const bool back = engine().controls().Held("back");
+    const bool backTapped = in.GetKeyDown("escape") || (back && !backWasDown_);
+    backWasDown_ = back;
+    const bool submit = engine().controls().Held("submit");
+    const bool submitTapped = submit && !submitWasDown_;
+    submitWasDown_ = submit;
+    if (submitTapped && garage::Shown(exitGameConfirmation)) ExitGame();
+    if (backTapped && !leaving_) {
+        if (confirmPending_)
+            BuyNo();
+        else if (garage::Shown(exitGameConfirmation))
+            CloseExitGame();
+        else if (garage::Shown(messageParent))
+            CloseMessage();
+        else if (currentMenu == "Garage" && currentAltMenu.empty())
+            ExitGameButton();
+        else
+            BackButton();
+    }
+    auto press = [](const Ref<GameObject>& arrow) {
+        GameObject* a = arrow.get();
+        if (!a || !a->activeInHierarchy()) return;
+        Button* b = a->GetComponent<Button>();
+        if (b && b->IsInteractable()) b->Click();
+    };
+    if (in.GetKeyDown("left")) press(leftArrow);
+    if (in.GetKeyDown("right")) press(rightArrow);
+    // The back button shows wherever there is a step back to take.
+    const bool canGoBack = currentMenu == "Upgrade" || currentMenu == "Visual" ||
+                           currentMenu == "Parts" || currentMenu == "LookCar" ||
+                           !currentAltMenu.empty();
+    if (garage::Shown(backButtonObj) != canGoBack && currentMenu != "Drive")
+        Show(backButtonObj, canGoBack);
 }
 
 void MainGarageManager::OnApplicationQuit() {
     TheManager::SaveMoney();
-}
-
-void MainGarageManager::DescribeActions(ActionList& a) const {
-    a.Add("SetFirstTimeSettings", &MainGarageManager::SetFirstTimeSettings);
-    a.Add("SetCarPrefs", &MainGarageManager::SetCarPrefs);
-}
-
-void MainGarageManager::VisitFields(FieldVisitor& v) const {
-    v("currentMenu", currentMenu);
-    v("currentGameStatus", currentGameStatus);
-    v("garageLoaded", garageLoaded);
-    v("hourSet", hourSet);
-    v("scpCarID", scp ? scp->carID : std::string());
 }
 
 }  // namespace sl

@@ -2,6 +2,7 @@
 
 #include "ads/ads_install.h"
 #include "car/car_catalogue.h"
+#include "garage/garage_install.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/clip_synth.h"
 #include "platform/core/engine.h"
@@ -53,6 +54,7 @@ void InstallGame(Engine& engine, const GameInstallOptions& options) {
     RegisterImageLoaders(engine.resources());
     TheManager::RegisterFields();
     InstallCarCatalogue(engine);
+    InstallGarageContent(engine);
     InstallAds(engine, options.sandbox,
                {options.remoteConfigUrl, options.saveDir, !options.desktop});
     engine.scenes().Register("Boot", 0, BuildBootScene);
@@ -71,6 +73,7 @@ void InstallGame(Engine& engine, const GameInstallOptions& options) {
     });
     engine.scenes().Register("uitest", 92, BuildUiTestScene);
     engine.scenes().Register("uikit", 93, BuildUiKitScene);
+    RegisterGarageDevScenes(engine, 100);
 }
 
 }  // namespace sl

@@ -6,6 +6,7 @@
 
 #include "car/stock_car_properties.h"
 #include "garage/main_garage_manager.h"
+#include "garage/story_intro.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
@@ -70,9 +71,26 @@ TEST_F(SceneFlowTest, BootGoesToTheGarageOnceItHasBeenSeen) {
 
 TEST_F(SceneFlowTest, IntroEndsInTheGarage) {
     ASSERT_TRUE(engine.scenes().LoadSceneNow("StoryIntro"));
-    RunUntil(4.9);
+    UIGaraCtrl* dialog = engine.FindObjectOfType<UIGaraCtrl>();
+    ASSERT_NE(dialog, nullptr);
+    RunUntil(5);
+    // Every line in turn; the tap after the last closes the bubble, further taps change nothing.
+    const int lines = int(dialog->talk.size());
+    ASSERT_GT(lines, 1);
+    for (int i = 1; i < lines; ++i) {
+        dialog->CallAction("TapToContinue");
+        EXPECT_EQ(dialog->numTalk, i);
+    }
+    dialog->CallAction("TapToContinue");
+    dialog->CallAction("TapToContinue");
+    EXPECT_EQ(dialog->numTalk, lines - 1);
+    RunUntil(7);
+    EXPECT_EQ(Scene(), "StoryIntro");  // the intro waits for the player to get in
+    dialog->CallAction("EnterCar");
+    dialog->CallAction("EnterCar");  // one walk
+    RunUntil(10);
     EXPECT_EQ(Scene(), "StoryIntro");
-    RunUntil(5.1);
+    RunUntil(16);
     EXPECT_EQ(Scene(), "MainGarage");
 }
 
@@ -192,7 +210,7 @@ TEST(SceneFlow, EverySceneAPlayerEntersHasAWayBackByKeyAndByButton) {
         {"Freeroam", "PauseBack/Panel/GarageButton", "MainGarage", true},
         {"race", "PauseBack/Panel/GarageButton", "MainGarage", true},
         {"race_auto", "PauseBack/Panel/GarageButton", "MainGarage", true},
-        {"MainGarage", "GarageMenu/QuitButton", "", false},
+        {"MainGarage", "GarageCanvas/UpBar/ExitButton", "", false},
     };
     for (const Case& c : cases) {
         for (bool byButton : {false, true}) {
@@ -232,14 +250,18 @@ TEST(SceneFlow, EverySceneAPlayerEntersHasAWayBackByKeyAndByButton) {
                 EXPECT_TRUE(b->Click()) << path;
                 fresh.Frame(kFrame);
             };
+            const bool garage = std::string(c.scene) == "MainGarage";
             if (byButton) {
                 if (c.pauses) {
                     click("PauseBack/PauseButton");  // the panel opens ...
                     EXPECT_EQ(fresh.time().timeScale, 0);
                 }
                 click(c.button);  // ... and its GARAGE button leaves
+                // The garage asks before it quits.
+                if (garage) click("GarageCanvas/ExitConfirm/Window/YesButton");
             } else {
                 tap("back");
+                if (garage) tap("submit");
             }
             for (int i = 0; i < 60 * 8 && fresh.scenes().ActiveSceneName() != c.after &&
                             !fresh.QuitRequested();

@@ -40,6 +40,15 @@ void DeviceInput::Handle(const SDL_Event& e, InputState& input, int w, int h, bo
             }
             break;
         }
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID || blocked) break;
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            const float notches =
+                float(e.wheel.y) * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
+            input.Scroll(flip(mx, my), notches);
+            break;
+        }
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             if (!blocked || mouseDownInGame_) input.PointerMove(0, flip(e.motion.x, e.motion.y));

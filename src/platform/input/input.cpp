@@ -28,6 +28,17 @@ std::vector<PointerEvent> InputState::TakePointerEvents() {
     return out;
 }
 
+void InputState::Scroll(Vec2 position, float notches) {
+    if (!std::isfinite(notches) || notches == 0) return;
+    scrolls_.push_back({position, notches});
+}
+
+std::vector<ScrollEvent> InputState::TakeScrollEvents() {
+    std::vector<ScrollEvent> out;
+    out.swap(scrolls_);
+    return out;
+}
+
 bool InputState::IsPointerDown(int id) const {
     return down_.count(id) > 0;
 }

@@ -18,6 +18,12 @@ struct PointerEvent {
     Vec2 position;  // window pixels, origin bottom left
 };
 
+// A turn of the mouse wheel (or a two-finger scroll) over a window point.
+struct ScrollEvent {
+    Vec2 position;  // window pixels, origin bottom left
+    float notches;  // wheel notches; positive is away from the user (up)
+};
+
 class InputState {
   public:
     // ---- pointers ----
@@ -29,6 +35,9 @@ class InputState {
     bool IsPointerDown(int id) const;
     Vec2 PointerPosition(int id) const;
     int PointerCount() const { return int(down_.size()); }
+    // A wheel turn over `position`; the UI takes them with the pointer events.
+    void Scroll(Vec2 position, float notches);
+    std::vector<ScrollEvent> TakeScrollEvents();
 
     // ---- keys, by name ("w", "space", "left", "escape", "f1", "gamepad_a", ...) ----
     void SetKey(std::string_view key, bool down);
@@ -60,6 +69,7 @@ class InputState {
 
   private:
     std::vector<PointerEvent> events_;
+    std::vector<ScrollEvent> scrolls_;
     std::unordered_map<int, Vec2> down_;
     std::unordered_map<int, Vec2> last_;
     std::unordered_set<std::string> keys_, pressed_, released_;

@@ -197,11 +197,15 @@ void ReadWidget(Engine& engine, const JsonReader& w, GameObject& obj, Fixups& fi
     }
     if (auto r = w.Find("slider")) ReadSlider(*r, obj, fix);
     if (auto r = w.Find("scroll")) {
-        r->AllowOnly({"content", "horizontal", "snap", "centerSeconds"});
+        r->AllowOnly({"content", "horizontal", "snap", "centerSeconds", "inertia",
+                      "decelerationRate", "wheelStep"});
         auto& s = obj.AddComponent<ScrollList>();
         s.horizontal = r->Optional<bool>("horizontal", true);
         s.snap = r->Optional<bool>("snap", true);
         s.centerSeconds = r->OptionalRange<float>("centerSeconds", 0.25f, 0, 60);
+        s.inertia = r->Optional<bool>("inertia", true);
+        s.decelerationRate = r->OptionalRange<float>("decelerationRate", 0.135f, 0, 1);
+        s.wheelStep = r->OptionalRange<float>("wheelStep", 120, 0, 10000);
         Ref<ScrollList> ref(s);
         JsonReader sr = *r;
         std::string content = r->Require<std::string>("content");

@@ -19,6 +19,7 @@ enum PointerEventKind : uint32_t {
     kDrag = 1u << 4,
     kEndDrag = 1u << 5,
     kDragEvents = kBeginDrag | kDrag | kEndDrag,
+    kScroll = 1u << 6,  // the mouse wheel over the widget
 };
 
 struct PointerData {
@@ -40,6 +41,8 @@ class PointerHandler {
     virtual void OnBeginDrag(const PointerData&) {}
     virtual void OnDrag(const PointerData&) {}
     virtual void OnEndDrag(const PointerData&) {}
+    // `notches` of the mouse wheel; positive is up (away from the user).
+    virtual void OnScroll(const PointerData&, float /*notches*/) {}
     // Sliders follow the pointer from the first move; lists wait for a deliberate drag so that
     // a tap on one of their items stays a tap.
     virtual bool UseDragThreshold() const { return true; }

@@ -1,5 +1,6 @@
 #include "platform/ui/scroll_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -83,20 +84,55 @@ bool ScrollList::CenterOn(int index, bool animate) {
     return true;
 }
 
+float ScrollList::Limit(float axis) const {
+    const int n = ItemCount();
+    if (n == 0) return axis;
+    float a = ContentOffsetFor(0), b = ContentOffsetFor(n - 1);
+    if (a > b) std::swap(a, b);
+    return std::clamp(axis, a, b);
+}
+
 void ScrollList::OnDrag(const PointerData& e) {
     if (!content || !enabled()) return;
     float d = horizontal ? e.delta.x : e.delta.y;
     // Pointer deltas are canvas units; the content moves in this list's own units.
     Vec3 s = transform().LossyScale();
     float scale = horizontal ? s.x : s.y;
-    if (scale != 0) SetContentAxis(ContentAxis() + d / scale);
+    if (scale == 0) return;
+    const float before = ContentAxis();
+    SetContentAxis(Limit(before + d / scale));
+    const float dt = engine().time().unscaledDeltaTime;
+    if (dt > 0) velocity_ = (ContentAxis() - before) / dt;
 }
 
 void ScrollList::OnEndDrag(const PointerData&) {
-    if (snap && enabled()) CenterOn(CenteredIndex(), true);
+    if (!enabled()) return;
+    if (snap)
+        CenterOn(CenteredIndex(), true);
+    else if (!inertia)
+        velocity_ = 0;
+}
+
+void ScrollList::OnScroll(const PointerData&, float notches) {
+    if (!content || !enabled()) return;
+    moving_ = false;
+    velocity_ = 0;
+    // The wheel turned up shows what lies before: up a vertical list, left along a row.
+    const float step = notches * wheelStep;
+    SetContentAxis(Limit(ContentAxis() + (horizontal ? step : -step)));
+    if (snap) CenterOn(CenteredIndex(), true);
 }
 
 void ScrollList::LateUpdate() {
+    if (!moving_ && velocity_ != 0 && content && !snap && inertia) {
+        const float dt = engine().time().unscaledDeltaTime;
+        const float before = ContentAxis();
+        SetContentAxis(Limit(before + velocity_ * dt));
+        velocity_ *= std::pow(decelerationRate, dt);
+        // Stopped by the end of the list, or too slow to see.
+        if (ContentAxis() == before || std::fabs(velocity_) < 1) velocity_ = 0;
+        return;
+    }
     if (!moving_ || !content) return;
     elapsed_ += engine().time().unscaledDeltaTime;
     float t = std::min(1.0f, elapsed_ / centerSeconds);

@@ -18,6 +18,11 @@ class ScrollList : public Component, public PointerHandler {
     bool horizontal = true;
     bool snap = true;             // centre the nearest item when a drag ends
     float centerSeconds = 0.25f;  // real time of an animated centring
+    // Without snapping, a released drag glides on and slows down; the wheel moves the content
+    // by `wheelStep` per notch. Either way the content stays between its first and last item.
+    bool inertia = true;
+    float decelerationRate = 0.135f;  // the share of the glide's speed left after one second
+    float wheelStep = 120;            // list units per wheel notch
     std::vector<std::function<void(int)>> onCentered;
 
     int ItemCount() const;
@@ -29,8 +34,13 @@ class ScrollList : public Component, public PointerHandler {
     bool IsMoving() const { return moving_; }
     void StopMovement() { moving_ = false; }
 
-    uint32_t HandledPointerEvents() const override { return kDragEvents; }
-    void OnBeginDrag(const PointerData&) override { moving_ = false; }
+    uint32_t HandledPointerEvents() const override { return kDragEvents | kScroll; }
+    void OnBeginDrag(const PointerData&) override {
+        moving_ = false;
+        velocity_ = 0;
+    }
+    void OnScroll(const PointerData& e, float notches) override;
+    float velocity() const { return velocity_; }
     void OnDrag(const PointerData& e) override;
     void OnEndDrag(const PointerData&) override;
     void LateUpdate() override;
@@ -39,8 +49,11 @@ class ScrollList : public Component, public PointerHandler {
     float ContentOffsetFor(int index) const;  // content local position along the axis
     void SetContentAxis(float localAxis);
     float ContentAxis() const;
+    // The content axis kept between the offsets that centre the first and the last item.
+    float Limit(float axis) const;
 
     bool moving_ = false;
+    float velocity_ = 0;  // list units per second (real time) of a glide
     float from_ = 0, to_ = 0, elapsed_ = 0;
     int target_ = -1;
 };

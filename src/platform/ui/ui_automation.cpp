@@ -82,6 +82,18 @@ void RegisterUiAutomation() {
             return err.empty() ? AutomationResult::Pass() : AutomationResult::Fail("press: " + err);
         });
     });
+    Automation::RegisterOp("scroll", [](Engine& engine, const nlohmann::json& line) {
+        auto notches = line.find("notches");
+        if (notches == line.end() || !notches->is_number())
+            return AutomationResult::Bad("scroll needs \"notches\": a number (positive is up)");
+        return WithWidget(engine, line, "scroll", [&](GameObject& obj, const std::string&) {
+            UiSystem* ui = System(engine);
+            if (!ui) return AutomationResult::Fail("scroll: the UI system is not installed");
+            std::string err = ui->Scroll(engine, obj, notches->get<float>());
+            return err.empty() ? AutomationResult::Pass()
+                               : AutomationResult::Fail("scroll: " + err);
+        });
+    });
     Automation::RegisterOp("expect_text", [](Engine& engine, const nlohmann::json& line) {
         auto equals = line.find("equals");
         if (equals == line.end() || !equals->is_string())

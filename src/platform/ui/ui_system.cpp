@@ -127,6 +127,32 @@ UiHit UiSystem::Raycast(Engine& engine, Vec2 screenPixels) {
 void UiSystem::OnInput(Engine& engine) {
     LayoutAll(engine);
     for (const PointerEvent& e : engine.input().TakePointerEvents()) Route(engine, e);
+    for (const ScrollEvent& e : engine.input().TakeScrollEvents()) RouteScroll(engine, e);
+}
+
+bool UiSystem::RouteScroll(Engine& engine, const ScrollEvent& e) {
+    UiHit hit = Raycast(engine, e.position);
+    GameObject* target = hit.object ? FindHandlerUpwards(hit.object, kScroll) : nullptr;
+    if (!target) return false;
+    PointerData d;
+    d.screenPosition = e.position;
+    d.canvas = hit.canvas;
+    d.position = d.pressPosition = hit.canvas ? hit.canvasPoint : e.position;
+    std::vector<Ref<Component>> handlers;
+    for (auto& c : target->Components())
+        if (HandlerFor(*c, kScroll)) handlers.emplace_back(c.get());
+    for (Ref<Component>& ref : handlers)
+        if (Component* c = ref.get())
+            if (PointerHandler* h = HandlerFor(*c, kScroll)) h->OnScroll(d, e.notches);
+    return true;
+}
+
+std::string UiSystem::Scroll(Engine& engine, GameObject& widget, float notches) {
+    Vec2 screen;
+    std::string why = WhyNotTarget(engine, widget, kScroll, screen);
+    if (!why.empty()) return why;
+    RouteScroll(engine, {screen, notches});
+    return {};
 }
 
 PointerData UiSystem::MakeData(int id, Vec2 screen, const PointerState& s) const {
@@ -222,7 +248,10 @@ std::string UiSystem::WhyNotTarget(Engine& engine, GameObject& widget, PointerEv
                            : "is inside the inactive " + ObjectPath(t->gameObject());
     }
     GameObject* want = FindHandlerUpwards(&widget, kind);
-    if (!want) return kind == kPointerClick ? "takes no clicks" : "takes no presses";
+    if (!want)
+        return kind == kPointerClick ? "takes no clicks"
+               : kind == kScroll     ? "takes no wheel"
+                                     : "takes no presses";
     if (auto* sel = want->GetComponent<Selectable>(); sel && !sel->IsInteractable()) {
         if (!sel->interactable) return "is not interactable";
         if (!GroupsAllowInteraction(*want)) return "is inside a non-interactable alpha group";

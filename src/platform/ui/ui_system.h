@@ -40,6 +40,11 @@ class UiSystem : public EngineSystem {
 
     // Routes one event as if it came from a device (tests and the scenario ops use it).
     void Route(Engine& engine, const PointerEvent& event);
+    // Routes a wheel turn to the nearest widget under the point, from the hit graphic upwards,
+    // that takes the wheel. False when nothing there does.
+    bool RouteScroll(Engine& engine, const ScrollEvent& event);
+    // Turns the wheel over a widget's centre (tests and the scenario op "scroll").
+    std::string Scroll(Engine& engine, GameObject& widget, float notches);
     // Clicks a widget the way a finger would: down and up at its centre. Fails, naming the path
     // and the reason, when the widget is inactive, not interactable or covered.
     std::string Click(Engine& engine, GameObject& widget);

@@ -1,0 +1,75 @@
+#include "garage/garage_install.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "garage/garage_content.h"
+#include "garage/garage_rules.h"
+#include "garage/garage_vinyls.h"
+#include "platform/core/engine.h"
+#include "platform/render/texture.h"
+
+namespace sl {
+
+namespace {
+
+void RegisterPickerSprites(Engine& engine) {
+    Resources& r = engine.resources();
+    // The hue bar: the colour wheel unrolled from left (hue 0) to right (hue 1).
+    auto hue = std::make_shared<Texture2D>(256, 1);
+    for (int x = 0; x < 256; ++x) hue->SetPixel(x, 0, HsbToRgb({float(x) / 255.0f, 1, 1, 1}));
+    hue->wrapMode = WrapMode::Clamp;
+    r.Register<Sprite>("Garage/HueBar", Sprite::FromTexture(hue, "HueBar"));
+    // The square is the hue under two layers: white fading out to the right (saturation) and
+    // black fading in towards the bottom (brightness).
+    auto white = std::make_shared<Texture2D>(64, 1);
+    for (int x = 0; x < 64; ++x) white->SetPixel(x, 0, Color(1, 1, 1, 1 - float(x) / 63.0f));
+    white->wrapMode = WrapMode::Clamp;
+    r.Register<Sprite>("Garage/WhiteToClear", Sprite::FromTexture(white, "WhiteToClear"));
+    auto black = std::make_shared<Texture2D>(1, 64);
+    for (int y = 0; y < 64; ++y) black->SetPixel(0, y, Color(0, 0, 0, 1 - float(y) / 63.0f));
+    black->wrapMode = WrapMode::Clamp;
+    r.Register<Sprite>("Garage/ClearToBlack", Sprite::FromTexture(black, "ClearToBlack"));
+}
+
+// A face-on picture of each rim for the rim list: the dark barrel, the rim's own spoke count
+// (the same count its model has) and a bright lip.
+void RegisterRimIcons(Engine& engine) {
+    constexpr int kSize = 96;
+    for (int n = 1; n <= 20; ++n) {
+        const int spokes = 3 + n % 5;
+        auto t = std::make_shared<Texture2D>(kSize, kSize, Color(0, 0, 0, 0));
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const float u = (float(x) + 0.5f) / kSize * 2 - 1,
+                            v = (float(y) + 0.5f) / kSize * 2 - 1;
+                const float r = std::sqrt(u * u + v * v);
+                if (r > 0.98f) continue;
+                Color c(0.1f, 0.1f, 0.11f, 1);                                // tyre
+                if (r < 0.8f) c = Color(0.16f, 0.16f, 0.18f, 1);              // barrel
+                if (r > 0.72f && r < 0.8f) c = Color(0.85f, 0.86f, 0.9f, 1);  // lip
+                const float a = std::atan2(v, u) * float(spokes) / (2 * 3.14159265f);
+                const float d = std::fabs(a - std::round(a));
+                if (r < 0.74f && d < 0.06f + 0.02f * float(n % 3)) c = Color(0.8f, 0.81f, 0.85f, 1);
+                if (r < 0.14f) c = Color(0.6f, 0.6f, 0.64f, 1);  // hub
+                t->SetPixel(x, y, c);
+            }
+        char id[8];
+        std::snprintf(id, sizeof id, "%03d", n);
+        engine.resources().Register<Sprite>(std::string("Garage/RimIcons/") + id,
+                                            Sprite::FromTexture(t, std::string("Rim") + id));
+    }
+}
+
+}  // namespace
+
+void InstallGarageContent(Engine& engine) {
+    RegisterPickerSprites(engine);
+    RegisterRimIcons(engine);
+    RegisterVinylPatterns(engine);
+    RegisterBodyParts(engine);
+}
+
+}  // namespace sl
