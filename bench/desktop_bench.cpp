@@ -1,13 +1,19 @@
-// Desktop frame time for the renderer's bench scene (2,000 lit objects under the sky, lamps,
-// smoke, a flare, a projector) under a full-screen HUD at 1280×720: p50 and p99 frame times and the
-// share of frames over 16.7 ms. Without a display it runs itself again under xvfb-run (Mesa's
-// software GL).
+// Desktop frame time at 1280×720, with the draw calls each frame costs. By default the renderer's
+// bench scene (2,000 lit objects under the sky, lamps, smoke, a flare, a projector) under a
+// full-screen HUD; `--scene NAME` runs one of the game's scenes instead (`race`, `race_driver`,
+// `testdrive`, ...). It prints p50 and p99 frame times, the share of frames over 16.7 ms, the
+// processor time per frame over all threads (the software GL draws on several; on a shared
+// machine it moves less than the wall time), and the scene's and the UI's draw calls per frame
+// (median and maximum). Without a display it runs itself again under xvfb-run (Mesa's software
+// GL; LP_NUM_THREADS sets its thread count).
 //
-//   build/release/bin/desktop_bench [frames]
+//   build/release/bin/desktop_bench [frames] [--scene NAME]
 #include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,11 +21,24 @@
 #include "platform/json/json.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/render_test_scenes.h"
+#include "platform/store/preference_store.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/ui_system.h"
+#include "scenes/registry.h"
 #ifdef SL_HAVE_DESKTOP
 #include "platform/desktop/desktop_shell.h"
 #endif
+
+namespace {
+
+template <class T>
+T Percentile(std::vector<T> v, double p) {
+    if (v.empty()) return T{};
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
 #ifndef SL_HAVE_DESKTOP
@@ -44,48 +63,94 @@ int main(int argc, char** argv) {
         std::perror("desktop_bench: xvfb-run");
         return 1;
     }
-    int frames = argc > 1 ? std::max(60, std::atoi(argv[1])) : 600;
+    int frames = 600;
+    std::string scene;  // empty: the renderer's bench scene
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--scene") == 0 && i + 1 < argc) {
+            scene = argv[++i];
+        } else if (argv[i][0] >= '0' && argv[i][0] <= '9') {
+            frames = std::max(60, std::atoi(argv[i]));
+        } else {
+            std::fprintf(stderr, "usage: desktop_bench [frames] [--scene NAME]\n");
+            return 2;
+        }
+    }
     unsetenv("SL_HEADLESS");
 
     sl::EngineOptions eo;
     eo.dataDir = SL_BENCH_ASSETS;
     sl::Engine engine(eo);
-    sl::RenderSettings::Of(engine);
-    engine.AddSystem<sl::UiSystem>();
-    engine.scenes().Register("renderbench", 0, [](sl::Engine& e) {
-        sl::BuildRenderBenchScene(e, 2000);
-        // A driving HUD over the whole window: a tinted layer, a top bar with money texts, a
-        // speed gauge with a fill and a grid of buttons, about as many widgets as free roam.
-        sl::LoadUiLayout(e, "bench_hud");
-    });
-    engine.scenes().LoadSceneNow("renderbench");
+    const std::filesystem::path saveDir =
+        std::filesystem::temp_directory_path() / ("desktop_bench." + std::to_string(getpid()));
+    std::filesystem::create_directories(saveDir);
+    if (scene.empty()) {
+        sl::RenderSettings::Of(engine);
+        engine.AddSystem<sl::UiSystem>();
+        engine.scenes().Register("renderbench", 0, [](sl::Engine& e) {
+            sl::BuildRenderBenchScene(e, 2000);
+            // A driving HUD over the whole window: a tinted layer, a top bar with money texts, a
+            // speed gauge with a fill and a grid of buttons, about as many widgets as free roam.
+            sl::LoadUiLayout(e, "bench_hud");
+        });
+        engine.scenes().LoadSceneNow("renderbench");
+    } else {
+        // The game as the player gets it, on a throwaway save.
+        engine.SetPrefs(sl::PreferenceStore::OpenFile(saveDir / "prefs.sqlite"));
+        sl::GameInstallOptions gi;
+        gi.desktop = true;
+        gi.saveDir = saveDir;
+        sl::InstallGame(engine, gi);
+        if (!engine.scenes().LoadSceneNow(scene)) {
+            std::fprintf(stderr, "desktop_bench: no scene named '%s'\n", scene.c_str());
+            return 2;
+        }
+    }
 
-    std::vector<float> times;
+    std::vector<float> times, cpuTimes;
+    std::vector<int> sceneDraws, uiDraws;
     sl::DesktopOptions d;
     d.width = 1280;
     d.height = 720;
     d.vsync = false;  // measure the work, not the display's pace
+    d.fpsCap = -1;    // nor a frame-rate cap the scene may set
     d.maxFrames = frames;
     d.frameTimesMs = &times;
-    d.saveDir = "/tmp";
+    d.cpuTimesMs = &cpuTimes;
+    d.sceneDrawsPerFrame = &sceneDraws;
+    d.uiDrawsPerFrame = &uiDraws;
+    d.saveDir = saveDir;
     int exitCode = 0;
     std::string error;
-    if (!sl::RunDesktop(engine, d, exitCode, error)) {
+    const bool ran = sl::RunDesktop(engine, d, exitCode, error);
+    std::error_code ec;
+    std::filesystem::remove_all(saveDir, ec);
+    if (!ran) {
         std::printf("desktop_bench: cannot open a window: %s\n", error.c_str());
         return 1;
     }
     // The first frames compile shaders and upload meshes: leave them out.
-    size_t warm = std::min<size_t>(30, times.size() / 4);
+    const size_t warm = std::min<size_t>(30, times.size() / 4);
     std::vector<float> t(times.begin() + long(warm), times.end());
-    std::sort(t.begin(), t.end());
-    auto pct = [&](double p) {
-        return t.empty() ? 0.0f : t[std::min(t.size() - 1, size_t(p * double(t.size())))];
-    };
-    size_t over = size_t(std::count_if(t.begin(), t.end(), [](float ms) { return ms > 16.7f; }));
-    std::printf("desktop_bench: %zu frames at 1280x720, 2000 lit objects, full-screen HUD\n",
-                t.size());
-    std::printf("  frame time p50 %.2f ms, p99 %.2f ms, over 16.7 ms: %.1f%%\n", double(pct(0.5)),
-                double(pct(0.99)), t.empty() ? 0.0 : 100.0 * double(over) / double(t.size()));
+    std::vector<int> sd(sceneDraws.begin() + long(std::min(warm, sceneDraws.size())),
+                        sceneDraws.end());
+    std::vector<int> ud(uiDraws.begin() + long(std::min(warm, uiDraws.size())), uiDraws.end());
+    std::vector<float> ct(cpuTimes.begin() + long(std::min(warm, cpuTimes.size())), cpuTimes.end());
+    const size_t over =
+        size_t(std::count_if(t.begin(), t.end(), [](float ms) { return ms > 16.7f; }));
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    if (scene.empty())
+        std::printf("desktop_bench: %zu frames at 1280x720, 2000 lit objects, full-screen HUD",
+                    t.size());
+    else
+        std::printf("desktop_bench: %zu frames at 1280x720, scene '%s'", t.size(), scene.c_str());
+    std::printf(" (LP_NUM_THREADS=%s)\n", threads ? threads : "unset");
+    std::printf("  frame time p50 %.2f ms, p99 %.2f ms, max %.2f ms, over 16.7 ms: %.1f%%\n",
+                double(Percentile(t, 0.5)), double(Percentile(t, 0.99)), double(Percentile(t, 1.0)),
+                t.empty() ? 0.0 : 100.0 * double(over) / double(t.size()));
+    std::printf("  processor time per frame (all threads): p50 %.2f ms, p99 %.2f ms\n",
+                double(Percentile(ct, 0.5)), double(Percentile(ct, 0.99)));
+    std::printf("  draws per frame: scene p50 %d, max %d; UI p50 %d, max %d\n", Percentile(sd, 0.5),
+                Percentile(sd, 1.0), Percentile(ud, 0.5), Percentile(ud, 1.0));
     return 0;
 #endif
 }

@@ -120,8 +120,14 @@ bool RunDesktop(Engine& engine, const DesktopOptions& options, int& exitCode, st
     //  1-2. devices into the input model (here), then the engine's own input step
     //  3-7. Engine::Frame: fixed steps, Update, sequences and tweens, LateUpdate, destroys, loads
     //  8.   draw the scene, the UI and the overlay, update the sound output, present
+    auto processCpuMs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+    };
     while (running) {
         Clock::time_point frameStart = Clock::now();
+        const double cpuStart = options.cpuTimesMs ? processCpuMs() : 0.0;
         int fbW = 0, fbH = 0, winW = 0, winH = 0;
         SDL_GL_GetDrawableSize(win.window, &fbW, &fbH);
         SDL_GetWindowSize(win.window, &winW, &winH);
@@ -156,6 +162,16 @@ bool RunDesktop(Engine& engine, const DesktopOptions& options, int& exitCode, st
         ImGui::Render();
         glViewport(0, 0, fbW, fbH);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        if (options.sceneDrawsPerFrame)
+            options.sceneDrawsPerFrame->push_back(renderer.stats().drawCalls);
+        if (options.uiDrawsPerFrame) {
+            int uiDraws = 0;
+            if (const ImDrawData* dd = ImGui::GetDrawData())
+                for (int i = 0; i < dd->CmdListsCount; ++i)
+                    for (const ImDrawCmd& cmd : dd->CmdLists[i]->CmdBuffer)
+                        if (!cmd.UserCallback && cmd.ElemCount > 0) ++uiDraws;
+            options.uiDrawsPerFrame->push_back(uiDraws);
+        }
         audio.Update(engine);
 
         if (f12Pending) {
@@ -180,12 +196,15 @@ bool RunDesktop(Engine& engine, const DesktopOptions& options, int& exitCode, st
         SDL_GL_SwapWindow(win.window);
         ++frames;
 
-        int cap = options.fpsCap > 0 ? options.fpsCap : engine.time().targetFrameRate;
+        int cap = options.fpsCap > 0   ? options.fpsCap
+                  : options.fpsCap < 0 ? 0
+                                       : engine.time().targetFrameRate;
         if (cap > 0 && (!options.vsync || options.fpsCap > 0)) {
             auto target = frameStart + std::chrono::duration_cast<Clock::duration>(
                                            std::chrono::duration<double>(1.0 / cap));
             std::this_thread::sleep_until(target);
         }
+        if (options.cpuTimesMs) options.cpuTimesMs->push_back(float(processCpuMs() - cpuStart));
         if (options.frameTimesMs)
             options.frameTimesMs->push_back(
                 std::chrono::duration<float, std::milli>(Clock::now() - frameStart).count());

@@ -15,7 +15,7 @@ struct DesktopOptions {
     int width = 1280, height = 720;
     bool fullscreen = false;
     bool vsync = true;
-    int fpsCap = 0;                    // 0: vsync paces the frames
+    int fpsCap = 0;  // 0: vsync or the game's target frame rate paces the frames; < 0: nothing
     std::filesystem::path screenshot;  // save one PNG at `screenshotAt` seconds, then quit
     double screenshotAt = 1.0;
     std::filesystem::path saveDir;  // F12 screenshots go here
@@ -24,6 +24,14 @@ struct DesktopOptions {
     int64_t maxFrames = 0;
     bool showInspector = false;  // start with the F1 overlay open
     std::vector<float>* frameTimesMs = nullptr;
+    // For benchmarks: each frame's draw calls, the scene's (every pass: shadow, sky, meshes,
+    // effects, the final copy) and the UI's (one per ImGui draw command).
+    std::vector<int>* sceneDrawsPerFrame = nullptr;
+    std::vector<int>* uiDrawsPerFrame = nullptr;
+    // For benchmarks: each frame's processor time in milliseconds over all of the process's
+    // threads (a software GL's drawing threads included); steadier than the wall time on a
+    // shared machine.
+    std::vector<float>* cpuTimesMs = nullptr;
 };
 
 // Opens the window and runs frames until the player quits. Returns false (with a message in

@@ -36,6 +36,7 @@ GlRenderer::~GlRenderer() {
     if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
     if (spriteVao_) glDeleteVertexArrays(1, &spriteVao_);
     if (spriteVbo_) glDeleteBuffers(1, &spriteVbo_);
+    if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
 }
 
 bool GlRenderer::Init(std::string& error) {
@@ -50,6 +51,7 @@ bool GlRenderer::Init(std::string& error) {
     glGenVertexArrays(1, &emptyVao_);
     glGenVertexArrays(1, &spriteVao_);
     glGenBuffers(1, &spriteVbo_);
+    glGenBuffers(1, &instanceVbo_);
     glBindVertexArray(spriteVao_);
     glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
     const GLsizei stride = 9 * sizeof(float);
@@ -72,7 +74,28 @@ bool GlRenderer::Init(std::string& error) {
     return true;
 }
 
+namespace {
+
+bool IsTransparent(const Material& m) {
+    return m.renderQueue >= 3000 || m.shader.find("Transparent") != std::string::npos ||
+           m.shader.find("Particles") != std::string::npos;
+}
+
+// A running hash of what the static batches were built from.
+void Mix(uint64_t& h, uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+}
+void MixBytes(uint64_t& h, const void* data, size_t size) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    uint64_t f = 1469598103934665603ull;  // FNV-1a over the bytes
+    for (size_t i = 0; i < size; ++i) f = (f ^ b[i]) * 1099511628211ull;
+    Mix(h, f);
+}
+
+}  // namespace
+
 void GlRenderer::Collect(Engine& engine, Scene& scene) {
+    uint64_t signature = 0;
     for (GameObject* o : engine.AllObjects()) {
         if (o->IsDestroyed() || !o->activeInHierarchy()) continue;
         const MeshFilter* filter = nullptr;
@@ -102,10 +125,31 @@ void GlRenderer::Collect(Engine& engine, Scene& scene) {
                 if (pr->material) scene.projectors.push_back(pr);
             }
         }
-        if (filter && renderer && filter->sharedMesh && !renderer->materials.empty())
-            scene.meshes.push_back(
-                {renderer, filter->sharedMesh, o->transform().LocalToWorldMatrix(), o->layer()});
+        if (!filter || !renderer || !filter->sharedMesh || renderer->materials.empty() ||
+            !renderer->materials.front())
+            continue;
+        const std::shared_ptr<Material>& mat = renderer->materials.front();
+        Scene::MeshEntry e{renderer,
+                           filter->sharedMesh,
+                           mat,
+                           o->transform().LocalToWorldMatrix(),
+                           o->layer(),
+                           IsTransparent(*mat),
+                           renderer->shadowCastingMode != ShadowCasting::Off};
+        if (renderer->isStatic && !e.transparent) {
+            Mix(signature, reinterpret_cast<uintptr_t>(renderer));
+            Mix(signature, reinterpret_cast<uintptr_t>(e.mesh.get()));
+            Mix(signature, e.mesh->Version());
+            Mix(signature, reinterpret_cast<uintptr_t>(mat.get()));
+            Mix(signature, uint64_t(e.layer) * 2 + (e.castShadows ? 1 : 0));
+            MixBytes(signature, &e.model[0][0], sizeof(Mat4));
+            scene.statics.push_back(std::move(e));
+        } else {
+            scene.meshes.push_back(std::move(e));
+        }
     }
+    Mix(signature, scene.statics.size());
+    scene.staticSignature = signature;
     std::stable_sort(scene.cameras.begin(), scene.cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
 }
@@ -116,12 +160,17 @@ void GlRenderer::Render(Engine& engine, int width, int height) {
     if (width <= 0 || height <= 0) return;
     Scene scene;
     Collect(engine, scene);
+    if (scene.staticSignature != staticSignature_) {
+        RebuildStaticBatches(scene);
+        staticSignature_ = scene.staticSignature;
+    }
     stats_.lights = int(scene.lights.size()) + (scene.sun ? 1 : 0);
+    stats_.staticBatches = int(staticBatches_.size());
 
     EnsureTarget(sceneTarget_, width, height, true);
     // Our meshes wind clockwise seen from outside (left-handed world), and the left-handed
-    // projection keeps that on screen: clockwise is the front. No culling: content may be
-    // open or two-sided.
+    // projection keeps that on screen: clockwise is the front. Back faces are culled only for
+    // closed meshes (see DrawRecords): other content may be open or two-sided.
     glFrontFace(GL_CW);
     glDisable(GL_CULL_FACE);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_.fbo);
@@ -156,11 +205,10 @@ void GlRenderer::RenderCamera(Engine& engine, Scene& scene, Camera& cam, int wid
     Mat4 view = cam.WorldToCameraMatrix();
     Mat4 proj = cam.ProjectionMatrix();
     Mat4 viewProj = proj * view;
-    Vec3 camPos = cam.transform().Position();
     switch (cam.clearFlags) {
         case CameraClearFlags::Skybox:
+            // The sky is drawn behind the opaque meshes, after them (see DrawMeshes).
             glClear(GL_DEPTH_BUFFER_BIT);
-            DrawSky(viewProj, camPos, rs, scene);
             break;
         case CameraClearFlags::SolidColor:
             glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1);
@@ -172,7 +220,8 @@ void GlRenderer::RenderCamera(Engine& engine, Scene& scene, Camera& cam, int wid
         case CameraClearFlags::Nothing:
             break;
     }
-    DrawMeshes(scene, cam, viewProj, shadowVP, shadowOn, rs);
+    DrawMeshes(scene, cam, viewProj, shadowVP, shadowOn, rs,
+               cam.clearFlags == CameraClearFlags::Skybox);
     DrawParticles(scene, cam, viewProj);
     DrawFlares(scene, cam, viewProj);
     glDisable(GL_SCISSOR_TEST);
@@ -181,15 +230,26 @@ void GlRenderer::RenderCamera(Engine& engine, Scene& scene, Camera& cam, int wid
 void GlRenderer::RenderShadowMap(Scene& scene, const Camera& cam, Mat4& shadowVP) {
     int size = RenderSettings::Of(cam.engine()).graphicsLevel == GraphicsLevel::High ? 2048 : 1024;
     EnsureShadowMap(size);
-    // A box around what the camera looks at, seen from the sun.
-    Vec3 focus = cam.transform().Position() + cam.transform().Forward() * 30.0f;
+    // The sun's shadow covers a square of 2 × kExtent around a point ahead of the camera, seen
+    // from the sun; only what lies in that box is drawn into the map, and surfaces outside it
+    // are lit unshadowed.
+    constexpr float kExtent = 60, kAhead = 30, kBack = 150, kDepth = 300;
+    Vec3 focus = cam.transform().Position() + cam.transform().Forward() * kAhead;
     Vec3 dir = scene.sun->transform().Forward();
-    float extent = 60;
     Vec3 up = std::abs(dir.y) > 0.99f ? kVecForward : kVecUp;
-    Mat4 lightView = glm::lookAtLH(focus - dir * 150.0f, focus, up);
-    Mat4 lightProj = glm::orthoLH_NO(-extent, extent, -extent, extent, 1.0f, 300.0f);
+    // Move the box in whole shadow-map texels, so that its edges do not crawl over the ground
+    // as the camera moves.
+    Mat4 turn = glm::lookAtLH(Vec3(0), dir, up);
+    Vec3 f = Vec3(turn * Vec4(focus, 1));
+    const float texel = 2 * kExtent / float(size);
+    f.x = std::floor(f.x / texel) * texel;
+    f.y = std::floor(f.y / texel) * texel;
+    Mat4 lightView = glm::translate(Mat4(1), Vec3(-f.x, -f.y, -f.z + kBack)) * turn;
+    Mat4 lightProj = glm::orthoLH_NO(-kExtent, kExtent, -kExtent, kExtent, 1.0f, kDepth);
     shadowVP = lightProj * lightView;
 
+    BuildDrawList(scene, shadowVP, focus - dir * kBack, cam.cullingMask, true, records_,
+                  instanceData_);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, size, size);
     glDisable(GL_SCISSOR_TEST);
@@ -200,24 +260,17 @@ void GlRenderer::RenderShadowMap(Scene& scene, const Camera& cam, Mat4& shadowVP
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     shadow_.Use();
-    GLint mvp = shadow_.Uniform("uMVP");
-    for (auto& e : scene.meshes) {
-        if (e.renderer->shadowCastingMode == ShadowCasting::Off) continue;
-        if (!(cam.cullingMask & (1 << e.layer))) continue;
-        GpuMesh* m = Upload(e.mesh);
-        if (!m || !m->indexCount) continue;
-        Mat4 full = shadowVP * e.model;
-        glUniformMatrix4fv(mvp, 1, GL_FALSE, &full[0][0]);
-        glBindVertexArray(m->vao);
-        glDrawElements(GL_TRIANGLES, m->indexCount, GL_UNSIGNED_INT, nullptr);
-        ++stats_.drawCalls;
-    }
+    glUniformMatrix4fv(shadow_.Uniform("uViewProj"), 1, GL_FALSE, &shadowVP[0][0]);
+    DrawRecords(records_, 0, records_.size(), instanceData_, false);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 void GlRenderer::DrawSky(const Mat4& viewProj, const Vec3& camPos, const RenderSettings& rs,
                          const Scene& scene) {
-    glDisable(GL_DEPTH_TEST);
+    // At the far end of the depth range, so it fills only the pixels no opaque mesh covered:
+    // drawn after them, it shades no pixel twice.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     sky_.Use();

@@ -3,6 +3,11 @@
 // cameras by depth, the sky or a clear colour, mesh renderers lit by the sun (with its shadow at
 // medium and high graphics), the ambient light and up to eight point and spot lights, fog,
 // projectors, particles as billboards, lens flares as screen sprites, and the blur effect.
+//
+// Draw calls are what a software GL spends most on, so it makes few: static scenery is merged
+// per material into a few meshes when it first appears (and again when it changes), repeated
+// meshes of one material are drawn as one instanced call, and whatever lies outside a camera's
+// view (or outside the sun's shadow box, for the shadow pass) is not drawn at all.
 #include <epoxy/gl.h>
 
 #include <memory>
@@ -12,13 +17,14 @@
 
 #include "platform/core/math_types.h"
 #include "platform/desktop/gl_program.h"
+#include "platform/render/frustum.h"
+#include "platform/render/mesh.h"
 
 namespace sl {
 
 class Engine;
 class Camera;
 class Light;
-class Mesh;
 class MeshRenderer;
 class MeshFilter;
 class Material;
@@ -29,8 +35,10 @@ class Texture2D;
 class RenderSettings;
 
 struct RenderStats {
-    int drawCalls = 0;
-    int meshes = 0;
+    int drawCalls = 0;      // every pass: shadow map, sky, meshes, particles, flares, post
+    int meshes = 0;         // objects drawn in the lit pass (each instance and batched part)
+    int culled = 0;         // objects and batches the cameras' and the sun's views left out
+    int staticBatches = 0;  // merged meshes the static scenery is drawn as
     int lights = 0;
     int particles = 0;
 };
@@ -54,6 +62,8 @@ class GlRenderer {
         uint64_t version = 0;
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
+        Bounds bounds;  // from the uploaded vertices, in the mesh's own axes
+        bool closed = false;
     };
     struct GpuTexture {
         std::weak_ptr<Texture2D> source;
@@ -64,12 +74,36 @@ class GlRenderer {
         GLuint fbo = 0, color = 0, depth = 0;
         int width = 0, height = 0;
     };
-    struct DrawItem {
-        const MeshRenderer* renderer;
+    // Static renderers of one material, layer and shadow mode in one patch of ground, merged.
+    struct StaticBatch {
+        std::shared_ptr<Mesh> mesh;
+        std::shared_ptr<Material> material;
+        int layer = 0;
+        bool castShadows = true;
+        bool cullBack = false;  // every part closed and not mirrored
+        int parts = 0;
+    };
+    // One draw: `instanceCount` copies of a mesh whose transforms start at `firstInstance` in
+    // the pass's instance data (a batch has one, the identity).
+    struct DrawRecord {
         GpuMesh* mesh;
-        Mat4 model;
-        float distance;
+        const Material* material;
+        int firstInstance;
+        int instanceCount;
+        float distance;  // from the camera to the nearest part, for the draw order
         bool transparent;
+        bool cullBack;  // closed, opaque and not mirrored: its back faces cannot be seen
+        Bounds bounds;  // of everything the draw covers, in world space
+    };
+    struct LightData {
+        Vec4 posRange, color, spot;  // as the lit program takes them
+    };
+    struct ProjectorData {
+        Mat4 viewProj{1};
+        Frustum reach;
+        Color color;
+        bool additive = false, hasTexture = false;
+        int unit = 0;
     };
     struct Scene;  // what this frame found in the engine
 
@@ -78,27 +112,51 @@ class GlRenderer {
     void EnsureTarget(Target& t, int w, int h, bool withDepth);
     void EnsureShadowMap(int size);
     void Collect(Engine& engine, Scene& scene);
+    void RebuildStaticBatches(Scene& scene);
+    // Fills `records` and `instances` with what `viewProj` sees of the scene: static batches and
+    // instanced groups of the same mesh and material, culled, opaque ones front to back and
+    // transparent ones back to front. The shadow pass groups by mesh alone and keeps casters.
+    void BuildDrawList(Scene& scene, const Mat4& viewProj, const Vec3& eye, int cullingMask,
+                       bool shadowPass, std::vector<DrawRecord>& records,
+                       std::vector<float>& instances);
+    // Draws records [begin, end) of what BuildDrawList made; the instance data is uploaded
+    // when `begin` is 0.
+    void DrawRecords(const std::vector<DrawRecord>& records, size_t begin, size_t end,
+                     const std::vector<float>& instances, bool withMaterials);
     void RenderCamera(Engine& engine, Scene& scene, Camera& cam, int width, int height);
     void RenderShadowMap(Scene& scene, const Camera& cam, Mat4& shadowVP);
     void DrawSky(const Mat4& viewProj, const Vec3& camPos, const RenderSettings& rs,
                  const Scene& scene);
+    // Opaque meshes, then the sky where nothing covers it (when `sky`), then blended meshes.
     void DrawMeshes(Scene& scene, const Camera& cam, const Mat4& viewProj, const Mat4& shadowVP,
-                    bool shadowOn, const RenderSettings& rs);
+                    bool shadowOn, const RenderSettings& rs, bool sky);
+    void SetSceneUniforms(Scene& scene, const Camera& cam, const Mat4& viewProj,
+                          const Mat4& shadowVP, bool shadowOn, const RenderSettings& rs);
     void BindMaterial(const Material* m);
+    // Hands the lit program the lights and projectors that reach `bounds`.
+    void SetLocalLights(const Bounds& bounds);
     void DrawParticles(Scene& scene, const Camera& cam, const Mat4& viewProj);
     void DrawFlares(Scene& scene, const Camera& cam, const Mat4& viewProj);
     void PostProcess(Scene& scene, int width, int height);
     void CollectGarbage();
 
     GlProgram lit_, shadow_, sky_, sprite_, copy_, blur_;
-    GLuint emptyVao_ = 0, spriteVao_ = 0, spriteVbo_ = 0;
+    GLuint emptyVao_ = 0, spriteVao_ = 0, spriteVbo_ = 0, instanceVbo_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
     GLuint whiteTex_ = 0;
+    GLuint boundTexture_ = 0;  // on unit 0 during a mesh pass, to skip rebinding it
     Target sceneTarget_, blurA_, blurB_;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<const Texture2D*, GpuTexture> textures_;
+    std::vector<StaticBatch> staticBatches_;
+    uint64_t staticSignature_ = 0;
     std::vector<float> spriteData_;
+    std::vector<DrawRecord> records_;
+    std::vector<float> instanceData_;
+    std::vector<LightData> sceneLights_;
+    std::vector<ProjectorData> sceneProjectors_;
+    std::vector<int> localLights_, localProjectors_, chosen_;  // indices into the two above
     RenderStats stats_;
     int64_t frame_ = 0;
 };

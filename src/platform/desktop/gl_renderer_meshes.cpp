@@ -8,6 +8,7 @@
 #include "platform/desktop/gl_scene.h"
 #include "platform/desktop/gl_shaders.h"
 #include "platform/render/camera.h"
+#include "platform/render/frustum.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/projector.h"
@@ -16,10 +17,6 @@
 namespace sl {
 
 namespace {
-bool IsTransparent(const Material& m) {
-    return m.renderQueue >= 3000 || m.shader.find("Transparent") != std::string::npos ||
-           m.shader.find("Particles") != std::string::npos;
-}
 int ModeOf(const Material& m) {
     if (m.shader.rfind("Unlit", 0) == 0 || m.shader == "Sky") return 1;
     if (m.shader.rfind("SelfIllumin", 0) == 0) return 2;
@@ -55,6 +52,11 @@ GlRenderer::GpuMesh* GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(6 * sizeof(float)));
+        // The per-instance transforms: where they start in the instance buffer is set per draw.
+        for (int i = 0; i < 7; ++i) {
+            glEnableVertexAttribArray(GLuint(GlShaders::kInstanceModelLocation + i));
+            glVertexAttribDivisor(GLuint(GlShaders::kInstanceModelLocation + i), 1);
+        }
     }
     const auto& v = mesh->vertices();
     const auto& n = mesh->normals();
@@ -76,6 +78,18 @@ GlRenderer::GpuMesh* GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
                  GL_STATIC_DRAW);
     g.indexCount = GLsizei(t.size());
     g.version = mesh->Version();
+    g.closed = mesh->closed;
+    // Culling trusts only the vertices uploaded, not bounds the mesh's owner may not have kept.
+    if (v.empty()) {
+        g.bounds = {};
+    } else {
+        Vec3 lo = v.front(), hi = v.front();
+        for (const Vec3& p : v) {
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        g.bounds = {(lo + hi) * 0.5f, (hi - lo) * 0.5f};
+    }
     glBindVertexArray(0);
     return &g;
 }
@@ -174,8 +188,11 @@ void GlRenderer::BindMaterial(const Material* m) {
     Color c = m->color();
     glUniform4f(lit_.Uniform("uColor"), c.r, c.g, c.b, c.a);
     auto tex = m->mainTexture();
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, Upload(tex));
+    const GLuint id = Upload(tex);
+    if (id != boundTexture_) {
+        glBindTexture(GL_TEXTURE_2D, id);
+        boundTexture_ = id;
+    }
     glUniform1i(lit_.Uniform("uHasTex"), tex ? 1 : 0);
     int mode = ModeOf(*m);
     glUniform1i(lit_.Uniform("uMode"), mode);
@@ -192,10 +209,9 @@ void GlRenderer::BindMaterial(const Material* m) {
     glUniform1f(lit_.Uniform("uSelfIllum"), mode == 2 ? 0.8f : 0.0f);
 }
 
-void GlRenderer::DrawMeshes(Scene& scene, const Camera& cam, const Mat4& viewProj,
-                            const Mat4& shadowVP, bool shadowOn, const RenderSettings& rs) {
+void GlRenderer::SetSceneUniforms(Scene& scene, const Camera& cam, const Mat4& viewProj,
+                                  const Mat4& shadowVP, bool shadowOn, const RenderSettings& rs) {
     Vec3 camPos = cam.transform().Position();
-    lit_.Use();
     glUniformMatrix4fv(lit_.Uniform("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
     glUniformMatrix4fv(lit_.Uniform("uShadowVP"), 1, GL_FALSE, &shadowVP[0][0]);
     glUniform3f(lit_.Uniform("uCamPos"), camPos.x, camPos.y, camPos.z);
@@ -216,34 +232,27 @@ void GlRenderer::DrawMeshes(Scene& scene, const Camera& cam, const Mat4& viewPro
     glBindTexture(GL_TEXTURE_2D, shadowOn ? shadowTex_ : 0);
     glUniform1f(lit_.Uniform("uShadowTexel"), shadowSize_ > 0 ? 1.0f / float(shadowSize_) : 0.0f);
 
-    // The lights nearest the camera.
+    // Every point and spot light, nearest the camera first; each draw takes the first few that
+    // reach it (a software GL pays for every light in the loop, reached or not).
     std::vector<const Light*> lights = scene.lights;
     std::sort(lights.begin(), lights.end(), [&](const Light* a, const Light* b) {
         return glm::length(a->transform().Position() - camPos) - a->range <
                glm::length(b->transform().Position() - camPos) - b->range;
     });
-    int count = std::min(int(lights.size()), GlShaders::kMaxLights);
-    std::vector<Vec4> posRange(static_cast<size_t>(count)), color(static_cast<size_t>(count)),
-        spot(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const Light& l = *lights[size_t(i)];
+    sceneLights_.clear();
+    for (const Light* lp : lights) {
+        const Light& l = *lp;
         Vec3 p = l.transform().Position(), rad = l.Radiance(), f = l.transform().Forward();
-        posRange[size_t(i)] = Vec4(p, l.range);
-        color[size_t(i)] = Vec4(rad, 1);
-        spot[size_t(i)] = l.type == LightType::Spot
-                              ? Vec4(f, std::cos(l.spotAngle * 0.5f * kDeg2Rad))
-                              : Vec4(0, 0, 0, -2);
-    }
-    glUniform1i(lit_.Uniform("uLightCount"), count);
-    if (count) {
-        glUniform4fv(lit_.Uniform("uLightPosRange"), count, &posRange[0][0]);
-        glUniform4fv(lit_.Uniform("uLightColor"), count, &color[0][0]);
-        glUniform4fv(lit_.Uniform("uLightSpot"), count, &spot[0][0]);
+        sceneLights_.push_back({Vec4(p, l.range), Vec4(rad, 1),
+                                l.type == LightType::Spot
+                                    ? Vec4(f, std::cos(l.spotAngle * 0.5f * kDeg2Rad))
+                                    : Vec4(0, 0, 0, -2)});
     }
 
-    // Projectors: their view-projection, colour, and whether they add light (underglow).
+    // Projectors: their view-projection, colour, and whether they add light (underglow). Their
+    // textures stay bound for the whole pass; each draw gets those whose box reaches it.
+    sceneProjectors_.clear();
     int projCount = std::min(int(scene.projectors.size()), GlShaders::kMaxProjectors);
-    glUniform1i(lit_.Uniform("uProjCount"), projCount);
     for (int i = 0; i < projCount; ++i) {
         const Projector& p = *scene.projectors[size_t(i)];
         Mat4 view = glm::inverse(glm::translate(Mat4(1), p.transform().Position()) *
@@ -254,63 +263,92 @@ void GlRenderer::DrawMeshes(Scene& scene, const Camera& cam, const Mat4& viewPro
                                           p.orthographicSize, p.nearClipPlane, p.farClipPlane)
                         : glm::perspectiveLH_NO(p.fieldOfView * kDeg2Rad, p.aspectRatio,
                                                 p.nearClipPlane, p.farClipPlane);
-        Mat4 vp = proj * view;
-        std::string idx = "[" + std::to_string(i) + "]";
-        glUniformMatrix4fv(lit_.Uniform(("uProjVP" + idx).c_str()), 1, GL_FALSE, &vp[0][0]);
-        Color c = p.material->color();
-        glUniform4f(lit_.Uniform(("uProjColor" + idx).c_str()), c.r, c.g, c.b, c.a);
-        bool additive = p.material->shader.find("Additive") != std::string::npos ||
-                        p.material->shader.find("Light") != std::string::npos;
-        glUniform1i(lit_.Uniform(("uProjAdd" + idx).c_str()), additive ? 1 : 0);
+        ProjectorData d;
+        d.viewProj = proj * view;
+        d.reach = Frustum::FromViewProjection(d.viewProj);
+        d.color = p.material->color();
+        d.additive = p.material->shader.find("Additive") != std::string::npos ||
+                     p.material->shader.find("Light") != std::string::npos;
         auto tex = p.material->mainTexture();
+        d.hasTexture = tex != nullptr;
+        d.unit = 4 + i;
         glActiveTexture(GLenum(GL_TEXTURE4 + i));
         glBindTexture(GL_TEXTURE_2D, Upload(tex));
-        glUniform1i(lit_.Uniform(("uProjTex" + idx).c_str()), 4 + i);
-        glUniform1i(lit_.Uniform(("uProjHasTex" + idx).c_str()), tex ? 1 : 0);
+        sceneProjectors_.push_back(d);
     }
+    glActiveTexture(GL_TEXTURE0);
+    localLights_.assign(1, -1);  // nothing uploaded yet
+    localProjectors_.assign(1, -1);
+}
 
-    // Opaque first (front to back), then transparent (back to front).
-    std::vector<DrawItem> items;
-    items.reserve(scene.meshes.size());
-    for (auto& e : scene.meshes) {
-        if (!(cam.cullingMask & (1 << e.layer))) continue;
-        GpuMesh* m = Upload(e.mesh);
-        if (!m || !m->indexCount) continue;
-        Vec3 pos(e.model[3]);
-        items.push_back({e.renderer, m, e.model, glm::length(pos - camPos),
-                         IsTransparent(*e.renderer->materials.front())});
+void GlRenderer::SetLocalLights(const Bounds& bounds) {
+    // Point and spot lights whose sphere reaches the box, at most kMaxLights of them.
+    chosen_.clear();
+    for (size_t i = 0; i < sceneLights_.size() && int(chosen_.size()) < GlShaders::kMaxLights;
+         ++i) {
+        const Vec4& pr = sceneLights_[i].posRange;
+        const Vec3 d = glm::max(glm::abs(Vec3(pr) - bounds.center) - bounds.extents, Vec3(0));
+        if (glm::dot(d, d) <= pr.w * pr.w) chosen_.push_back(int(i));
     }
-    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
-        if (a.transparent != b.transparent) return !a.transparent;
-        return a.transparent ? a.distance > b.distance : a.distance < b.distance;
-    });
+    if (chosen_ != localLights_) {
+        localLights_ = chosen_;
+        const int count = int(chosen_.size());
+        Vec4 posRange[GlShaders::kMaxLights], color[GlShaders::kMaxLights],
+            spot[GlShaders::kMaxLights];
+        for (int k = 0; k < count; ++k) {
+            const LightData& l = sceneLights_[size_t(chosen_[size_t(k)])];
+            posRange[k] = l.posRange;
+            color[k] = l.color;
+            spot[k] = l.spot;
+        }
+        glUniform1i(lit_.Uniform("uLightCount"), count);
+        if (count) {
+            glUniform4fv(lit_.Uniform("uLightPosRange"), count, &posRange[0][0]);
+            glUniform4fv(lit_.Uniform("uLightColor"), count, &color[0][0]);
+            glUniform4fv(lit_.Uniform("uLightSpot"), count, &spot[0][0]);
+        }
+    }
+    // Projectors whose box reaches it.
+    chosen_.clear();
+    for (size_t i = 0; i < sceneProjectors_.size(); ++i)
+        if (sceneProjectors_[i].reach.Intersects(bounds)) chosen_.push_back(int(i));
+    if (chosen_ != localProjectors_) {
+        localProjectors_ = chosen_;
+        glUniform1i(lit_.Uniform("uProjCount"), int(chosen_.size()));
+        for (size_t k = 0; k < chosen_.size(); ++k) {
+            const ProjectorData& p = sceneProjectors_[size_t(chosen_[k])];
+            const std::string idx = "[" + std::to_string(k) + "]";
+            glUniformMatrix4fv(lit_.Uniform(("uProjVP" + idx).c_str()), 1, GL_FALSE,
+                               &p.viewProj[0][0]);
+            glUniform4f(lit_.Uniform(("uProjColor" + idx).c_str()), p.color.r, p.color.g, p.color.b,
+                        p.color.a);
+            glUniform1i(lit_.Uniform(("uProjAdd" + idx).c_str()), p.additive ? 1 : 0);
+            glUniform1i(lit_.Uniform(("uProjTex" + idx).c_str()), p.unit);
+            glUniform1i(lit_.Uniform(("uProjHasTex" + idx).c_str()), p.hasTexture ? 1 : 0);
+        }
+    }
+}
+
+void GlRenderer::DrawMeshes(Scene& scene, const Camera& cam, const Mat4& viewProj,
+                            const Mat4& shadowVP, bool shadowOn, const RenderSettings& rs,
+                            bool sky) {
+    BuildDrawList(scene, viewProj, cam.transform().Position(), cam.cullingMask, false, records_,
+                  instanceData_);
+    const size_t opaque = size_t(std::find_if(records_.begin(), records_.end(),
+                                              [](const DrawRecord& r) { return r.transparent; }) -
+                                 records_.begin());
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    const Material* bound = nullptr;
-    bool blending = false;
-    for (const DrawItem& it : items) {
-        if (it.transparent && !blending) {
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-            blending = true;
-        } else if (!it.transparent && !blending) {
-            glDisable(GL_BLEND);
-            glDepthMask(GL_TRUE);
-        }
-        const Material* mat = it.renderer->materials.front().get();
-        if (mat != bound) {
-            BindMaterial(mat);
-            bound = mat;
-        }
-        glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(it.model)));
-        glUniformMatrix4fv(lit_.Uniform("uModel"), 1, GL_FALSE, &it.model[0][0]);
-        glUniformMatrix3fv(lit_.Uniform("uNormalMat"), 1, GL_FALSE, &normalMat[0][0]);
-        glBindVertexArray(it.mesh->vao);
-        glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
-        ++stats_.drawCalls;
-        ++stats_.meshes;
+    lit_.Use();
+    SetSceneUniforms(scene, cam, viewProj, shadowVP, shadowOn, rs);
+    DrawRecords(records_, 0, opaque, instanceData_, true);
+    if (sky) {
+        DrawSky(viewProj, cam.transform().Position(), rs, scene);
+        lit_.Use();
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
     }
+    DrawRecords(records_, opaque, records_.size(), instanceData_, true);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);

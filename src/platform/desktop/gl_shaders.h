@@ -15,6 +15,11 @@ extern const char* const kCopyFragment;
 extern const char* const kBlurFragment;
 
 inline constexpr int kMaxLights = 8;
+// Per-instance vertex data of the lit and shadow programs: the model matrix from location 3 (four
+// columns), then the normal matrix from location 7 (three columns).
+inline constexpr int kInstanceModelLocation = 3;
+inline constexpr int kInstanceNormalLocation = 7;
+inline constexpr int kInstanceFloats = 16 + 9;
 inline constexpr int kMaxProjectors = 4;
 
 }  // namespace sl::GlShaders

@@ -140,6 +140,7 @@ std::shared_ptr<Mesh> Mesh::Box(Vec3 size) {
         // Quad 0(-,-) 1(+,-) 2(+,+) 3(-,+); 0,2,1 and 0,3,2 wind clockwise seen from outside.
         for (uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u}) t.push_back(base + i);
     }
+    m->closed = true;
     return Filled(std::move(m), std::move(v), std::move(n), std::move(uv), std::move(t));
 }
 
@@ -195,6 +196,7 @@ std::shared_ptr<Mesh> Mesh::Sphere(float radius, int slices, int stacks) {
             if (j != stacks - 1)
                 for (uint32_t k : {b, d, c}) t.push_back(k);
         }
+    m->closed = true;
     return Filled(std::move(m), std::move(v), std::move(n), std::move(uv), std::move(t));
 }
 
@@ -243,6 +245,7 @@ std::shared_ptr<Mesh> Mesh::Cylinder(float radius, float height, int slices) {
                 for (uint32_t k : {centre, r0, r1}) t.push_back(k);
         }
     }
+    m->closed = true;
     return Filled(std::move(m), std::move(v), std::move(n), std::move(uv), std::move(t));
 }
 

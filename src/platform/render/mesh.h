@@ -23,6 +23,10 @@ struct Bounds {
 class Mesh {
   public:
     std::string name;
+    // Closed and wound alike all over (a solid's surface): from outside, only the faces turned
+    // towards the viewer can be seen, so the renderer skips the others. Box, Sphere and Cylinder
+    // are closed; a mesh built by hand is not unless its maker says so.
+    bool closed = false;
 
     const std::vector<Vec3>& vertices() const { return vertices_; }
     const std::vector<Vec3>& normals() const { return normals_; }

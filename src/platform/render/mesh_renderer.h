@@ -43,6 +43,11 @@ class MeshRenderer : public Component {
     std::vector<std::shared_ptr<Material>> materials;
     ShadowCasting shadowCastingMode = ShadowCasting::On;
     bool receiveShadows = true;
+    // Scenery that never moves and keeps its mesh (roads, walls, buildings): the renderer merges
+    // the static renderers that share a material into a few large meshes and draws those. A
+    // static object that moves, changes mesh or material, or is switched off still draws right,
+    // but costs a rebuild of the merged meshes each time.
+    bool isStatic = false;
 
     // The first material (what most objects have), or null.
     std::shared_ptr<Material> sharedMaterial() const {
