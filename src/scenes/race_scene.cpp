@@ -11,6 +11,7 @@
 #include "race/car_engine.h"
 #include "race/circuit_geometry.h"
 #include "race/circuit_scenery.h"
+#include "race/race_cameras.h"
 #include "race/race_car_body.h"
 #include "race/race_chase_cam.h"
 #include "race/race_content.h"
@@ -36,6 +37,24 @@ class RaceCameraKey : public Component {
 
   private:
     bool wasDown_ = false;
+};
+
+// For looking at the driver's view without a keyboard (screenshots, benchmarks): switches to the
+// driver camera as soon as the camera button shows, as a press of C would.
+class DriverViewAtStart : public Component {
+  public:
+    Ref<UiManager> ui;
+    void Update() override {
+        UiManager* m = ui.get();
+        GameObject* buttons = m ? m->btoCams.get() : nullptr;
+        if (!buttons || !buttons->activeInHierarchy()) return;
+        for (size_t i = 0; i < m->cameras.size(); ++i) {
+            const GameObject* active = m->cameras[size_t(m->currentActiveCam)].get();
+            if (active && active->name() == UiManager::kDriverCameraName) break;
+            m->NextCamera();
+        }
+        SetEnabled(false);
+    }
 };
 
 std::shared_ptr<Material> Paint(const char* name, Color c, float emission = 0) {
@@ -80,6 +99,24 @@ void DressStartLights(Engine& engine, UiManager& ui, float roadWidth) {
     }
 }
 
+// The driver camera sits where the driver's eyes are: inside the cabin (a closed solid, whose
+// walls are not drawn from within), above the bonnet, left of the centre line. From the car's
+// origin it looked at the underside of its own body and saw almost nothing else.
+void SeatTheDriver(Engine& engine, const RaceSceneObjects& race) {
+    UiManager& ui = *race.ui.get();
+    GameObject* camera = ui.cameras.size() > 1 ? ui.cameras[1].get() : nullptr;
+    DriverCam* driver = camera ? camera->GetComponent<DriverCam>() : nullptr;
+    if (!driver || race.cars.empty() || !race.cars.front().get()) return;
+    const RaceCarBodyShape shape;
+    const float bonnetTop = shape.shellCenter.y + shape.shellSize.y * 0.5f;
+    GameObject& seat = engine.CreateObject("Driver Seat", &race.cars.front()->gameObject());
+    seat.transform().SetLocalPosition({-0.35f, bonnetTop + 0.35f, 0.5f});
+    driver->target = &seat;
+    // Close enough to the bonnet and the windscreen pillars that the default near plane would
+    // cut their nearest parts away.
+    if (Camera* cam = camera->GetComponent<Camera>()) cam->nearClipPlane = 0.05f;
+}
+
 void DressCameras(const RaceSceneObjects& race) {
     UiManager& ui = *race.ui.get();
     auto sky = [](GameObject* obj) {
@@ -117,8 +154,10 @@ RaceSceneObjects BuildRaceWorld(Engine& engine, const std::filesystem::path& dat
     CircuitShape shape;
     shape.roadWidth = circuit.roadWidth;
     shape.runOff = circuit.runOff;
-    BuildCircuitScenery(
+    GameObject& track = BuildCircuitScenery(
         engine, BuildCircuitGeometry(WaypointRoute(circuit.markers, circuit.smoothNodes), shape));
+    // Road, kerbs, walls and ground never move: the renderer may merge them.
+    for (MeshRenderer* r : track.GetComponentsInChildren<MeshRenderer>(true)) r->isStatic = true;
 
     GameObject& sun = engine.CreateObject("Sun");
     sun.transform().SetEulerAngles({50, -30, 0});
@@ -129,6 +168,7 @@ RaceSceneObjects BuildRaceWorld(Engine& engine, const std::filesystem::path& dat
 
     DressStartLights(engine, *race.ui.get(), circuit.roadWidth);
     DressCameras(race);
+    SeatTheDriver(engine, race);
     engine.CreateObject("Race Keys").AddComponent<RaceCameraKey>().ui = race.ui;
     // The pause button sits under the position read-out, clear of the camera button.
     Ref<UiManager> ui = race.ui;
@@ -144,6 +184,12 @@ RaceSceneObjects BuildRaceWorld(Engine& engine, const std::filesystem::path& dat
 void BuildRaceScene(Engine& engine) {
     Engine::BuildScope scope(engine);
     BuildRaceWorld(engine, engine.resources().dataDir(), {});
+}
+
+void BuildRaceDriverViewScene(Engine& engine) {
+    Engine::BuildScope scope(engine);
+    RaceSceneObjects race = BuildRaceWorld(engine, engine.resources().dataDir(), {});
+    engine.CreateObject("Driver View").AddComponent<DriverViewAtStart>().ui = race.ui;
 }
 
 void BuildRaceAutoScene(Engine& engine) {

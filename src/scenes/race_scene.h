@@ -17,5 +17,7 @@ RaceSceneObjects BuildRaceWorld(Engine& engine, const std::filesystem::path& dat
 
 void BuildRaceScene(Engine& engine);
 void BuildRaceAutoScene(Engine& engine);
+// The race seen from the driver camera from the start ("race_driver", a development scene).
+void BuildRaceDriverViewScene(Engine& engine);
 
 }  // namespace sl

@@ -64,6 +64,7 @@ void InstallGame(Engine& engine, const GameInstallOptions& options) {
     engine.scenes().Register("StoryIntro", 4, BuildIntroScene);
     engine.scenes().Register("race", 20, BuildRaceScene);
     engine.scenes().Register("race_auto", 21, BuildRaceAutoScene);
+    engine.scenes().Register("race_driver", 22, BuildRaceDriverViewScene);
     engine.scenes().Register("testdrive", 10, BuildTestDriveScene);
     // Renderer test scenes, far past the game's own indices.
     engine.scenes().Register("rendertest", 90, BuildRenderTestScene);
@@ -71,6 +72,7 @@ void InstallGame(Engine& engine, const GameInstallOptions& options) {
         BuildRenderBenchScene(e, 2000);
         LoadUiLayout(e, "bench_hud");  // the benchmark's full-screen HUD over the lit objects
     });
+    engine.scenes().Register("rendercull", 94, BuildRenderCullTestScene);
     engine.scenes().Register("uitest", 92, BuildUiTestScene);
     engine.scenes().Register("uikit", 93, BuildUiKitScene);
     RegisterGarageDevScenes(engine, 100);

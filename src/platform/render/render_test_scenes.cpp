@@ -46,6 +46,35 @@ void BuildRenderTestScene(Engine& engine) {
     cube.transform().SetEulerAngles({0, 25, 0});
 }
 
+void BuildRenderCullTestScene(Engine& engine) {
+    GameObject& camObj = engine.CreateObject("Main Camera");
+    camObj.SetTag("MainCamera");
+    Camera& cam = camObj.AddComponent<Camera>();
+    cam.clearFlags = CameraClearFlags::SolidColor;
+    cam.backgroundColor = Color(0.5f, 0.5f, 0.5f, 1);
+    cam.fieldOfView = 60;
+
+    auto flat = [](const char* name, Color c) {
+        auto m = std::make_shared<Material>("Unlit", name);
+        m->SetColor(c);
+        return m;
+    };
+    auto red = flat("red", Color(1, 0, 0)), green = flat("green", Color(0, 1, 0)),
+         blue = flat("blue", Color(0, 0, 1)), yellow = flat("yellow", Color(1, 1, 0));
+    auto cube = Mesh::Box();
+    GameObject& left = MeshObject(engine, "Left Edge", cube, red, {-11.26f, 0, 10});
+    left.transform().SetLocalScale({4, 2, 0.5f});
+    left.GetComponent<MeshRenderer>()->isStatic = true;
+    auto small = Mesh::Box({1.5f, 1.5f, 1.5f});
+    for (int i = 0; i < 5; ++i)
+        MeshObject(engine, "Top Edge", small, green, {-8.0f + float(i) * 4, 6.2f, 10});
+    for (float x : {3.0f, 6.0f})
+        MeshObject(engine, "Merged", cube, blue, {x, -1, 10})
+            .GetComponent<MeshRenderer>()
+            ->isStatic = true;
+    MeshObject(engine, "Loose", cube, yellow, {-3, -1, 10});
+}
+
 void BuildRenderBenchScene(Engine& engine, int objectCount) {
     GameObject& camObj = engine.CreateObject("Main Camera");
     camObj.SetTag("MainCamera");

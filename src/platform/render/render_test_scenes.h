@@ -10,5 +10,14 @@ void BuildRenderTestScene(Engine& engine);
 // A city block of `objectCount` lit boxes, spheres and cylinders under the sky at late
 // afternoon, with street lamps, a smoking chimney, a sun flare and a blob-shadow projector.
 void BuildRenderBenchScene(Engine& engine, int objectCount = 2000);
+// Flat-coloured (unlit) boxes on grey where culling and merging could go wrong, seen by a camera
+// at the origin looking along +z (60° vertical): at 10 m ahead the view spans ±5.77 m up and
+// down and, at 16:9, ±10.26 m across.
+//  - red, static, stretched 4 × 2 × 0.5: its centre (−11.26, 0, 10) lies left of the view, its
+//    right metre inside it;
+//  - green, five of one mesh (instanced): centres at y 6.2, above the view, their bottoms inside;
+//  - blue, static, two merged, at (3, −1, 10) and (6, −1, 10); yellow, the same mesh not
+//    static, at (−3, −1, 10).
+void BuildRenderCullTestScene(Engine& engine);
 
 }  // namespace sl

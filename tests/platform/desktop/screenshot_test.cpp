@@ -17,7 +17,7 @@ bool HaveXvfb() {
 
 // Runs the game on a virtual screen and returns the screenshot, or null.
 std::shared_ptr<Texture2D> Capture(const std::string& scene, const std::filesystem::path& dir,
-                                   int& exitCode) {
+                                   int& exitCode, double atSeconds = 0.5) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::filesystem::path shot = dir / "shot.png";
@@ -27,9 +27,9 @@ std::shared_ptr<Texture2D> Capture(const std::string& scene, const std::filesyst
     // libraries keep allocations of their own; our code's leaks are checked by every other test.
     std::string cmd =
         "env -u SL_HEADLESS ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' '" +
-        bin + "' --scene " + scene + " --size 640x360 --screenshot '" + shot.string() +
-        "' --at 0.5 --save-dir '" + (dir / "save").string() + "' > '" + (dir / "log.txt").string() +
-        "' 2>&1";
+        bin + "' --scene " + scene + " --size 640x360 --screenshot '" + shot.string() + "' --at " +
+        std::to_string(atSeconds) + " --save-dir '" + (dir / "save").string() + "' > '" +
+        (dir / "log.txt").string() + "' 2>&1";
     int status = std::system(cmd.c_str());
     exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::string error;
@@ -60,6 +60,94 @@ TEST(DesktopScreenshot, RedCubeInFrontOfTheCameraOnAGreySky) {
         EXPECT_NEAR(corner.g, 0.5f, 0.03f) << x << "," << y;
         EXPECT_NEAR(corner.b, 0.5f, 0.03f) << x << "," << y;
     }
+}
+
+bool Near(const Color& c, const Color& want, float tolerance = 0.06f) {
+    return std::abs(c.r - want.r) < tolerance && std::abs(c.g - want.g) < tolerance &&
+           std::abs(c.b - want.b) < tolerance;
+}
+
+std::string Describe(const Color& c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
+           ")";
+}
+
+float Brightness(const Texture2D& img, int x0, int x1, int y0, int y1) {
+    float sum = 0;
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; x += 2) {
+            Color c = img.GetPixel(x, y);
+            sum += (c.r + c.g + c.b) / 3;
+            ++n;
+        }
+    return n ? sum / float(n) : 0;
+}
+
+// Objects whose centres lie outside the view but a part inside, static objects merged into one
+// mesh, and instanced ones: each must show where it stands, in its own colour (the scene is
+// described in render_test_scenes.h; the pixels below follow from it at 640 × 360).
+TEST(DesktopScreenshot, CullingAndMergingKeepEveryObjectInViewWhereItIsInItsColour) {
+#ifndef SL_HAVE_DESKTOP
+    GTEST_SKIP() << "this build has no desktop shell";
+#endif
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    std::filesystem::path dir = std::filesystem::path(SL_BINARY_DIR) / "screenshot-runs/rendercull";
+    int exitCode = -1;
+    auto img = Capture("rendercull", dir, exitCode);
+    ASSERT_EQ(exitCode, 0) << "see " << (dir / "log.txt");
+    ASSERT_NE(img, nullptr);
+    const Color grey{0.5f, 0.5f, 0.5f}, red{1, 0, 0}, green{0, 1, 0}, blue{0, 0, 1},
+        yellow{1, 1, 0};
+    struct Probe {
+        const char* what;
+        int x, yFromTop;
+        Color want;
+    } probes[] = {
+        {"stretched static box reaching in from the left", 8, 180, red},
+        {"beside it", 40, 180, grey},
+        {"instanced box reaching down from above, left", 68, 8, green},
+        {"instanced box reaching down from above, middle", 320, 8, green},
+        {"instanced box reaching down from above, right", 572, 8, green},
+        {"below the instanced boxes", 320, 40, grey},
+        {"first merged static box", 418, 213, blue},
+        {"second merged static box", 517, 213, blue},
+        {"between the merged boxes", 468, 213, grey},
+        {"the same mesh, not static", 222, 213, yellow},
+        {"empty corner", 630, 350, grey},
+    };
+    for (const Probe& p : probes) {
+        Color c = img->GetPixel(p.x, 359 - p.yFromTop);  // the image's rows run bottom up
+        EXPECT_TRUE(Near(c, p.want)) << p.what << " at " << p.x << "," << p.yFromTop << ": "
+                                     << Describe(c) << ", want " << Describe(p.want);
+    }
+}
+
+// The race from the driver's seat shows the road ahead, and the chase view has no dark strip
+// along the bottom edge.
+TEST(DesktopScreenshot, RaceDriverViewShowsTheRoadAndTheChaseViewHasNoBottomStrip) {
+#ifndef SL_HAVE_DESKTOP
+    GTEST_SKIP() << "this build has no desktop shell";
+#endif
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::filesystem::path runs = std::filesystem::path(SL_BINARY_DIR) / "screenshot-runs";
+    int exitCode = -1;
+    // After the grid dolly has arrived and the race cameras are on.
+    auto driver = Capture("race_driver", runs / "race_driver", exitCode, 14);
+    ASSERT_EQ(exitCode, 0) << "see " << (runs / "race_driver/log.txt");
+    ASSERT_NE(driver, nullptr);
+    // Sky over the horizon, and the road (or the bonnet in front of it) below: from inside its
+    // own body the camera saw a wall of near black.
+    Color sky = driver->GetPixel(320, 300);
+    EXPECT_GT(sky.b, 0.6f) << Describe(sky);
+    EXPECT_GT(Brightness(*driver, 200, 440, 150, 170), 0.15f);  // just under the horizon
+
+    auto chase = Capture("race", runs / "race_chase", exitCode, 14);
+    ASSERT_EQ(exitCode, 0) << "see " << (runs / "race_chase/log.txt");
+    ASSERT_NE(chase, nullptr);
+    // The bottom rows are as bright as the rows just above them.
+    const float bottom = Brightness(*chase, 0, 639, 0, 2), above = Brightness(*chase, 0, 639, 6, 9);
+    EXPECT_GT(bottom, 0.92f * above) << bottom << " against " << above;
 }
 
 TEST(DesktopScreenshot, LitBenchSceneShowsSkyGroundAndObjects) {
