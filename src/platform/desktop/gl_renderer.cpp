@@ -41,8 +41,14 @@ GlRenderer::~GlRenderer() {
 
 bool GlRenderer::Init(std::string& error) {
     using namespace GlShaders;
-    if (!lit_.Build("lit", kLitVertex, kLitFragment, error) ||
-        !shadow_.Build("shadow", kShadowVertex, kShadowFragment, error) ||
+    for (int v = 0; v < kLitVariants; ++v) {
+        const std::string fragment = std::string("#version 330 core\n#define LIT ") +
+                                     ((v & kLitLit) ? "1" : "0") + "\n#define HAS_TEX " +
+                                     ((v & kLitHasTex) ? "1" : "0") + "\n#define SHADOWS " +
+                                     ((v & kLitShadows) ? "1" : "0") + "\n" + kLitFragment;
+        if (!litVariants_[v].Build("lit", kLitVertex, fragment.c_str(), error)) return false;
+    }
+    if (!shadow_.Build("shadow", kShadowVertex, kShadowFragment, error) ||
         !sky_.Build("sky", kSkyVertex, kSkyFragment, error) ||
         !sprite_.Build("sprite", kSpriteVertex, kSpriteFragment, error) ||
         !copy_.Build("copy", kPostVertex, kCopyFragment, error) ||

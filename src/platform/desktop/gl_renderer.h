@@ -17,6 +17,7 @@
 
 #include "platform/core/math_types.h"
 #include "platform/desktop/gl_program.h"
+#include "platform/desktop/gl_shaders.h"
 #include "platform/render/frustum.h"
 #include "platform/render/mesh.h"
 
@@ -92,8 +93,22 @@ class GlRenderer {
         int instanceCount;
         float distance;  // from the camera to the nearest part, for the draw order
         bool transparent;
-        bool cullBack;  // closed, opaque and not mirrored: its back faces cannot be seen
-        Bounds bounds;  // of everything the draw covers, in world space
+        bool cullBack;    // closed, opaque and not mirrored: its back faces cannot be seen
+        Bounds bounds;    // of everything the draw covers, in world space
+        int variant = 0;  // of the lit program (GlShaders::kLit... bits)
+    };
+    // What every lit variant is given once per camera, and what each was last given.
+    struct SceneUniforms {
+        Mat4 viewProj{1}, shadowVP{1};
+        Vec3 camPos{0}, ambient{0}, sunDir{0, -1, 0}, sunColor{0}, fogColor{0};
+        bool hasSun = false, fog = false;
+        Vec2 fog2{0};
+        float shadowTexel = 0;
+    };
+    struct LitState {
+        int64_t pass = -1;  // the camera pass whose scene uniforms it holds
+        const Material* material = nullptr;
+        std::vector<int> lights{-1}, projectors{-1};  // {-1}: unknown
     };
     struct LightData {
         Vec4 posRange, color, spot;  // as the lit program takes them
@@ -135,12 +150,21 @@ class GlRenderer {
     void BindMaterial(const Material* m);
     // Hands the lit program the lights and projectors that reach `bounds`.
     void SetLocalLights(const Bounds& bounds);
+    // Makes `variant` the current lit program, with this camera pass's scene uniforms.
+    void UseLit(int variant);
     void DrawParticles(Scene& scene, const Camera& cam, const Mat4& viewProj);
     void DrawFlares(Scene& scene, const Camera& cam, const Mat4& viewProj);
     void PostProcess(Scene& scene, int width, int height);
     void CollectGarbage();
 
-    GlProgram lit_, shadow_, sky_, sprite_, copy_, blur_;
+    GlProgram litVariants_[GlShaders::kLitVariants];
+    LitState litState_[GlShaders::kLitVariants];
+    GlProgram* lit_ = nullptr;  // the current variant
+    LitState* litNow_ = nullptr;
+    int litVariant_ = -1;
+    SceneUniforms sceneUniforms_;
+    int64_t pass_ = 0;
+    GlProgram shadow_, sky_, sprite_, copy_, blur_;
     GLuint emptyVao_ = 0, spriteVao_ = 0, spriteVbo_ = 0, instanceVbo_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
@@ -156,7 +180,7 @@ class GlRenderer {
     std::vector<float> instanceData_;
     std::vector<LightData> sceneLights_;
     std::vector<ProjectorData> sceneProjectors_;
-    std::vector<int> localLights_, localProjectors_, chosen_;  // indices into the two above
+    std::vector<int> chosen_;  // indices into the two above
     RenderStats stats_;
     int64_t frame_ = 0;
 };

@@ -177,7 +177,6 @@ void GlRenderer::DrawRecords(const std::vector<DrawRecord>& records, size_t begi
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(float)),
                      instances.data(), GL_STREAM_DRAW);
     const auto stride = GLsizei(GlShaders::kInstanceFloats * sizeof(float));
-    const Material* bound = nullptr;
     GLuint vao = 0;
     bool blending = false, culling = false;
     glDisable(GL_CULL_FACE);
@@ -195,9 +194,16 @@ void GlRenderer::DrawRecords(const std::vector<DrawRecord>& records, size_t begi
             blending = true;
         }
         if (withMaterials) {
-            if (r.material != bound) {
+            UseLit(r.variant);
+            if (r.material != litNow_->material) {  // uniforms: each program keeps its own
                 BindMaterial(r.material);
-                bound = r.material;
+                litNow_->material = r.material;
+            }
+            // The texture binding is shared by every program.
+            const GLuint tex = Upload(r.material->mainTexture());
+            if (tex != boundTexture_) {
+                glBindTexture(GL_TEXTURE_2D, tex);
+                boundTexture_ = tex;
             }
             SetLocalLights(r.bounds);
         }

@@ -186,18 +186,10 @@ void GlRenderer::EnsureShadowMap(int size) {
 
 void GlRenderer::BindMaterial(const Material* m) {
     Color c = m->color();
-    glUniform4f(lit_.Uniform("uColor"), c.r, c.g, c.b, c.a);
-    auto tex = m->mainTexture();
-    const GLuint id = Upload(tex);
-    if (id != boundTexture_) {
-        glBindTexture(GL_TEXTURE_2D, id);
-        boundTexture_ = id;
-    }
-    glUniform1i(lit_.Uniform("uHasTex"), tex ? 1 : 0);
-    int mode = ModeOf(*m);
-    glUniform1i(lit_.Uniform("uMode"), mode);
-    glUniform1f(lit_.Uniform("uGloss"), m->GetFloat("_Glossiness"));
-    glUniform1f(lit_.Uniform("uMetal"), m->GetFloat("_Metallic"));
+    glUniform4f(lit_->Uniform("uColor"), c.r, c.g, c.b, c.a);
+    const int mode = ModeOf(*m);
+    glUniform1f(lit_->Uniform("uGloss"), m->GetFloat("_Glossiness"));
+    glUniform1f(lit_->Uniform("uMetal"), m->GetFloat("_Metallic"));
     // Lamps and brake lights: the emission colour (or the main colour) times "_Intensity".
     Vec3 emission(0);
     if (m->HasProperty("_Intensity") || m->HasProperty("_EmissionColor")) {
@@ -205,32 +197,31 @@ void GlRenderer::BindMaterial(const Material* m) {
         float k = m->HasProperty("_Intensity") ? m->GetFloat("_Intensity") : 1.0f;
         emission = Vec3(e.r, e.g, e.b) * k;
     }
-    glUniform3f(lit_.Uniform("uEmission"), emission.x, emission.y, emission.z);
-    glUniform1f(lit_.Uniform("uSelfIllum"), mode == 2 ? 0.8f : 0.0f);
+    glUniform3f(lit_->Uniform("uEmission"), emission.x, emission.y, emission.z);
+    glUniform1f(lit_->Uniform("uSelfIllum"), mode == 2 ? 0.8f : 0.0f);
 }
 
 void GlRenderer::SetSceneUniforms(Scene& scene, const Camera& cam, const Mat4& viewProj,
                                   const Mat4& shadowVP, bool shadowOn, const RenderSettings& rs) {
     Vec3 camPos = cam.transform().Position();
-    glUniformMatrix4fv(lit_.Uniform("uViewProj"), 1, GL_FALSE, &viewProj[0][0]);
-    glUniformMatrix4fv(lit_.Uniform("uShadowVP"), 1, GL_FALSE, &shadowVP[0][0]);
-    glUniform3f(lit_.Uniform("uCamPos"), camPos.x, camPos.y, camPos.z);
-    glUniform3f(lit_.Uniform("uAmbient"), rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b);
-    glUniform1i(lit_.Uniform("uHasSun"), scene.sun ? 1 : 0);
+    // Handed to each lit variant when it is first used in this pass (UseLit).
+    ++pass_;
+    SceneUniforms& u = sceneUniforms_;
+    u.viewProj = viewProj;
+    u.shadowVP = shadowVP;
+    u.camPos = camPos;
+    u.ambient = Vec3(rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b);
+    u.hasSun = scene.sun != nullptr;
     if (scene.sun) {
-        Vec3 d = scene.sun->transform().Forward(), c = scene.sun->Radiance();
-        glUniform3f(lit_.Uniform("uSunDir"), d.x, d.y, d.z);
-        glUniform3f(lit_.Uniform("uSunColor"), c.x, c.y, c.z);
+        u.sunDir = scene.sun->transform().Forward();
+        u.sunColor = scene.sun->Radiance();
     }
-    glUniform1i(lit_.Uniform("uFogOn"), rs.fog ? 1 : 0);
-    glUniform3f(lit_.Uniform("uFogColor"), rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
-    glUniform2f(lit_.Uniform("uFog"), rs.fogStartDistance, rs.fogEndDistance);
-    glUniform1i(lit_.Uniform("uTex"), 0);
-    glUniform1i(lit_.Uniform("uShadowMap"), 1);
-    glUniform1i(lit_.Uniform("uShadowOn"), shadowOn ? 1 : 0);
+    u.fog = rs.fog;
+    u.fogColor = Vec3(rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
+    u.fog2 = Vec2(rs.fogStartDistance, rs.fogEndDistance);
+    u.shadowTexel = shadowSize_ > 0 ? 1.0f / float(shadowSize_) : 0.0f;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowOn ? shadowTex_ : 0);
-    glUniform1f(lit_.Uniform("uShadowTexel"), shadowSize_ > 0 ? 1.0f / float(shadowSize_) : 0.0f);
 
     // Every point and spot light, nearest the camera first; each draw takes the first few that
     // reach it (a software GL pays for every light in the loop, reached or not).
@@ -277,8 +268,35 @@ void GlRenderer::SetSceneUniforms(Scene& scene, const Camera& cam, const Mat4& v
         sceneProjectors_.push_back(d);
     }
     glActiveTexture(GL_TEXTURE0);
-    localLights_.assign(1, -1);  // nothing uploaded yet
-    localProjectors_.assign(1, -1);
+    litVariant_ = -1;
+}
+
+void GlRenderer::UseLit(int variant) {
+    if (variant == litVariant_) return;
+    litVariant_ = variant;
+    lit_ = &litVariants_[variant];
+    litNow_ = &litState_[variant];
+    lit_->Use();
+    if (litNow_->pass == pass_) return;
+    // First use in this pass: the scene's uniforms, and nothing known of what it holds.
+    litNow_->pass = pass_;
+    litNow_->material = nullptr;
+    litNow_->lights.assign(1, -1);
+    litNow_->projectors.assign(1, -1);
+    const SceneUniforms& u = sceneUniforms_;
+    glUniformMatrix4fv(lit_->Uniform("uViewProj"), 1, GL_FALSE, &u.viewProj[0][0]);
+    glUniformMatrix4fv(lit_->Uniform("uShadowVP"), 1, GL_FALSE, &u.shadowVP[0][0]);
+    glUniform3f(lit_->Uniform("uCamPos"), u.camPos.x, u.camPos.y, u.camPos.z);
+    glUniform3f(lit_->Uniform("uAmbient"), u.ambient.x, u.ambient.y, u.ambient.z);
+    glUniform1i(lit_->Uniform("uHasSun"), u.hasSun ? 1 : 0);
+    glUniform3f(lit_->Uniform("uSunDir"), u.sunDir.x, u.sunDir.y, u.sunDir.z);
+    glUniform3f(lit_->Uniform("uSunColor"), u.sunColor.x, u.sunColor.y, u.sunColor.z);
+    glUniform1i(lit_->Uniform("uFogOn"), u.fog ? 1 : 0);
+    glUniform3f(lit_->Uniform("uFogColor"), u.fogColor.x, u.fogColor.y, u.fogColor.z);
+    glUniform2f(lit_->Uniform("uFog"), u.fog2.x, u.fog2.y);
+    glUniform1i(lit_->Uniform("uTex"), 0);
+    glUniform1i(lit_->Uniform("uShadowMap"), 1);
+    glUniform1f(lit_->Uniform("uShadowTexel"), u.shadowTexel);
 }
 
 void GlRenderer::SetLocalLights(const Bounds& bounds) {
@@ -290,8 +308,8 @@ void GlRenderer::SetLocalLights(const Bounds& bounds) {
         const Vec3 d = glm::max(glm::abs(Vec3(pr) - bounds.center) - bounds.extents, Vec3(0));
         if (glm::dot(d, d) <= pr.w * pr.w) chosen_.push_back(int(i));
     }
-    if (chosen_ != localLights_) {
-        localLights_ = chosen_;
+    if (chosen_ != litNow_->lights) {
+        litNow_->lights = chosen_;
         const int count = int(chosen_.size());
         Vec4 posRange[GlShaders::kMaxLights], color[GlShaders::kMaxLights],
             spot[GlShaders::kMaxLights];
@@ -301,30 +319,30 @@ void GlRenderer::SetLocalLights(const Bounds& bounds) {
             color[k] = l.color;
             spot[k] = l.spot;
         }
-        glUniform1i(lit_.Uniform("uLightCount"), count);
+        glUniform1i(lit_->Uniform("uLightCount"), count);
         if (count) {
-            glUniform4fv(lit_.Uniform("uLightPosRange"), count, &posRange[0][0]);
-            glUniform4fv(lit_.Uniform("uLightColor"), count, &color[0][0]);
-            glUniform4fv(lit_.Uniform("uLightSpot"), count, &spot[0][0]);
+            glUniform4fv(lit_->Uniform("uLightPosRange"), count, &posRange[0][0]);
+            glUniform4fv(lit_->Uniform("uLightColor"), count, &color[0][0]);
+            glUniform4fv(lit_->Uniform("uLightSpot"), count, &spot[0][0]);
         }
     }
     // Projectors whose box reaches it.
     chosen_.clear();
     for (size_t i = 0; i < sceneProjectors_.size(); ++i)
         if (sceneProjectors_[i].reach.Intersects(bounds)) chosen_.push_back(int(i));
-    if (chosen_ != localProjectors_) {
-        localProjectors_ = chosen_;
-        glUniform1i(lit_.Uniform("uProjCount"), int(chosen_.size()));
+    if (chosen_ != litNow_->projectors) {
+        litNow_->projectors = chosen_;
+        glUniform1i(lit_->Uniform("uProjCount"), int(chosen_.size()));
         for (size_t k = 0; k < chosen_.size(); ++k) {
             const ProjectorData& p = sceneProjectors_[size_t(chosen_[k])];
             const std::string idx = "[" + std::to_string(k) + "]";
-            glUniformMatrix4fv(lit_.Uniform(("uProjVP" + idx).c_str()), 1, GL_FALSE,
+            glUniformMatrix4fv(lit_->Uniform(("uProjVP" + idx).c_str()), 1, GL_FALSE,
                                &p.viewProj[0][0]);
-            glUniform4f(lit_.Uniform(("uProjColor" + idx).c_str()), p.color.r, p.color.g, p.color.b,
-                        p.color.a);
-            glUniform1i(lit_.Uniform(("uProjAdd" + idx).c_str()), p.additive ? 1 : 0);
-            glUniform1i(lit_.Uniform(("uProjTex" + idx).c_str()), p.unit);
-            glUniform1i(lit_.Uniform(("uProjHasTex" + idx).c_str()), p.hasTexture ? 1 : 0);
+            glUniform4f(lit_->Uniform(("uProjColor" + idx).c_str()), p.color.r, p.color.g,
+                        p.color.b, p.color.a);
+            glUniform1i(lit_->Uniform(("uProjAdd" + idx).c_str()), p.additive ? 1 : 0);
+            glUniform1i(lit_->Uniform(("uProjTex" + idx).c_str()), p.unit);
+            glUniform1i(lit_->Uniform(("uProjHasTex" + idx).c_str()), p.hasTexture ? 1 : 0);
         }
     }
 }
@@ -337,14 +355,28 @@ void GlRenderer::DrawMeshes(Scene& scene, const Camera& cam, const Mat4& viewPro
     const size_t opaque = size_t(std::find_if(records_.begin(), records_.end(),
                                               [](const DrawRecord& r) { return r.transparent; }) -
                                  records_.begin());
+    // Each draw gets the smallest variant of the lit program that does what it needs: no
+    // texture lookups without a texture, no lighting for unlit materials, no shadow-map taps
+    // outside the sun's shadow box.
+    const Frustum shadowBox = Frustum::FromViewProjection(shadowVP);
+    for (DrawRecord& r : records_) {
+        const bool lit = ModeOf(*r.material) != 1;
+        r.variant =
+            (lit ? GlShaders::kLitLit : 0) |
+            (r.material->mainTexture() ? GlShaders::kLitHasTex : 0) |
+            (lit && shadowOn && shadowBox.Intersects(r.bounds) ? GlShaders::kLitShadows : 0);
+    }
+    // The opaque draws by variant, so that programs change rarely, and nearest first within it.
+    std::stable_sort(
+        records_.begin(), records_.begin() + long(opaque),
+        [](const DrawRecord& a, const DrawRecord& b) { return a.variant < b.variant; });
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    lit_.Use();
     SetSceneUniforms(scene, cam, viewProj, shadowVP, shadowOn, rs);
     DrawRecords(records_, 0, opaque, instanceData_, true);
     if (sky) {
         DrawSky(viewProj, cam.transform().Position(), rs, scene);
-        lit_.Use();
+        litVariant_ = -1;  // the sky's program is current now
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
     }

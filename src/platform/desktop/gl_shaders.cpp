@@ -30,9 +30,12 @@ void main() {
 }
 )";
 
-// Modes: 0 lit, 1 unlit, 2 lit with self-illumination (the material's colour × "_Intensity"
-// shines on its own, for lamps and brake lights).
-const char* const kLitFragment = R"(#version 330 core
+// Compiled in variants (see kLitVariants): LIT (off: unlit, the colour as it is), HAS_TEX (the
+// main texture) and SHADOWS (the sun's shadow map). A software GL runs both sides of every
+// branch, so what a draw does not use is left out of its program rather than switched off.
+// Lit with "uSelfIllum" above 0 is the self-illuminated mode: the material's colour ×
+// "_Intensity" shines on its own, for lamps and brake lights.
+const char* const kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -40,8 +43,6 @@ in vec4 vShadow;
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform sampler2D uTex;
-uniform int uHasTex;
-uniform int uMode;
 uniform float uGloss;
 uniform float uMetal;
 uniform vec3 uEmission;
@@ -59,7 +60,6 @@ uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform int uFogOn;
 uniform sampler2DShadow uShadowMap;
-uniform int uShadowOn;
 uniform float uShadowTexel;
 uniform int uProjCount;
 uniform mat4 uProjVP[4];
@@ -69,7 +69,9 @@ uniform sampler2D uProjTex[4];
 uniform int uProjHasTex[4];
 
 float SunShadow(vec3 n) {
-    if (uShadowOn == 0) return 1.0;
+#if !SHADOWS
+    return 1.0;
+#else
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
     float bias = max(0.0015 * (1.0 - dot(n, -uSunDir)), 0.0005);
@@ -81,6 +83,7 @@ float SunShadow(vec3 n) {
     s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z - bias));
     s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z - bias));
     return s * 0.25;
+#endif
 }
 
 vec4 ProjectorSample(int i) {
@@ -104,11 +107,14 @@ vec4 ProjectorSample(int i) {
 
 void main() {
     vec4 base = uColor;
-    if (uHasTex == 1) base *= texture(uTex, vUv);
+#if HAS_TEX
+    base *= texture(uTex, vUv);
+#endif
     vec3 rgb;
-    if (uMode == 1) {
-        rgb = base.rgb;
-    } else {
+#if !LIT
+    rgb = base.rgb;
+#else
+    {
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
         vec3 v = normalize(uCamPos - vWorld);
@@ -148,8 +154,9 @@ void main() {
             else rgb = mix(rgb, rgb * p.rgb, p.a);
         }
     }
+#endif
     rgb += uEmission;
-    if (uMode == 2) rgb += base.rgb * uSelfIllum;
+    rgb += base.rgb * uSelfIllum;
     if (uFogOn == 1) {
         float f = clamp((length(vWorld - uCamPos) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
         rgb = mix(rgb, uFogColor, f);
