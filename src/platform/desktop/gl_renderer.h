@@ -4,10 +4,12 @@
 // medium and high graphics), the ambient light and up to eight point and spot lights, fog,
 // projectors, particles as billboards, lens flares as screen sprites, and the blur effect.
 //
-// Draw calls are what a software GL spends most on, so it makes few: static scenery is merged
-// per material into a few meshes when it first appears (and again when it changes), repeated
-// meshes of one material are drawn as one instanced call, and whatever lies outside a camera's
-// view (or outside the sun's shadow box, for the shadow pass) is not drawn at all.
+// A software GL pays for every draw call and for every pixel's shader, so it keeps both small:
+// static scenery is merged per material into a few meshes when it first appears (and again when
+// it changes), repeated meshes of one material are drawn as one instanced call, whatever lies
+// outside a camera's view (or outside the sun's shadow box, for the shadow pass) is not drawn,
+// closed meshes cull their back faces, and each draw runs a variant of the lit program with only
+// the texture, lighting, shadow taps, lights and projectors that reach it.
 #include <epoxy/gl.h>
 
 #include <memory>
