@@ -66,6 +66,7 @@ void InstallGame(Engine& engine, const GameInstallOptions& options) {
     engine.scenes().Register("race_auto", 21, BuildRaceAutoScene);
     engine.scenes().Register("race_driver", 22, BuildRaceDriverViewScene);
     engine.scenes().Register("testdrive", 10, BuildTestDriveScene);
+    engine.scenes().Register("freeroam", 11, BuildFreeroamScene);  // the command line's spelling
     // Renderer test scenes, far past the game's own indices.
     engine.scenes().Register("rendertest", 90, BuildRenderTestScene);
     engine.scenes().Register("renderbench", 91, [](Engine& e) {

@@ -1,0 +1,42 @@
+#pragma once
+// The free-roam world's manager: it places the player's car at the start point, lays out one of
+// the five cash layouts, keeps the car's hit points and applies damage through its curve, and
+// follows the sky's clock (the city's day and night looks, the night-only objects, the game
+// hour), advancing the ad-free timer.
+#include <memory>
+
+#include "platform/core/component.h"
+#include "platform/core/curve.h"
+
+namespace sl {
+
+class MenuController;
+class TimeOfDaySky;
+class CityEnviCtrl;
+
+class GamePlayManager : public Component {
+  public:
+    float hp = 100;  // 0..100 in this scene, copied from the car's record at start
+    AnimationCurve curveDamage;
+    Ref<MenuController> menuController;
+    Ref<TimeOfDaySky> sky;
+    Ref<CityEnviCtrl> cityEnvi;
+    Ref<GameObject> nightObjects;  // tagged "no": shown only at night
+    Ref<GameObject> carStartPositionMain;
+    Ref<GameObject> cashParent;
+    int cashLayout = 0;
+    bool night = false;
+
+    // Builds the car at the start point and the cash layout; false when the car cannot be built.
+    bool SetUp(int layout);
+
+    void AddDmage(float strength);
+    void CallRePairCar();
+    void ApplyDayNight(bool isNight);
+
+    void Update() override;
+    void DescribeActions(ActionList& a) const override;
+    void VisitFields(FieldVisitor& v) const override;
+};
+
+}  // namespace sl

@@ -1,0 +1,197 @@
+#pragma once
+// The free-roam controller. It wires the player's car into the scene when it starts, refreshes
+// the HUD every frame, measures jumps and drifts and pays their cash bonus, counts the distance
+// driven, pauses and resumes, switches units, answers the world's triggers (pickups, restart
+// zones, area switches, zones called by name), handles damage and repair, turns the player's
+// keys into the car's inputs and cameras, and leaves for the garage.
+//
+// Its operations are spread over files by topic: menu_controller_hud.cpp (start and HUD),
+// _stunts.cpp (jumps, drifts, cash bonus), _pause.cpp (pause, units, settings, leaving),
+// _world.cpp (pickups, zones, areas, damage and repair) and _controls.cpp (keys, cameras).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "freeroam/stunt_rules.h"
+#include "platform/core/component.h"
+#include "platform/ui/graphic.h"
+#include "ui/game_play_parent_ctrl.h"
+
+namespace sl {
+
+class GamePlayManager;
+class PauseParentCtrl;
+class SliderPercentage;
+class VehicleController;
+class TimeOfDaySky;
+class Camera;
+struct WorldObjects;
+
+class MenuController : public Component, public ClaimRewardPayer {
+  public:
+    static constexpr int32_t kRepairPrice = 2500;
+    static constexpr float kBoosterFovDegrees = 7;
+
+    // ---- HUD ----
+    Ref<GameObject> gamePlayParent;  // the whole driving HUD
+    Ref<Text> cashText, diamondText, speedLabel, gearLabel, rePairHp, messageLabel;
+    Ref<Image> nosTankOne, nosTankTwo, nosTankThree, sliderHp;
+    Ref<GameObject> nosGaugeTwo, nosGaugeThree, nosParent, rpmNeedle, rePairCarGreen,
+        rePairCarBlack, messageParent;
+    std::vector<Ref<Text>> KMLabels, KMHLabels;
+    // ---- stunt popups ----
+    Ref<GameObject> scorePopupParent, cashBonusParent, bestScoreParent, driftMultiplierLabel;
+    Ref<Text> scoreLabel, scoreTypeLabel, bonusCashLabel, bestScoreLabel, bestScoreTextLabel;
+    // ---- pickups, repair, garage prompt ----
+    Ref<GameObject> generalCashParent, diamondCollectParent, rePairCarParent, notEnoughtCashObj;
+    Ref<Text> generalCashLabel, diamondBonussText;
+    Ref<GameObject> phoneBackGara, loadEventCtrl, faderpanel, topBarParent;
+    Ref<PauseParentCtrl> pauseParent;
+    Ref<GamePlayParentCtrl> gamePlayParentCtrl;
+    Ref<SliderPercentage> soundFxSlider, audioVolumeSlider, cameraViewDistanceSlider;
+    // ---- scene ----
+    Ref<GamePlayManager> gpm;
+    Ref<VehicleController> playerVehicle;
+    Ref<TimeOfDaySky> sky;
+    Ref<GameObject> city, port, airport, offroad, cityDetails, trafficHolder;
+    Ref<GameObject> portCity, cityAirport, cityOffroad, airportOffroad, audioReverbZone;
+    Ref<GameObject> headLight;
+
+    float mileMultiplier = 1;
+    float defaultCameraFar = 1000, defaultRange = 60, stockTpsHeight = 1.5f;
+    static inline float defMinFOV = 50, defMaxFOV = 60;
+    bool paused = false, headLightsOn = false, leaving = false;
+    std::string currentCameraMode = "TPS";
+    int currentCameraModeNumber = 0;
+
+    // ---- stunts ----
+    float scoreToShow = 0;
+    std::string scoreType;
+    Vec3 jumpedPoint{0, 0, 0}, prevDriftPoint{0, 0, 0};
+    bool jumpActivated = false, driftActivated = false;
+    float driftMultiplier = 1;
+    bool collidedDrifting = false, stopScore = false, cashBonusActive = false;
+    float bonusStartedScore = 0;
+    int32_t bonusCashTemp = 0;
+    float bestDriftScore = 0, bestJumpScore = 0;
+    float driftKM = 0, jumpKM = 0;
+    float nosDif = 0, extraNos = 0;
+    bool resetingCar = false, restartingCar = false;
+    int32_t jumpsPaid = 0, driftsPaid = 0;  // finished stunts that paid a bonus this visit
+
+    // ---- distance ----
+    DistanceCounter drive;
+    float startedDriveKM = 0, startedCarDriveKM = 0, startedDriftKM = 0, startedJumpKM = 0;
+    float driveKM() const { return drive.km; }
+
+    int boosterCount = 0;  // boost volumes the car is inside
+
+    // Set up by the scene builder; runs the wiring.
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnApplicationQuit() override;
+    void DescribeActions(ActionList& a) const override;
+    void VisitFields(FieldVisitor& v) const override;
+
+    // HUD and start (menu_controller_hud.cpp)
+    void UpdateHud();
+    void UpdateDriveKM();
+    void SaveCurrentValues();
+    void OpenMessage(const std::string& text);
+    void DisableMessage();
+
+    // Stunts (menu_controller_stunts.cpp)
+    void TrackStunts();
+    void JumpedScore();
+    void DriftingScore();
+    void StartedScore();
+    void FinishedJumpScore();
+    void FinishedScore();
+    void CashBonusArea();
+    void CashBonusAreaEnter();
+    void CashBonusAreaExit();
+    void ExtraNos();
+    void CollidedCar();
+    void DoubleScoreTrigger(GameObject& trigger);
+
+    // Pause, units, settings, leaving (menu_controller_pause.cpp)
+    void PauseGame();
+    void PlayGame();
+    void UseKM();
+    void UseMile();
+    void SetSoundFxVolume();
+    void SetAudioVolume();
+    void SetCameraViewDistance();
+    void BackGara();
+    void NoBackGara();
+    void YesBackGara();
+    void GoBackGaraWithCheckPoint();
+    void RestartGameButton();
+
+    // World (menu_controller_world.cpp)
+    void GeneralCash(int32_t cash);
+    void AddCash(int32_t cash, int32_t multiplier) override;
+    void DiamondCollect(const std::string& diamondID);
+    void AddDiamond(const std::string& diamondID, int32_t multiplier) override;
+    void RestartZone(GameObject& point);
+    void ResetCar();
+    void Teleported(const Vec3& to);
+    void EnterNoGravityZone();
+    void ExitNoGravityZone();
+    void AudioReverbZoneEnter();
+    void AudioReverbZoneExit();
+    void EnableCity();
+    void DisableCity();
+    void EnablePort();
+    void DisablePort();
+    void EnableAirport();
+    void DisableAirport();
+    void EnableOffroad();
+    void DisableOffroad();
+    void BoosterEntered();
+    void BoosterLeft();
+    void CrashedCar(float intensity);
+    void OpenRePairCar();
+    void RepairCarByCash();
+    void RepairCar();
+    void RepairMesh();
+    void CloseNotEnoughtCash();
+    // The blast of a barrel: a hard hit on the car (big barrels hit twice as hard).
+    void TntHit(bool big);
+    // Runs an operation named by a world trigger; unknown names are logged and ignored.
+    void CallByName(const std::string& name);
+
+    // Controls and cameras (menu_controller_controls.cpp)
+    void DriveFromControls();
+    void ReadButtons();
+    void ResetCarInputs();
+    void UseTPSCamera();
+    void UseHoodCamera();
+    void ChangeCamera();
+    void HeadLightsButton();
+    void EnableHeadLights();
+    void DisableHeadLights();
+    void AbsButton();
+    void EspButton();
+    void DriftGripButton();
+    void GearUp();
+    void GearDown();
+
+  private:
+    Sequence ExitCashBonus(int32_t value);
+    Sequence DriftEndCheck();
+    Sequence RespawnAt(Vec3 position, Quat rotation);
+    Sequence ZeroVelocityNextFrame();
+    Sequence CloseLater(Ref<GameObject> obj, float seconds);
+    Sequence SlideGara(bool in);
+    Sequence RestartLater();
+    void ApplyCameraDistance();
+    bool Edge(const char* control);
+    std::vector<std::pair<std::string, bool>> held_;
+    bool scoreCloseScheduled_ = false;
+    bool braking_ = false;
+    InvokeHandle driveKmTimer_;
+};
+
+}  // namespace sl

@@ -1,0 +1,351 @@
+// MenuController: what the world's triggers ask for: pickups and their claim, respawns and
+// resets, gravity and reverb zones, the area switches, boosters, crashes, damage and repair, and
+// operations called by name.
+#include <cmath>
+
+#include "ads/ads_manager.h"
+#include "car/car_paint.h"
+#include "car/stock_car_properties.h"
+#include "freeroam/car_collision.h"
+#include "freeroam/game_play_manager.h"
+#include "freeroam/menu_controller.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/core/engine.h"
+#include "platform/core/format.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/resources.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/store/preference_store.h"
+#include "state/the_manager.h"
+#include "vehicle/vehicle_camera.h"
+#include "vehicle/vehicle_controller.h"
+
+namespace sl {
+
+namespace {
+using P = AdsManager::PositionAds;
+
+bool Active(const Ref<GameObject>& o) {
+    return o && o->activeSelf();
+}
+void Show(const Ref<GameObject>& o, bool on) {
+    if (GameObject* g = o.get()) g->SetActive(on);
+}
+void SetFar(float far) {
+    if (Camera* c = TheManager::mainGamePlayCam.get()) c->farClipPlane = far;
+}
+void SetHeadlightRange(float range) {
+    if (GameObject* h = TheManager::headLight.get())
+        if (Light* l = h->GetComponent<Light>()) l->range = range;
+}
+}  // namespace
+
+// ---- pickups ----
+
+void MenuController::GeneralCash(int32_t cash) {
+    if (GamePlayParentCtrl* p = gamePlayParentCtrl.get()) {
+        p->claim = Claim::cash;
+        p->cash = cash;
+        p->OpenClaimButton();
+    } else {
+        AddCash(cash, 1);
+    }
+}
+
+void MenuController::AddCash(int32_t cash, int32_t multiplier) {
+    if (Text* t = generalCashLabel.get()) t->text = "+" + FormatNumber(cash * multiplier, "n0");
+    if (GameObject* g = generalCashParent.get()) {
+        g->SetActive(true);
+        StartSequence(CloseLater(*g, 1));
+    }
+    TheManager::AddCash(cash * multiplier);
+    TheManager::SaveMoney();
+}
+
+void MenuController::DiamondCollect(const std::string& diamondID) {
+    if (GamePlayParentCtrl* p = gamePlayParentCtrl.get()) {
+        p->claim = Claim::diamod;
+        p->diamondID = diamondID;
+        p->OpenClaimButton();
+    } else {
+        AddDiamond(diamondID, 1);
+    }
+}
+
+void MenuController::AddDiamond(const std::string& diamondID, int32_t multiplier) {
+    engine().prefs().setInt(TheManager::PlayerKey("DiamondCollected" + diamondID), 1);
+    if (Text* t = diamondBonussText.get()) t->text = "+" + std::to_string(multiplier);
+    if (GameObject* g = diamondCollectParent.get()) {
+        g->SetActive(true);
+        StartSequence(CloseLater(*g, 1));
+    }
+    TheManager::AddDiamond(multiplier);
+    TheManager::SaveMoney();
+}
+
+// ---- respawn and reset ----
+
+void MenuController::Teleported(const Vec3& to) {
+    // Neither the distance count nor a running drift may count the jump.
+    drive.Teleported(to);
+    prevDriftPoint = to;
+}
+
+void MenuController::RestartZone(GameObject& point) {
+    StartSequence(RespawnAt(point.transform().Position(), point.transform().Rotation()));
+}
+
+Sequence MenuController::RespawnAt(Vec3 position, Quat rotation) {
+    VehicleController* vc = playerVehicle.get();
+    Rigidbody* rb = vc ? vc->rigidbody.get() : nullptr;
+    Show(faderpanel, true);
+    if (vc) vc->KillEngine();
+    if (rb) {
+        rb->SetVelocity(rb->velocity() / 6.0f);
+        rb->SetUseGravity(false);
+    }
+    co_await WaitScaled{1.0f};
+    Show(faderpanel, false);
+    vc = playerVehicle.get();
+    rb = vc ? vc->rigidbody.get() : nullptr;
+    if (!vc || !rb) co_return;
+    rb->SetUseGravity(true);
+    UseTPSCamera();
+    vc->StartEngine();
+    const Vec3 to = position + Vec3(0, 3, 0);
+    vc->gameObject().transform().SetPosition(to);
+    vc->gameObject().transform().SetRotation(rotation);
+    rb->SetVelocity({0, 0, 0});
+    rb->SetAngularVelocity({0, 0, 0});
+    Teleported(to);
+}
+
+void MenuController::ResetCar() {
+    Ref<MenuController> self = *this;
+    ShowInterstialOrRun(P::gameplay_repair_car, [self] {
+        MenuController* m = self.get();
+        CarCollision* cc = TheManager::carCollision.get();
+        VehicleController* vc = m ? m->playerVehicle.get() : nullptr;
+        if (!m || !cc || !vc || !(cc->touched || cc->grounded)) return;
+        m->resetingCar = true;
+        Transform& t = vc->gameObject().transform();
+        t.SetEulerAngles({0, t.EulerAngles().y, 0});
+        const Vec3 to = t.Position() + Vec3(0, 3, 0);
+        t.SetPosition(to);
+        if (Rigidbody* rb = vc->rigidbody.get()) rb->SetAngularVelocity({0, 0, 0});
+        cc->touched = false;
+        m->Teleported(to);
+    });
+}
+
+// ---- zones ----
+
+void MenuController::EnterNoGravityZone() {
+    if (VehicleController* vc = playerVehicle.get())
+        if (Rigidbody* rb = vc->rigidbody.get()) rb->SetUseGravity(false);
+}
+
+void MenuController::ExitNoGravityZone() {
+    if (VehicleController* vc = playerVehicle.get())
+        if (Rigidbody* rb = vc->rigidbody.get())
+            if (!rb->useGravity()) rb->SetUseGravity(true);
+}
+
+void MenuController::AudioReverbZoneEnter() {
+    Show(audioReverbZone, true);
+}
+void MenuController::AudioReverbZoneExit() {
+    Show(audioReverbZone, false);
+}
+
+// ---- areas: a missing area (the hills before they were first needed) is inactive ----
+
+void MenuController::EnableCity() {
+    Show(city, true);
+    SetFar(defaultCameraFar);
+    Show(trafficHolder, true);
+    Show(cityDetails, true);
+    SetHeadlightRange(defaultRange);
+}
+
+void MenuController::DisableCity() {
+    if (!Active(city)) return;
+    if (Active(port)) {
+        Show(airportOffroad, false);
+        Show(cityOffroad, false);
+        Show(cityAirport, false);
+        Show(portCity, true);
+    }
+    if (Active(offroad)) {
+        Show(airportOffroad, true);
+        Show(cityAirport, false);
+        Show(portCity, false);
+        SetHeadlightRange(150);
+        SetFar(defaultCameraFar * 2.2f);
+    }
+    if (Active(airport)) {
+        Show(airportOffroad, true);
+        Show(cityAirport, true);
+        Show(portCity, false);
+        Show(cityOffroad, false);
+        SetHeadlightRange(150);
+        SetFar(defaultCameraFar * 3);
+    }
+    Show(city, false);
+    Show(trafficHolder, false);
+    Show(cityDetails, false);
+}
+
+void MenuController::EnablePort() {
+    Show(port, true);
+}
+
+void MenuController::DisablePort() {
+    if (!Active(port)) return;
+    Show(port, false);
+    Show(cityOffroad, true);
+    Show(cityAirport, true);
+    Show(portCity, true);
+}
+
+void MenuController::EnableAirport() {
+    Show(airport, true);
+    Show(portCity, false);
+    Show(cityOffroad, false);
+    Show(airportOffroad, true);
+    Show(cityAirport, true);
+}
+
+void MenuController::DisableAirport() {
+    if (!Active(airport)) return;
+    Show(airport, false);
+    if (Active(city)) {
+        Show(airportOffroad, false);
+        Show(portCity, true);
+        Show(cityOffroad, true);
+    }
+    if (Active(offroad)) {
+        Show(airportOffroad, true);
+        Show(cityOffroad, true);
+        Show(cityAirport, false);
+    }
+}
+
+void MenuController::EnableOffroad() {
+    if (!offroad) {
+        if (auto tmpl = engine().resources().load<Template>("Misc/OffroadParent"))
+            offroad = engine().Instantiate(*tmpl);
+        else
+            Log::Error("free roam: the off-road area \"Misc/OffroadParent\" is missing");
+    }
+    Show(offroad, true);
+    Show(portCity, false);
+    Show(cityAirport, false);
+    Show(cityOffroad, true);
+    Show(airportOffroad, true);
+}
+
+void MenuController::DisableOffroad() {
+    if (!Active(offroad)) return;
+    Show(offroad, false);
+    if (Active(city)) {
+        Show(airportOffroad, false);
+        Show(portCity, true);
+        Show(cityOffroad, true);
+        Show(cityAirport, true);
+    }
+    if (Active(airport)) {
+        Show(airportOffroad, true);
+        Show(cityAirport, true);
+        Show(cityOffroad, false);
+    }
+}
+
+// ---- boosters: the field of view is the base plus one booster offset while inside any ----
+
+void MenuController::BoosterEntered() {
+    ++boosterCount;
+    if (VehicleCamera* c = TheManager::vehicleCamera.get()) {
+        c->TPSMinimumFOV = defMinFOV + kBoosterFovDegrees;
+        c->TPSMaximumFOV = defMaxFOV + kBoosterFovDegrees;
+    }
+}
+
+void MenuController::BoosterLeft() {
+    boosterCount = std::max(0, boosterCount - 1);
+    if (boosterCount > 0) return;
+    if (VehicleCamera* c = TheManager::vehicleCamera.get()) {
+        c->TPSMinimumFOV = defMinFOV;
+        c->TPSMaximumFOV = defMaxFOV;
+    }
+}
+
+// ---- crashes, damage and repair ----
+
+void MenuController::CrashedCar(float) {
+    auto clips = engine().resources().loadAll<AudioClip>("Audios/CrashHuman");
+    (void)clips;  // no voice clips ship with the game yet; the crash sound is the car's own
+}
+
+void MenuController::TntHit(bool big) {
+    if (GamePlayManager* g = gpm.get()) g->AddDmage(big ? 60.0f : 30.0f);
+}
+
+void MenuController::OpenRePairCar() {
+    StockCarProperties* scp = TheManager::scp.get();
+    if (scp && scp->hp < 0) Show(rePairCarParent, true);
+}
+
+void MenuController::RepairCarByCash() {
+    if (TheManager::cash >= kRepairPrice) {
+        TheManager::AddCash(-kRepairPrice);
+        TheManager::SaveMoney();
+        RepairMesh();
+        return;
+    }
+    if (GameObject* n = notEnoughtCashObj.get()) {
+        n->SetActive(true);
+        StartSequence(CloseLater(*n, 1));
+    }
+}
+
+void MenuController::RepairCar() {
+    Ref<MenuController> self = *this;
+    ShowRewardVideoIfAvailable([self] {
+        if (MenuController* m = self.get()) m->RepairMesh();
+    });
+}
+
+void MenuController::RepairMesh() {
+    RepairCarBody();
+    // Both copies of the hit points: the car's record and this scene's.
+    if (GamePlayManager* g = gpm.get()) {
+        if (StockCarProperties* scp = TheManager::scp.get()) {
+            scp->hp = 100;
+            scp->SaveHpCar();
+            g->hp = scp->hp;
+        } else {
+            g->hp = 100;
+        }
+    }
+    Show(rePairCarParent, false);
+    PreferenceStore& p = engine().prefs();
+    p.setInt("count_repair_car",
+             p.hasKey("count_repair_car") ? p.getInt("count_repair_car") + 1 : 1);
+}
+
+void MenuController::CloseNotEnoughtCash() {
+    Show(notEnoughtCashObj, false);
+}
+
+void MenuController::CallByName(const std::string& name) {
+    if (name.empty()) return;
+    if (!CallAction(name))
+        Log::Info("free roam: a trigger asked for \"" + name +
+                  "\", which is not an operation here");
+}
+
+}  // namespace sl
