@@ -47,6 +47,9 @@ void EnsureFirstRunValues(Engine& engine) {
             p.setInt("RimID" + car->stockRimID, 1);
             WriteFirstCarRecord(p, *car);
             p.setInt("GameStatus", 1);
+            // Started here, the save has skipped the story: mark it told, so the garage
+            // neither replays it nor hands out its welcome money over what was earned here.
+            if (!p.hasKey("Story")) p.setInt("Story", 1);
         }
     }
     if (!TheManager::MoneyLoaded()) TheManager::GetMoney();
@@ -132,7 +135,12 @@ void BuildFreeroam(Engine& engine) {
 
     GameObject& skyObj = engine.CreateObject("Sky");
     TimeOfDaySky& sky = skyObj.AddComponent<TimeOfDaySky>();
-    sky.SetHour(TheManager::theGameHour > 0 ? TheManager::theGameHour : 12);
+    // The clock carries on from the game's hour; a save may pin the hour for development
+    // ("DevGameHour", e.g. 22 for a night drive).
+    PreferenceStore& prefs = engine.prefs();
+    sky.SetHour(prefs.hasKey("DevGameHour")   ? prefs.getFloat("DevGameHour")
+                : TheManager::theGameHour > 0 ? TheManager::theGameHour
+                                              : 12);
 
     GameObject& managers = engine.CreateObject("GamePlay");
     GamePlayManager& gpm = managers.AddComponent<GamePlayManager>();

@@ -7,6 +7,7 @@
 #include "freeroam/game_play_manager.h"
 #include "freeroam/menu_controller.h"
 #include "platform/core/engine.h"
+#include "platform/core/fields.h"
 #include "platform/core/format.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -20,7 +21,37 @@
 
 namespace sl {
 
+namespace {
+// "FreeRoam.<field>" in scenarios and dumps: the controller's fields and the car's state.
+void VisitFreeRoam(FieldVisitor& v) {
+    MenuController* m = TheManager::menuController.get();
+    if (!m) return;
+    m->VisitFields(v);
+    if (GamePlayManager* g = m->gpm.get()) v("hp", g->hp);
+    if (CarCollision* c = TheManager::carCollision.get()) {
+        v("grounded", c->grounded);
+        v("touched", c->touched);
+    }
+    if (GameObject* car = TheManager::carObject.get()) {
+        const Vec3 p = car->transform().Position();
+        v("carX", p.x);
+        v("carY", p.y);
+        v("carZ", p.z);
+    }
+    if (VehicleController* vc = m->playerVehicle.get()) {
+        v("speed", vc->speed);
+        v("drifting", vc->driftingNow);
+        v("vehicleEnabled", vc->enabled());
+    }
+}
+}  // namespace
+
 void MenuController::Awake() {
+    static const bool registered = [] {
+        FieldRoots::Register("FreeRoam", VisitFreeRoam);
+        return true;
+    }();
+    (void)registered;
     TheManager::menuController = *this;
     TheManager::currentScene = "Gameplay";
     TheManager::menu = false;

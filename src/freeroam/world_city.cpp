@@ -59,8 +59,8 @@ void StreetLight(Engine& e, WorldKit& kit, GameObject& parent, GameObject& night
     Light& l = glow.AddComponent<Light>();
     l.type = LightType::Point;
     l.color = Color(1.0f, 0.85f, 0.6f, 1);
-    l.intensity = 1.6f;
-    l.range = 26;
+    l.intensity = 3.0f;
+    l.range = 30;
 }
 
 void Block(Engine& e, WorldKit& kit, GameObject& city, GameObject& details, GameObject& night,
