@@ -1,0 +1,193 @@
+// The free-roam scene built whole from a fresh save: the wiring, and the faults its controller
+// guards against (overlapping bonuses, lost drifts, missing areas, overlapping boosters, the
+// drift toggle, names called by triggers, repairs, teleports, day and night).
+#include <gtest/gtest.h>
+
+#include "car/stock_car_properties.h"
+#include "freeroam/game_play_manager.h"
+#include "freeroam/menu_controller.h"
+#include "freeroam/world_components.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/render/material.h"
+#include "platform/store/preference_store.h"
+#include "scenes/registry.h"
+#include "state/the_manager.h"
+#include "vehicle/vehicle_camera.h"
+
+namespace sl {
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+
+class FreeroamSceneTest : public ::testing::Test {
+  protected:
+    FreeroamSceneTest() : engine(EngineOptions{SL_TEST_ASSETS, 1}) {
+        TheManager::ResetForTests();
+        engine.SetPrefs(PreferenceStore::InMemory());
+        InstallGame(engine);
+        EXPECT_TRUE(engine.scenes().LoadSceneNow("Freeroam"));
+        Run(0.5f);
+        mc = TheManager::menuController.get();
+        gpm = engine.FindObjectOfType<GamePlayManager>();
+    }
+    ~FreeroamSceneTest() override { TheManager::ResetForTests(); }
+    void Run(float seconds) {
+        for (float t = 0; t < seconds; t += kFrame) engine.Frame(kFrame);
+    }
+    Engine engine;
+    MenuController* mc = nullptr;
+    GamePlayManager* gpm = nullptr;
+};
+
+TEST_F(FreeroamSceneTest, AFreshSaveGetsItsFirstRunValuesAndACar) {
+    ASSERT_NE(mc, nullptr);
+    ASSERT_NE(gpm, nullptr);
+    EXPECT_EQ(engine.prefs().getInt("GameStatus"), 1);
+    EXPECT_EQ(engine.prefs().getString("CurrentCarID"), "130");
+    EXPECT_EQ(TheManager::cash, 10000);
+    EXPECT_TRUE(TheManager::carObject.get() != nullptr);
+    EXPECT_FLOAT_EQ(gpm->hp, 100);
+    EXPECT_TRUE(engine.Find("World/City") != nullptr);
+    EXPECT_TRUE(engine.Find("CashParent" + std::to_string(gpm->cashLayout)) != nullptr);
+}
+
+TEST_F(FreeroamSceneTest, EachBonusPaysTheValueItEndedWith) {
+    const int32_t before = TheManager::cash;
+    mc->scoreType = "drift";
+    mc->CashBonusAreaEnter();  // started at 0
+    mc->scoreToShow = 50;
+    mc->FinishedScore();  // pays 100 a second later
+    mc->scoreType = "drift";
+    mc->CashBonusAreaEnter();  // a second bonus starts during the wait
+    mc->scoreToShow = 30;
+    Run(1.1f);
+    EXPECT_EQ(TheManager::cash, before + 100);
+    mc->CashBonusAreaExit();
+    Run(1.1f);
+    EXPECT_EQ(TheManager::cash, before + 160);
+    EXPECT_EQ(engine.prefs().getInt("Cash"), before + 160);
+}
+
+TEST_F(FreeroamSceneTest, ALostDriftUnderABonusNeverTakesCash) {
+    const int32_t before = TheManager::cash;
+    mc->scoreType = "drift";
+    mc->scoreToShow = 30;
+    mc->CashBonusAreaEnter();
+    mc->CollidedCar();  // the score drops to 0, below where the bonus started
+    mc->FinishedScore();
+    Run(1.2f);
+    EXPECT_EQ(TheManager::cash, before);
+}
+
+TEST_F(FreeroamSceneTest, AreaSwitchesTreatTheUnloadedHillsAsInactive) {
+    mc->DisableAirport();  // the hills were never loaded
+    mc->DisableOffroad();
+    mc->DisableCity();
+    EXPECT_FALSE(mc->city->activeSelf());
+    mc->EnableCity();
+    mc->EnableOffroad();
+    ASSERT_TRUE(mc->offroad.get() != nullptr);
+    EXPECT_TRUE(mc->offroad->activeSelf());
+    mc->DisableOffroad();
+    EXPECT_FALSE(mc->offroad->activeSelf());
+}
+
+TEST_F(FreeroamSceneTest, OverlappingBoostersRaiseTheFieldOfViewOnce) {
+    VehicleCamera* cam = TheManager::vehicleCamera.get();
+    ASSERT_NE(cam, nullptr);
+    const float base = cam->TPSMinimumFOV;
+    mc->BoosterEntered();
+    mc->BoosterEntered();
+    EXPECT_FLOAT_EQ(cam->TPSMinimumFOV, base + 7);
+    mc->BoosterLeft();
+    EXPECT_FLOAT_EQ(cam->TPSMinimumFOV, base + 7);
+    mc->BoosterLeft();
+    mc->BoosterLeft();  // one exit too many changes nothing
+    EXPECT_FLOAT_EQ(cam->TPSMinimumFOV, base);
+    EXPECT_EQ(mc->boosterCount, 0);
+}
+
+TEST_F(FreeroamSceneTest, TheDriftToggleKeepsBothFlagsTogether) {
+    TheManager::driftMode = true;  // held by the handbrake
+    mc->DriftGripButton();
+    EXPECT_TRUE(TheManager::driftExtremeMode);
+    EXPECT_TRUE(TheManager::driftMode);
+    mc->DriftGripButton();
+    EXPECT_FALSE(TheManager::driftExtremeMode);
+    EXPECT_FALSE(TheManager::driftMode);
+}
+
+TEST_F(FreeroamSceneTest, TriggersCallOnlyOperationsOfTheTable) {
+    LogCapture log;
+    mc->CallByName("Cheat");
+    EXPECT_TRUE(log.Contains("\"Cheat\""));
+    mc->DisablePort();
+    mc->CallByName("EnablePort");
+    EXPECT_TRUE(mc->port->activeSelf());
+}
+
+TEST_F(FreeroamSceneTest, RepairByCashMendsBothCopiesOfTheHitPoints) {
+    StockCarProperties* scp = TheManager::scp.get();
+    ASSERT_NE(scp, nullptr);
+    gpm->AddDmage(90);  // 60 points each: two hard crashes wreck the car
+    EXPECT_FLOAT_EQ(gpm->hp, 40);
+    gpm->AddDmage(90);
+    EXPECT_FLOAT_EQ(gpm->hp, -20);
+    EXPECT_FLOAT_EQ(scp->hp, -20);
+    EXPECT_TRUE(mc->rePairCarParent->activeSelf());  // the repair popup opens below 0
+    EXPECT_EQ(engine.prefs().getInt("count_crash_car"), 1);
+    gpm->AddDmage(30);  // ignored once wrecked
+    const int32_t before = TheManager::cash;
+    mc->RepairCarByCash();
+    EXPECT_EQ(TheManager::cash, before - 2500);
+    EXPECT_FLOAT_EQ(gpm->hp, 100);
+    EXPECT_FLOAT_EQ(scp->hp, 100);
+    EXPECT_EQ(engine.prefs().getInt("count_repair_car"), 1);
+    // Without the money nothing is charged or mended.
+    TheManager::cash = 100;
+    gpm->hp = scp->hp = 40;
+    mc->RepairCarByCash();
+    EXPECT_EQ(TheManager::cash, 100);
+    EXPECT_FLOAT_EQ(gpm->hp, 40);
+}
+
+TEST_F(FreeroamSceneTest, ARespawnIsNotCountedAsDistance) {
+    GameObject& point = engine.CreateObject("FarPoint");
+    point.transform().SetPosition({900, 0.6f, -900});
+    const float before = mc->driveKM();
+    mc->RestartZone(point);
+    Run(3.0f);
+    EXPECT_LT(mc->driveKM() - before, 0.1f);
+    EXPECT_NEAR(TheManager::carObject->transform().Position().x, 900, 5);
+}
+
+TEST_F(FreeroamSceneTest, NightIsUndoneByDay) {
+    CityEnviCtrl* envi = engine.FindObjectOfType<CityEnviCtrl>();
+    ASSERT_NE(envi, nullptr);
+    const auto& mat = envi->materials.front();
+    gpm->ApplyDayNight(true);
+    EXPECT_EQ(mat->mainTexture(), envi->listMaterialNight.front());
+    EXPECT_NE(mat->shader, "Standard");
+    gpm->ApplyDayNight(false);
+    EXPECT_EQ(mat->mainTexture(), envi->listMaterialDay.front());
+    EXPECT_EQ(mat->shader, "Standard");
+}
+
+TEST(RestartPoints, TheNearestWinsAndTiesKeepTheEarlier) {
+    Engine engine(EngineOptions{SL_TEST_ASSETS, 1});
+    GameObject& a = engine.CreateObject("A");
+    GameObject& b = engine.CreateObject("B");
+    GameObject& c = engine.CreateObject("C");
+    a.transform().SetPosition({10, 0, 0});
+    b.transform().SetPosition({-10, 0, 0});
+    c.transform().SetPosition({0, 0, 30});
+    std::vector<Ref<GameObject>> pts{a, b, c};
+    EXPECT_EQ(NearestRestartPoint(pts, {0, 0, 0}), &a);
+    EXPECT_EQ(NearestRestartPoint(pts, {-1, 0, 0}), &b);
+    EXPECT_EQ(NearestRestartPoint(pts, {0, 0, 29}), &c);
+}
+
+}  // namespace
+}  // namespace sl
