@@ -8,6 +8,7 @@
 #include "freeroam/menu_controller.h"
 #include "freeroam/world_builder.h"
 #include "freeroam/world_components.h"
+#include "freeroam/world_traffic.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -159,6 +160,8 @@ void BuildFreeroam(Engine& engine) {
         TheManager::carCollision = cc;
     }
     gpm.ApplyDayNight(sky.IsNight());
+    if (GameObject* car = TheManager::carObject.get())
+        StartTraffic(engine, *kit, *world.trafficHolder.get(), *car, &sky);
 
     GameObject& canvas = LoadUiLayout(engine, "freeroam_hud");
     MenuController& mc = canvas.AddComponent<MenuController>();
