@@ -16,6 +16,7 @@
 #include "platform/json/json.h"
 #include "platform/packages/time_of_day_sky.h"
 #include "platform/physics/physics_system.h"
+#include "platform/render/camera.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/layout.h"
@@ -23,6 +24,7 @@
 #include "ui/game_play_parent_ctrl.h"
 #include "ui/pause_parent_ctrl.h"
 #include "ui/slider_percentage.h"
+#include "vehicle/vehicle_camera.h"
 
 namespace sl {
 
@@ -160,6 +162,12 @@ void BuildFreeroam(Engine& engine) {
         TheManager::carCollision = cc;
     }
     gpm.ApplyDayNight(sky.IsNight());
+    // Distance rules measure from the main camera.
+    if (VehicleCamera* vcam = TheManager::vehicleCamera.get())
+        if (Camera* cam = vcam->cam.get()) {
+            TheManager::cameraPosition = cam->gameObject();
+            TheManager::mainGamePlayCam = *cam;
+        }
     if (GameObject* car = TheManager::carObject.get())
         StartTraffic(engine, *kit, *world.trafficHolder.get(), *car, &sky);
 

@@ -86,12 +86,19 @@ void Port(Engine& e, WorldKit& kit, GameObject& port) {
         const float z = a.minZ + 40 + float(row) * rowGap;
         if (z > a.maxZ() - 40) break;
         if (std::fabs(z - 30) < 20) continue;  // keep the port road clear
+        // Each row is drawn only near the camera.
+        GameObject& anchor = Group(e, "ContainerRow", &port);
+        anchor.transform().SetPosition({a.minX + 160, 0, z});
+        GameObject& rowGroup = Group(e, "Containers", &anchor);
+        DistanceDisableObject& rule = anchor.AddComponent<DistanceDisableObject>();
+        rule.distance = 450;
+        rule.objectToDisable = rowGroup;
         for (int col = 0; col < 12; ++col) {
             const float x = a.minX + 80 + float(col) * 14;
             for (int lane = 0; lane < 3; ++lane) {
                 const int high = 1 + rnd.Range(0, 3);
                 for (int k = 0; k < high; ++k)
-                    Piece(e, "Container", &port, container, m.container[rnd.Range(0, 4)],
+                    Piece(e, "Container", &rowGroup, container, m.container[rnd.Range(0, 4)],
                           {x, box.y * 0.5f + float(k) * box.y, z + float(lane) * box.z}, 0, true,
                           Grounds().concrete);
             }

@@ -21,6 +21,8 @@ constexpr float kPavement = 6;  // m of pavement around a block
 constexpr float kKerbHeight = 0.15f;
 constexpr float kFloor = 3.5f;  // m a storey
 constexpr float kRoadTileMetres = 12;
+constexpr float kDetailMetres = 260;  // street furniture is drawn nearer than this
+constexpr float kBlockMetres = 700;   // and buildings nearer than this
 
 float Quantise(float v, float step) {
     return std::max(step, std::round(v / step) * step);
@@ -86,9 +88,14 @@ void Block(Engine& e, WorldKit& kit, GameObject& city, GameObject& details, Game
     Piece(e, "Kerb", &block, kerbX, m.kerb, {cx, ky, z0 + s});
     Piece(e, "Kerb", &block, kerbZ, m.kerb, {x0, ky, cz});
     Piece(e, "Kerb", &block, kerbZ, m.kerb, {x0 + s, ky, cz});
-    // A street light at the block's south-west corner, facing the street.
-    StreetLight(e, kit, details, night, {x0 + 1.2f, kKerbHeight, z0 + 1.2f}, 225);
-    StreetLight(e, kit, details, night, {x0 + s - 1.2f, kKerbHeight, z0 + s - 1.2f}, 45);
+    // Street lights at two corners, facing the street; near the camera only.
+    GameObject& near = Group(e, "NearDetails", &details);
+    near.transform().SetPosition({cx, 0, cz});
+    StreetLight(e, kit, near, night, {x0 + 1.2f, kKerbHeight, z0 + 1.2f}, 225);
+    StreetLight(e, kit, near, night, {x0 + s - 1.2f, kKerbHeight, z0 + s - 1.2f}, 45);
+    DistanceDisableObject& nearRule = block.AddComponent<DistanceDisableObject>();
+    nearRule.distance = kDetailMetres;
+    nearRule.objectToDisable = near;
     if (plaza) return;
     // Buildings on a grid of lots; taller towards the middle of the city.
     const float inner = s - 2 * kPavement;
@@ -98,6 +105,10 @@ void Block(Engine& e, WorldKit& kit, GameObject& city, GameObject& details, Game
                                  float(bj) - float(c.blocksZ - 1) * 0.5f) /
                       (0.5f * std::hypot(float(c.blocksX), float(c.blocksZ)));
     GameObject& buildings = Group(e, "Buildings", &block);
+    // Whole blocks beyond the haze are not drawn.
+    DistanceDisableObject& farRule = block.AddComponent<DistanceDisableObject>();
+    farRule.distance = kBlockMetres;
+    farRule.objectToDisable = buildings;
     for (int a = 0; a < lots; ++a)
         for (int b = 0; b < lots; ++b) {
             if (lots == 3 && a == 1 && b == 1) continue;  // a courtyard

@@ -1,0 +1,160 @@
+// Free roam with traffic while a computer driver tours the city: the headless speed (game
+// seconds per wall second) and, under a window at 1280×720, the p50/p99 frame times. Without a
+// display the desktop half runs itself again under xvfb-run (Mesa's software GL).
+//
+//   build/release/bin/freeroam_bench [headless game seconds] [desktop frames]
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "freeroam/world_content.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/packages/traffic_system.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/store/preference_store.h"
+#include "scenes/registry.h"
+#include "state/the_manager.h"
+#include "vehicle/vehicle_controller.h"
+#ifdef SL_HAVE_DESKTOP
+#include "platform/desktop/desktop_shell.h"
+#endif
+
+namespace {
+
+// Drives the player's car round a ring of city blocks by the named controls, as a player would.
+class TourDriver : public sl::Component {
+  public:
+    std::vector<sl::Vec3> route;
+    size_t target = 0;
+    void Update() override {
+        sl::GameObject* car = sl::TheManager::carObject.get();
+        sl::VehicleController* vc = sl::TheManager::vehicleController.get();
+        if (!car || !vc || route.empty()) return;
+        sl::Transform& t = car->transform();
+        sl::Vec3 to = route[target] - t.Position();
+        to.y = 0;
+        if (glm::length(to) < 14) {
+            target = (target + 1) % route.size();
+            return;
+        }
+        const sl::Vec3 local = t.InverseTransformDirection(glm::normalize(to));
+        const float angle = std::atan2(local.x, local.z) * 57.2958f;
+        auto& c = engine().controls();
+        c.Set("steer", std::clamp(angle / 25.0f, -1.0f, 1.0f));
+        const float want = std::fabs(angle) > 20 ? 30.0f : 70.0f;
+        c.Set("gas", vc->speed < want ? 1.0f : 0.0f);
+        c.Set("brake", vc->speed > want + 15 ? 1.0f : 0.0f);
+    }
+};
+
+void StartTour(sl::Engine& e) {
+    const sl::WorldContent w =
+        sl::LoadWorldContent(e.resources().dataDir() / "world" / "world.json");
+    const sl::CitySpec& c = w.city;
+    // Clockwise round four blocks from the start avenue, keeping to the right-hand lanes.
+    std::vector<sl::Vec3> ring = {{c.StreetX(1), 0, c.StreetZ(4) - 5},
+                                  {c.StreetX(5), 0, c.StreetZ(4) - 5},
+                                  {c.StreetX(5) - 5, 0, c.StreetZ(2)},
+                                  {c.StreetX(1), 0, c.StreetZ(2) + 5},
+                                  {c.StreetX(1) + 5, 0, c.StreetZ(4)}};
+    TourDriver& d = e.CreateObject("TourDriver").AddComponent<TourDriver>();
+    d.route = ring;
+}
+
+std::unique_ptr<sl::Engine> MakeEngine() {
+    sl::EngineOptions eo;
+    eo.dataDir = SL_BENCH_ASSETS;
+    auto e = std::make_unique<sl::Engine>(eo);
+    e->SetPrefs(sl::PreferenceStore::InMemory());
+    sl::InstallGame(*e);
+    e->scenes().LoadSceneNow("Freeroam");
+    StartTour(*e);
+    return e;
+}
+
+int LiveTraffic(sl::Engine& e) {
+    int n = 0;
+    for (auto* t : e.FindObjectsOfType<sl::TrafficSystem>())
+        for (const auto& c : t->Cars())
+            if (c && c->gameObject().activeSelf()) ++n;
+    return n;
+}
+
+void Headless(double gameSeconds) {
+    setenv("SL_HEADLESS", "1", 1);
+    auto e = MakeEngine();
+    const float dt = 1.0f / 60;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (double t = 0; t < gameSeconds; t += dt) e->Frame(dt);
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("freeroam_bench: headless, %.0f game s with %d traffic cars: %.0f× real time\n",
+                gameSeconds, LiveTraffic(*e), gameSeconds / std::max(1e-9, wall));
+    std::fflush(stdout);  // the desktop half may replace this process
+    sl::TheManager::ResetForTests();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const double seconds = argc > 1 ? std::max(10.0, std::atof(argv[1])) : 120.0;
+    const int frames = argc > 2 ? std::max(60, std::atoi(argv[2])) : 600;
+    if (!std::getenv("SL_BENCH_UNDER_XVFB")) Headless(seconds);
+#ifndef SL_HAVE_DESKTOP
+    std::puts("freeroam_bench: this build has no desktop shell");
+    return 0;
+#else
+    const char* display = std::getenv("DISPLAY");
+    if ((!display || !*display) && !std::getenv("SL_BENCH_UNDER_XVFB")) {
+        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
+            std::puts("freeroam_bench: no display and no xvfb-run; no frame times");
+            return 0;
+        }
+        setenv("SL_BENCH_UNDER_XVFB", "1", 1);
+        std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
+                                   const_cast<char*>("-s"),
+                                   const_cast<char*>("-screen 0 1280x720x24")};
+        for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execvp("xvfb-run", args.data());
+        std::perror("freeroam_bench: xvfb-run");
+        return 1;
+    }
+    unsetenv("SL_HEADLESS");
+    auto e = MakeEngine();
+    std::vector<float> times;
+    sl::DesktopOptions d;
+    d.vsync = false;
+    d.maxFrames = frames;
+    d.frameTimesMs = &times;
+    d.saveDir = "/tmp";
+    int exitCode = 0;
+    std::string error;
+    if (!sl::RunDesktop(*e, d, exitCode, error)) {
+        std::printf("freeroam_bench: cannot open a window: %s\n", error.c_str());
+        return 1;
+    }
+    size_t renderers = 0;
+    for (auto* r : e->FindObjectsOfType<sl::MeshRenderer>())
+        if (r->gameObject().activeInHierarchy()) ++renderers;
+    const size_t warm = std::min<size_t>(30, times.size() / 4);
+    std::vector<float> t(times.begin() + long(warm), times.end());
+    std::sort(t.begin(), t.end());
+    auto pct = [&](double p) {
+        return t.empty() ? 0.0f : t[std::min(t.size() - 1, size_t(p * double(t.size())))];
+    };
+    std::printf("freeroam_bench: desktop, %zu frames at 1280x720 touring the city\n", t.size());
+    std::printf(
+        "  frame time p50 %.2f ms, p99 %.2f ms; %zu mesh renderers active (draws per "
+        "frame are at most this many before culling)\n",
+        double(pct(0.5)), double(pct(0.99)), renderers);
+    return 0;
+#endif
+}
