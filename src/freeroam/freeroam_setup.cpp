@@ -20,6 +20,7 @@
 #include "platform/store/preference_store.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/layout.h"
+#include "state/scene_opener_button.h"
 #include "state/the_manager.h"
 #include "ui/game_play_parent_ctrl.h"
 #include "ui/pause_parent_ctrl.h"
@@ -207,8 +208,14 @@ void BuildFreeroam(Engine& engine) {
                                                          typeOfSlider::viewDistance, &mc);
     Ref<Button> resume;
     BindWidget(pauseObj, "Bg/ImageBg/ResumeButton", resume).AddListener([&mc] { mc.PlayGame(); });
-    GameObject& extras = LoadUiLayout(engine, "freeroam_pause", &canvas);
-    mc.topBarParent = extras;
+    // The way out, as in every driving scene: a pause button, and under the pause panel a bar
+    // with the garage, restart, units and resume.
+    GameObject& pauseBack = LoadUiLayout(engine, "freeroam_pause");
+    mc.topBarParent = FindWidgetObject(pauseBack, "Panel");
+    GameObject& leave = engine.CreateObject("BackToGarageButton");
+    SceneOpenerButton& opener = leave.AddComponent<SceneOpenerButton>();
+    opener.sceneName = "MainGarage";
+    mc.backToGarage = opener;
 }
 
 }  // namespace sl

@@ -21,6 +21,7 @@ namespace sl {
 
 class GamePlayManager;
 class PauseParentCtrl;
+class SceneOpenerButton;
 class SliderPercentage;
 class VehicleController;
 class TimeOfDaySky;
@@ -56,6 +57,7 @@ class MenuController : public Component, public ClaimRewardPayer {
     Ref<GameObject> city, port, airport, offroad, cityDetails, trafficHolder;
     Ref<GameObject> portCity, cityAirport, cityOffroad, airportOffroad, audioReverbZone;
     Ref<GameObject> headLight;
+    Ref<SceneOpenerButton> backToGarage;  // leaves through the loading scene
 
     float mileMultiplier = 1;
     float defaultCameraFar = 1000, defaultRange = 60, stockTpsHeight = 1.5f;
@@ -192,6 +194,7 @@ class MenuController : public Component, public ClaimRewardPayer {
     bool scoreCloseScheduled_ = false;
     bool braking_ = false;
     InvokeHandle driveKmTimer_;
+    float listenerVolume_ = 1;
 };
 
 }  // namespace sl

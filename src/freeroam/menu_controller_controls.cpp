@@ -74,8 +74,11 @@ void MenuController::ReadButtons() {
             PauseGame();
         return;
     }
+    if (back) {  // the way out, paused or not
+        GoBackGaraWithCheckPoint();
+        return;
+    }
     if (paused) {
-        if (back) PlayGame();
         if (units) {
             if (mileMultiplier == 1)
                 UseMile();

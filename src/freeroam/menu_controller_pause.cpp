@@ -4,6 +4,7 @@
 #include "car/car_deformation.h"
 #include "car/car_paint.h"
 #include "freeroam/menu_controller.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/packages/time_of_day_sky.h"
@@ -11,6 +12,7 @@
 #include "platform/tween/tween_engine.h"
 #include "platform/ui/rect_transform.h"
 #include "state/scene_loader_manager.h"
+#include "state/scene_opener_button.h"
 #include "state/the_manager.h"
 #include "ui/pause_parent_ctrl.h"
 #include "ui/slider_percentage.h"
@@ -35,6 +37,11 @@ void MenuController::PauseGame() {
         if (GameObject* t = m->topBarParent.get()) t->SetActive(true);
         m->paused = true;
         EnableCarSounds(false);
+        // The whole scene falls silent with the clock.
+        if (AudioListener* l = e.FindObjectOfType<AudioListener>()) {
+            m->listenerVolume_ = l->volume;
+            l->volume = 0;
+        }
         if (GameObject* h = m->gamePlayParent.get()) h->SetActive(false);
         m->SaveCurrentValues();
         if (PauseParentCtrl* p = m->pauseParent.get()) p->Open();
@@ -65,6 +72,8 @@ void MenuController::PlayGame() {
         if (PauseParentCtrl* p = m->pauseParent.get()) p->Close();
         if (GameObject* h = m->gamePlayParent.get()) h->SetActive(true);
         EnableCarSounds(true);
+        if (AudioListener* l = m->engine().FindObjectOfType<AudioListener>())
+            l->volume = m->listenerVolume_;
         m->UpdateDriveKM();
         m->ResetCarInputs();
         m->ApplyCameraDistance();
@@ -156,7 +165,10 @@ void MenuController::GoBackGaraWithCheckPoint() {
         if (!m) return;
         SaveCurrentCarDeformation();
         m->engine().time().timeScale = 1;
-        SceneLoaderManager::LoadThroughLoader(m->engine(), "MainGarage");
+        if (SceneOpenerButton* b = m->backToGarage.get())
+            b->OnClick();
+        else
+            SceneLoaderManager::LoadThroughLoader(m->engine(), "MainGarage");
     });
 }
 
