@@ -11,6 +11,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/render/material.h"
+#include "platform/packages/traffic_system.h"
 #include "platform/store/preference_store.h"
 #include "scenes/registry.h"
 #include "state/the_manager.h"
@@ -187,6 +188,30 @@ TEST(RestartPoints, TheNearestWinsAndTiesKeepTheEarlier) {
     EXPECT_EQ(NearestRestartPoint(pts, {0, 0, 0}), &a);
     EXPECT_EQ(NearestRestartPoint(pts, {-1, 0, 0}), &b);
     EXPECT_EQ(NearestRestartPoint(pts, {0, 0, 29}), &c);
+}
+
+}  // namespace
+}  // namespace sl
+
+namespace sl {
+namespace {
+
+// The big ramp at the end of the runway, with the booster before it, throws a car driven flat
+// out past 50 m.
+TEST_F(FreeroamSceneTest, TheRunwayRampGivesAJumpOverFiftyMetres) {
+    GameObject* car = TheManager::carObject.get();
+    ASSERT_NE(car, nullptr);
+    if (TrafficSystem* t = engine.FindObjectOfType<TrafficSystem>()) t->Clear();
+    car->transform().SetPosition({-1000, 0.6f, -925});
+    car->transform().SetEulerAngles({0, 90, 0});
+    mc->Teleported({-1000, 0.6f, -925});
+    engine.controls().Set("gas", 1);
+    float best = 0;
+    for (int i = 0; i < 60 * 40 && best <= 50; ++i) {
+        engine.Frame(kFrame);
+        best = std::max(best, mc->bestJumpScore);
+    }
+    EXPECT_GT(best, 50);
 }
 
 }  // namespace
