@@ -4,6 +4,7 @@
 #include "car/car_paint.h"
 #include "car/stock_car_properties.h"
 #include "freeroam/menu_controller.h"
+#include "freeroam/smoke_fx_ctrl.h"
 #include "freeroam/stunt_rules.h"
 #include "freeroam/world_components.h"
 #include "platform/core/engine.h"
@@ -24,6 +25,10 @@ bool GamePlayManager::SetUp(int layout) {
     TheManager::RefillNOSTank();
     EnableCarSounds(true);
     if (StockCarProperties* scp = TheManager::scp.get()) hp = scp->hp;
+    if (GameObject* car = TheManager::carObject.get()) {
+        smokeFX = AttachSmokeFX(*car);
+        if (hp < 30) smokeFX->OpenParticle();
+    }
     if (VehicleController* vc = TheManager::vehicleController.get()) {
         Ref<GamePlayManager> self = *this;
         vc->onDamage = [self](float strength) {
@@ -51,6 +56,8 @@ void GamePlayManager::AddDmage(float strength) {
         scp->SaveHpCar();
     }
     if (MenuController* m = menuController.get()) m->OpenRePairCar();
+    if (hp < 30)
+        if (SmokeFXCtrl* fx = smokeFX.get()) fx->OpenParticle();
     if (hp <= 0) {
         PreferenceStore& p = engine().prefs();
         p.setInt("count_crash_car",

@@ -13,6 +13,7 @@ namespace sl {
 class MenuController;
 class TimeOfDaySky;
 class CityEnviCtrl;
+class SmokeFXCtrl;
 
 class GamePlayManager : public Component {
   public:
@@ -24,6 +25,7 @@ class GamePlayManager : public Component {
     Ref<GameObject> nightObjects;  // tagged "no": shown only at night
     Ref<GameObject> carStartPositionMain;
     Ref<GameObject> cashParent;
+    Ref<SmokeFXCtrl> smokeFX;
     int cashLayout = 0;
     bool night = false;
 

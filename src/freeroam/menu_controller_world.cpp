@@ -9,6 +9,7 @@
 #include "freeroam/car_collision.h"
 #include "freeroam/game_play_manager.h"
 #include "freeroam/menu_controller.h"
+#include "freeroam/smoke_fx_ctrl.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/core/engine.h"
 #include "platform/core/format.h"
@@ -331,6 +332,8 @@ void MenuController::RepairMesh() {
             g->hp = 100;
         }
     }
+    if (GamePlayManager* g = gpm.get())
+        if (SmokeFXCtrl* fx = g->smokeFX.get()) fx->CloseParticle();
     Show(rePairCarParent, false);
     PreferenceStore& p = engine().prefs();
     p.setInt("count_repair_car",

@@ -6,12 +6,13 @@
 #include "car/stock_car_properties.h"
 #include "freeroam/game_play_manager.h"
 #include "freeroam/menu_controller.h"
+#include "freeroam/smoke_fx_ctrl.h"
 #include "freeroam/world_components.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
-#include "platform/render/material.h"
 #include "platform/packages/traffic_system.h"
+#include "platform/render/material.h"
 #include "platform/store/preference_store.h"
 #include "scenes/registry.h"
 #include "state/the_manager.h"
@@ -138,6 +139,8 @@ TEST_F(FreeroamSceneTest, RepairByCashMendsBothCopiesOfTheHitPoints) {
     EXPECT_FLOAT_EQ(gpm->hp, -20);
     EXPECT_FLOAT_EQ(scp->hp, -20);
     EXPECT_TRUE(mc->rePairCarParent->activeSelf());  // the repair popup opens below 0
+    ASSERT_TRUE(gpm->smokeFX.get() != nullptr);
+    EXPECT_TRUE(gpm->smokeFX->gameObject().activeSelf());  // and the engine smokes
     EXPECT_EQ(engine.prefs().getInt("count_crash_car"), 1);
     gpm->AddDmage(30);  // ignored once wrecked
     const int32_t before = TheManager::cash;
@@ -146,6 +149,7 @@ TEST_F(FreeroamSceneTest, RepairByCashMendsBothCopiesOfTheHitPoints) {
     EXPECT_FLOAT_EQ(gpm->hp, 100);
     EXPECT_FLOAT_EQ(scp->hp, 100);
     EXPECT_EQ(engine.prefs().getInt("count_repair_car"), 1);
+    EXPECT_FALSE(gpm->smokeFX->gameObject().activeSelf());
     // Without the money nothing is charged or mended.
     TheManager::cash = 100;
     gpm->hp = scp->hp = 40;

@@ -2,6 +2,7 @@
 // damage curve.
 #include <gtest/gtest.h>
 
+#include "freeroam/smoke_fx_ctrl.h"
 #include "freeroam/stunt_rules.h"
 #include "platform/core/curve.h"
 
@@ -89,6 +90,15 @@ TEST(StuntRules, DamageFollowsTheCurve) {
     // A wrecked car takes no more damage.
     EXPECT_EQ(HpAfterHit(0, 30, curve), 0);
     EXPECT_EQ(HpAfterHit(-5, 30, curve), -5);
+}
+
+// Smoke and fire thin out as the hit points rise and never run backwards.
+TEST(SmokeFX, RatesFallWithHitPointsAndStopAtZero) {
+    EXPECT_FLOAT_EQ(SmokeFXCtrl::Rate(25, 10.7f), 15);
+    EXPECT_FLOAT_EQ(SmokeFXCtrl::Rate(20, 10.7f), 10);
+    EXPECT_FLOAT_EQ(SmokeFXCtrl::Rate(20, 25), 0);  // 21..29 points: no fire, not a negative rate
+    EXPECT_FLOAT_EQ(SmokeFXCtrl::Rate(25, 29.9f), 0);
+    EXPECT_FLOAT_EQ(SmokeFXCtrl::Rate(25, -5), 30);
 }
 
 }  // namespace
