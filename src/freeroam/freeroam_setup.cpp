@@ -20,6 +20,7 @@
 #include "platform/store/preference_store.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/layout.h"
+#include "state/scene_loader_manager.h"
 #include "state/scene_opener_button.h"
 #include "state/the_manager.h"
 #include "ui/game_play_parent_ctrl.h"
@@ -125,7 +126,9 @@ void BuildFreeroam(Engine& engine) {
     try {
         kit->content = LoadWorld(engine);
     } catch (const JsonError& e) {
+        // Nothing to drive in: say what was wrong and go back to the garage.
         Log::Error(std::string("free roam: the world could not be loaded: ") + e.what());
+        SceneLoaderManager::LoadThroughLoader(engine, "MainGarage");
         return;
     }
     kit->materials = MakeWorldMaterials(kit->content->city.lanesPerSide);

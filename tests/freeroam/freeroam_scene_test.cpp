@@ -220,3 +220,34 @@ TEST_F(FreeroamSceneTest, TheRunwayRampGivesAJumpOverFiftyMetres) {
 
 }  // namespace
 }  // namespace sl
+
+namespace sl {
+namespace {
+
+// The garage entrance asks first: N keeps driving at full speed, Y really loads the garage and
+// leaves nothing standing still under the loading cover.
+TEST_F(FreeroamSceneTest, TheGaragePromptStaysOrLeaves) {
+    auto tap = [&](const char* control) {
+        engine.controls().Set(control, 1);
+        engine.Frame(kFrame);
+        engine.controls().Set(control, 0);
+        engine.Frame(kFrame);
+    };
+    mc->BackGara();
+    EXPECT_FLOAT_EQ(engine.time().timeScale, 0.2f);
+    EXPECT_TRUE(mc->phoneBackGara->activeSelf());
+    tap("garage_no");
+    Run(0.5f);
+    EXPECT_FLOAT_EQ(engine.time().timeScale, 1);
+    EXPECT_FALSE(mc->phoneBackGara->activeSelf());
+    mc->BackGara();
+    tap("garage_yes");
+    EXPECT_FLOAT_EQ(engine.time().timeScale, 1);
+    for (int i = 0; i < 60 * 8 && engine.scenes().ActiveSceneName() != "MainGarage"; ++i)
+        engine.Frame(kFrame);
+    EXPECT_EQ(engine.scenes().ActiveSceneName(), "MainGarage");
+    EXPECT_FLOAT_EQ(engine.time().timeScale, 1);
+}
+
+}  // namespace
+}  // namespace sl
