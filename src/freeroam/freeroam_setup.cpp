@@ -6,6 +6,7 @@
 #include "freeroam/car_collision.h"
 #include "freeroam/game_play_manager.h"
 #include "freeroam/menu_controller.h"
+#include "freeroam/mini_map.h"
 #include "freeroam/world_builder.h"
 #include "freeroam/world_components.h"
 #include "freeroam/world_traffic.h"
@@ -17,6 +18,7 @@
 #include "platform/packages/time_of_day_sky.h"
 #include "platform/physics/physics_system.h"
 #include "platform/render/camera.h"
+#include "platform/render/texture.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/layout.h"
@@ -191,6 +193,15 @@ void BuildFreeroam(Engine& engine) {
     mc.airportOffroad = world.airportOffroad;
     mc.audioReverbZone = world.audioReverbZone;
     BindHud(canvas, mc);
+    {
+        GameObject& mapObj = FindWidgetObject(canvas, "FreeroamHud/MiniMap");
+        if (Image* img = mapObj.GetComponent<Image>())
+            img->sprite = Sprite::FromTexture(PaintMiniMap(*kit->content, 256), "MiniMap");
+        MiniMap& map = mapObj.AddComponent<MiniMap>();
+        map.marker = FindWidgetObject(mapObj, "Marker");
+        map.worldSizeX = kit->content->size.x;
+        map.worldSizeZ = kit->content->size.y;
+    }
 
     GameObject& playObj = LoadUiLayout(engine, "play_panel", &canvas);
     GamePlayParentCtrl& play = playObj.AddComponent<GamePlayParentCtrl>();

@@ -5,8 +5,10 @@
 #include <functional>
 #include <set>
 
+#include "freeroam/mini_map.h"
 #include "freeroam/world_content.h"
 #include "platform/json/json.h"
+#include "platform/render/texture.h"
 
 namespace sl {
 namespace {
@@ -81,6 +83,26 @@ TEST(WorldContent, BrokenContentIsRefusedNamingTheField) {
             EXPECT_NE(m.find(c.field), std::string::npos) << m;
         }
     }
+}
+
+// The corner map shows the city's blocks and streets, the sea and the garage where they are.
+TEST(MiniMap, PaintsTheWorldWhereItIs) {
+    const WorldContent w = LoadWorldContent(kWorld);
+    const int size = 240;  // 10 m a pixel
+    auto map = PaintMiniMap(w, size);
+    auto at = [&](float x, float z) {
+        return map->GetPixel(int((x + w.size.x / 2) / w.size.x * size),
+                             int((z + w.size.y / 2) / w.size.y * size));
+    };
+    const CitySpec& c = w.city;
+    const Color block = at(c.StreetX(2) + c.Pitch() / 2, c.StreetZ(2) + c.Pitch() / 2);
+    const Color street = at(c.StreetX(3), c.StreetZ(2) + c.Pitch() / 2);
+    EXPECT_GT(block.r, street.r + 0.2f);
+    const Color sea = at(w.port.area.maxX() + 100, w.port.area.minZ + 100);
+    EXPECT_GT(sea.b, sea.r + 0.2f);
+    const Color gara = at(w.gara.position.x, w.gara.position.z);
+    EXPECT_GT(gara.r, 0.9f);
+    EXPECT_LT(gara.b, 0.3f);
 }
 
 }  // namespace
