@@ -106,13 +106,16 @@ void BindHud(GameObject& canvas, MenuController& mc) {
     BindWidget(hud, "DiamondCollect/Label", mc.diamondBonussText);
     mc.faderpanel = FindWidgetObject(hud, "Fader");
     // Prompts live outside the HUD group so that hiding the HUD never hides them.
-    for (const char* name : {"RepairPopup", "NotEnoughCash", "GaraPrompt"}) {
+    for (const char* name : {"RepairPopup", "NotEnoughCash", "GaraPrompt", "AskRewarded"}) {
         GameObject& o = FindWidgetObject(hud, name);
         o.transform().SetParent(&canvas.transform(), false);
     }
     mc.rePairCarParent = FindWidgetObject(canvas, "RepairPopup");
     mc.notEnoughtCashObj = FindWidgetObject(canvas, "NotEnoughCash");
     mc.phoneBackGara = FindWidgetObject(canvas, "GaraPrompt");
+    mc.askRewardedParent = FindWidgetObject(canvas, "AskRewarded");
+    mc.askRewardedCashIcon = FindWidgetObject(canvas, "AskRewarded/WatchCash");
+    mc.askRewardedDiamondIcon = FindWidgetObject(canvas, "AskRewarded/WatchDiamond");
 }
 
 }  // namespace

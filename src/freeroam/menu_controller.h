@@ -9,6 +9,7 @@
 // _stunts.cpp (jumps, drifts, cash bonus), _pause.cpp (pause, units, settings, leaving),
 // _world.cpp (pickups, zones, areas, damage and repair) and _controls.cpp (keys, cameras).
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,19 @@ class MenuController : public Component, public ClaimRewardPayer {
     void RepairCar();
     void RepairMesh();
     void CloseNotEnoughtCash();
+    // The rewarded offers: `ShowRewarded` opens the panel (cash when value > 1000, else a
+    // diamond); watching pays 1,000 cash or one diamond, saved at once.
+    static constexpr int32_t kRewardedCash = 1000;
+    Ref<GameObject> askRewardedParent, askRewardedCashIcon, askRewardedDiamondIcon;
+    int32_t tempValueReward = 0;
+    bool rewardedGameplayWatched = false;
+    // How a rewarded ad is asked for; the ad facade by default. The action runs only once the
+    // reward was earned.
+    std::function<void(std::function<void()>)> requestRewarded;
+    void ShowRewarded(int32_t value);
+    void HandleShowResultMoney();
+    void HandleShowResultDiamond();
+    void CloseRewarded();
     // The blast of a barrel: a hard hit on the car (big barrels hit twice as hard).
     void TntHit(bool big);
     // Runs an operation named by a world trigger; unknown names are logged and ignored.

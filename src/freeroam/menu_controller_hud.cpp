@@ -225,6 +225,9 @@ void MenuController::DescribeActions(ActionList& a) const {
     a.Add("RepairCar", &MenuController::RepairCar);
     a.Add("RepairMesh", &MenuController::RepairMesh);
     a.Add("CloseNotEnoughtCash", &MenuController::CloseNotEnoughtCash);
+    a.Add("HandleShowResultMoney", &MenuController::HandleShowResultMoney);
+    a.Add("HandleShowResultDiamond", &MenuController::HandleShowResultDiamond);
+    a.Add("CloseRewarded", &MenuController::CloseRewarded);
     a.Add("DisableMessage", &MenuController::DisableMessage);
     a.Add("ChangeCamera", &MenuController::ChangeCamera);
     a.Add("UseTPSCamera", &MenuController::UseTPSCamera);

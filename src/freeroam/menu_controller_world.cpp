@@ -340,6 +340,49 @@ void MenuController::RepairMesh() {
              p.hasKey("count_repair_car") ? p.getInt("count_repair_car") + 1 : 1);
 }
 
+void MenuController::ShowRewarded(int32_t value) {
+    tempValueReward = value;
+    Show(askRewardedCashIcon, value > kRewardedCash);
+    Show(askRewardedDiamondIcon, value <= kRewardedCash);
+    Show(askRewardedParent, true);
+}
+
+void MenuController::CloseRewarded() {
+    Show(askRewardedParent, false);
+}
+
+void MenuController::HandleShowResultMoney() {
+    Ref<MenuController> self = *this;
+    auto pay = [self] {
+        MenuController* m = self.get();
+        if (!m) return;
+        // Paid into memory and the store together, so the reward survives a quit.
+        TheManager::AddCash(kRewardedCash);
+        TheManager::SaveMoney();
+        m->CloseRewarded();
+    };
+    if (requestRewarded)
+        requestRewarded(pay);
+    else
+        ShowRewardVideoIfAvailable(pay);
+}
+
+void MenuController::HandleShowResultDiamond() {
+    Ref<MenuController> self = *this;
+    auto pay = [self] {
+        MenuController* m = self.get();
+        if (!m) return;
+        m->rewardedGameplayWatched = true;
+        TheManager::AddDiamond(1);
+        TheManager::SaveMoney();
+        m->CloseRewarded();
+    };
+    if (requestRewarded)
+        requestRewarded(pay);
+    else
+        ShowRewardVideoIfAvailable(pay);
+}
+
 void MenuController::CloseNotEnoughtCash() {
     Show(notEnoughtCashObj, false);
 }

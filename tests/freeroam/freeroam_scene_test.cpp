@@ -3,6 +3,8 @@
 // drift toggle, names called by triggers, repairs, teleports, day and night).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "car/stock_car_properties.h"
 #include "freeroam/game_play_manager.h"
 #include "freeroam/menu_controller.h"
@@ -247,6 +249,33 @@ TEST_F(FreeroamSceneTest, TheGaragePromptStaysOrLeaves) {
         engine.Frame(kFrame);
     EXPECT_EQ(engine.scenes().ActiveSceneName(), "MainGarage");
     EXPECT_FLOAT_EQ(engine.time().timeScale, 1);
+}
+
+}  // namespace
+}  // namespace sl
+
+namespace sl {
+namespace {
+
+// A watched rewarded offer pays 1,000 cash and the store has it at once; an offer whose video
+// was not watched pays nothing.
+TEST_F(FreeroamSceneTest, TheRewardedCashIsSaved) {
+    std::function<void()> earned;
+    mc->requestRewarded = [&](std::function<void()> pay) { earned = std::move(pay); };
+    const int32_t before = TheManager::cash;
+    mc->ShowRewarded(5000);
+    EXPECT_TRUE(mc->askRewardedParent->activeSelf());
+    mc->HandleShowResultMoney();
+    EXPECT_EQ(TheManager::cash, before);  // nothing until the video is watched
+    ASSERT_TRUE(earned);
+    earned();
+    EXPECT_EQ(TheManager::cash, before + 1000);
+    EXPECT_EQ(engine.prefs().getInt("Cash"), before + 1000);
+    EXPECT_FALSE(mc->askRewardedParent->activeSelf());
+    mc->ShowRewarded(1);
+    mc->HandleShowResultDiamond();
+    earned();
+    EXPECT_EQ(engine.prefs().getInt("Diamond"), 1);
 }
 
 }  // namespace
