@@ -280,3 +280,28 @@ TEST_F(FreeroamSceneTest, TheRewardedCashIsSaved) {
 
 }  // namespace
 }  // namespace sl
+
+namespace sl {
+namespace {
+
+// The camera control goes from the chase view to the hood and back; the hood view rides on the
+// car's hood anchor.
+TEST_F(FreeroamSceneTest, TheCameraControlAlternatesChaseAndHood) {
+    VehicleCamera* cam = TheManager::vehicleCamera.get();
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(mc->currentCameraMode, "TPS");
+    mc->ChangeCamera();
+    EXPECT_EQ(mc->currentCameraMode, "Hood");
+    EXPECT_EQ(cam->cameraMode, CameraMode::FPS);
+    ASSERT_NE(cam->gameObject().transform().Parent(), nullptr);
+    Run(0.5f);
+    const Vec3 car = TheManager::carObject->transform().Position();
+    EXPECT_LT(glm::length(cam->gameObject().transform().Position() - car), 4);
+    mc->ChangeCamera();
+    EXPECT_EQ(mc->currentCameraMode, "TPS");
+    EXPECT_EQ(cam->cameraMode, CameraMode::TPS);
+    EXPECT_EQ(cam->gameObject().transform().Parent(), nullptr);
+}
+
+}  // namespace
+}  // namespace sl
