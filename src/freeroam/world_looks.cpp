@@ -83,7 +83,9 @@ std::shared_ptr<Mesh> BuildingShell(Vec3 size, float cellX, float cellY) {
     // The atlas's bottom-left texel is plain wall: a flat roof.
     uv.insert(uv.end(), 4, Vec2(0.004f, 0.004f));
     t.insert(t.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
-    return Filled(std::move(v), std::move(n), std::move(uv), std::move(t), "BuildingShell");
+    auto m = Filled(std::move(v), std::move(n), std::move(uv), std::move(t), "BuildingShell");
+    m->closed = true;  // seen only from outside: back faces need not be drawn
+    return m;
 }
 
 std::shared_ptr<Mesh> MeshFromHeightMap(const TerrainData& d, float uvMetres) {

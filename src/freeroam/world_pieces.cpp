@@ -40,8 +40,15 @@ GameObject& Piece(Engine& e, const char* name, GameObject* parent, std::shared_p
         if (ground) box.SetSharedMaterial(std::move(ground));
     }
     o.AddComponent<MeshFilter>(std::move(mesh));
-    o.AddComponent<MeshRenderer>(std::move(material));
+    // World pieces stand still: the renderer may merge and instance them. The few that move or
+    // go (pickups, barrels, cones, moving obstacles) are marked back by their builders.
+    o.AddComponent<MeshRenderer>(std::move(material)).isStatic = true;
     return o;
+}
+
+void MarkMoving(GameObject& o) {
+    if (MeshRenderer* r = o.GetComponent<MeshRenderer>()) r->isStatic = false;
+    for (Transform* c : o.transform().Children()) MarkMoving(c->gameObject());
 }
 
 GameObject& SolidBox(Engine& e, const char* name, GameObject* parent, Vec3 centre, Vec3 size,

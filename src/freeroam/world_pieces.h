@@ -24,6 +24,8 @@ GameObject& Group(Engine& e, const char* name, GameObject* parent);
 GameObject& Piece(Engine& e, const char* name, GameObject* parent, std::shared_ptr<Mesh> mesh,
                   std::shared_ptr<Material> material, Vec3 position, float yaw = 0,
                   bool solid = false, PhysicMaterialPtr ground = nullptr);
+// Takes an object and its children out of the static scenery (it moves or is destroyed).
+void MarkMoving(GameObject& o);
 // A static box collider without drawing (ground slabs under drawn quads).
 GameObject& SolidBox(Engine& e, const char* name, GameObject* parent, Vec3 centre, Vec3 size,
                      float yaw, PhysicMaterialPtr ground);

@@ -50,6 +50,7 @@ void Barrel(Engine& e, WorldKit& kit, GameObject& parent, const TntSpec& t) {
                           t.big ? kit.materials.bigTnt : kit.materials.tnt,
                           t.position + Vec3(0, 0.55f * scale - 0.6f + 0.6f, 0));
     b.SetTag(t.big ? "bigTnt" : "tnt");
+    MarkMoving(b);
     SphereCollider& s = b.AddComponent<SphereCollider>();
     s.SetRadius(0.9f * scale);
     s.SetIsTrigger(true);
@@ -59,6 +60,7 @@ void Prop(Engine& e, WorldKit& kit, GameObject& parent, const PlacedBox& p) {
     GameObject& cone = Piece(e, "Cone", &parent, kit.meshes.Cylinder(0.25f, p.size.y),
                              kit.materials.prop, p.position);
     cone.SetTag("destructibleProp");
+    MarkMoving(cone);
     BoxCollider& box = cone.AddComponent<BoxCollider>();
     box.SetSize(p.size);
     box.SetIsTrigger(true);
@@ -85,6 +87,7 @@ void StreetShowBox(Engine& e, WorldKit& kit, GameObject& parent, const PlacedBox
         Piece(e, point ? "PointBox" : "AntiBox", &parent, kit.meshes.Box(b.size),
               point ? kit.materials.container[3] : kit.materials.container[0], b.position, b.yaw);
     box.SetTag(point ? "pointbox" : "antibox");
+    MarkMoving(box);
     BoxCollider& c = box.AddComponent<BoxCollider>();
     c.SetSize(b.size);
     c.SetIsTrigger(true);
@@ -102,6 +105,7 @@ void Movers(Engine& e, WorldKit& kit, GameObject& parent) {
         Piece(e, "HammerHead", &pivot, kit.meshes.Box({2.5f, 2, 4}), kit.materials.tnt,
               p + Vec3(0, 2, 0), 0, true);
         pivot.AddComponent<HammerMover>().rotateZ = 65;
+        MarkMoving(pivot);
         Piece(e, "HammerFrame", &parent, kit.meshes.Box({0.8f, 10, 0.8f}), kit.materials.crane,
               p + Vec3(-6, 5, 0), 0, true);
     }
@@ -110,6 +114,7 @@ void Movers(Engine& e, WorldKit& kit, GameObject& parent) {
                                  kit.materials.ramp, p + Vec3(0, 0.5f, 0), 0, true);
         plat.AddComponent<Rigidbody>().SetIsKinematic(true);
         plat.AddComponent<PlatformMover>().moveDistance = {0, 0, 20};
+        MarkMoving(plat);
     }
     for (const Vec3& p : w.rotators) {
         GameObject& rot = Piece(e, "Rotator", &parent, kit.meshes.Box({24, 1.2f, 1.2f}),
@@ -119,6 +124,7 @@ void Movers(Engine& e, WorldKit& kit, GameObject& parent) {
         RigidbodyRotator& r = rot.AddComponent<RigidbodyRotator>();
         r.rb = rb;
         r.velocity = {0, 60, 0};
+        MarkMoving(rot);
     }
 }
 
@@ -175,6 +181,7 @@ void BuildPlacements(Engine& e, WorldKit& kit, WorldObjects& out) {
         s.SetIsTrigger(true);
         g.AddComponent<DiamondProperties>().diamondID = d.id;
         g.AddComponent<Spinner>().degreesPerSecond = 120;
+        MarkMoving(g);
     }
 
     // The garage: a workshop in its plaza with a glowing gate that asks to go in.
