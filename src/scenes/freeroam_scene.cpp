@@ -5,8 +5,8 @@
 #include "platform/core/log.h"
 #include "scenes/game_scenes.h"
 #include "scenes/pause_back.h"
+#include "scenes/scene_opener_button.h"
 #include "scenes/testdrive_scene.h"
-#include "state/scene_opener_button.h"
 #include "state/the_manager.h"
 
 namespace sl {
