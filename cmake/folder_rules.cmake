@@ -97,6 +97,20 @@ function(sl_platform_library name)
   endif()
 endfunction()
 
+# sl_tool_library(<name> <folder below src/> DEPS <library>...)
+# A program's library beside the game (sl_<name>), under the same rule: it sees its own folder
+# and what it names. Its main.cpp belongs to the program.
+function(sl_tool_library name path)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "DEPS")
+  sl_sources(files ${path})
+  list(FILTER files EXCLUDE REGEX "/main\\.cpp$")
+  list(TRANSFORM arg_DEPS PREPEND sl_ OUTPUT_VARIABLE libs)
+  add_library(sl_${name} STATIC ${files})
+  target_link_libraries(sl_${name} PUBLIC ${libs})
+  sl_include_root(sl_${name} ${path})
+  sl_rule_unit(${name} ${path} ${arg_DEPS})
+endfunction()
+
 # sl_allow_for_now(<folder> USES <folder>...)
 # An include the table does not want but the code still has, kept apart from the table so that
 # it is seen and removed once the code no longer needs it. Configure prints each one.
