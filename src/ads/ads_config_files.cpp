@@ -1,6 +1,7 @@
 #include "ads/ads_config_files.h"
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "platform/core/engine.h"

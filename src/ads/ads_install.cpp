@@ -1,5 +1,6 @@
 #include "ads/ads_install.h"
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "ads/ads_boot.h"

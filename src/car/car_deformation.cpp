@@ -1,6 +1,7 @@
 #include "car/car_deformation.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "car/stock_car_properties.h"
 #include "platform/core/engine.h"

@@ -202,4 +202,15 @@ void TheManager::RefillNOSTank() {
     vc->NoS = maxNosTank;
 }
 
+// The live car's own chase-camera factor; it lives on the car, so it is read from there.
+float TheManager::stockCarViewDistance() {
+    GameObject* car = carObject.get();
+    StockCarProperties* props = car ? car->GetComponent<StockCarProperties>() : nullptr;
+    if (!props) {
+        Log::Error("stockCarViewDistance: there is no live car with stock properties");
+        return 0;
+    }
+    return props->stockCarViewDistance;
+}
+
 }  // namespace sl

@@ -23,7 +23,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/layout.h"
 #include "state/scene_loader_manager.h"
-#include "state/scene_opener_button.h"
+#include "ui/scene_opener_button.h"
 #include "state/the_manager.h"
 #include "ui/game_play_parent_ctrl.h"
 #include "ui/pause_parent_ctrl.h"

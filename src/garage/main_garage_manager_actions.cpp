@@ -106,7 +106,7 @@ void MainGarageManager::DescribeActions(ActionList& a) const {
         .Add("SetRimSizeShow", &G::SetRimSizeShow)
         .AddFn("DriveButton", [](Component& c, const ActionArgs& args) {
             // The mode by its number: 0 free, 1 timer, 2 drift, 3 parkour.
-            const int m = args.empty() ? 0 : args[0].get<int>();
+            const int m = ActionArgCount(args) == 0 ? 0 : ActionArg<int>(args, 0);
             if (m < 0 || m > 3)
                 throw std::invalid_argument("DriveButton: no drive mode " + std::to_string(m));
             static_cast<G&>(c).DriveButton(DriveMode(m));

@@ -2,6 +2,7 @@
 // turntable), the camera rig the garage's menus move, and the garage's screens from their
 // layouts, bound to MainGarageManager.
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>

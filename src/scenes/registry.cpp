@@ -20,12 +20,14 @@
 #include "scenes/game_scenes.h"
 #include "scenes/race_scene.h"
 #include "scenes/testdrive_scene.h"
-#include "state/the_manager.h"
+#include "scenes/the_manager_fields.h"
+#include "state/game_layers.h"
 #include "ui/uikit_scene.h"
 
 namespace sl {
 
 void InstallGame(Engine& engine, const GameInstallOptions& options) {
+    RegisterGameLayerNames();
     engine.AddSystem<PhysicsSystem>();
     (void)options;
     (void)engine;
@@ -52,7 +54,7 @@ void InstallGame(Engine& engine, const GameInstallOptions& options) {
     ClipSynth::RegisterAll(engine.resources());
     RegisterAudioLoaders(engine.resources());
     RegisterImageLoaders(engine.resources());
-    TheManager::RegisterFields();
+    RegisterTheManagerFields();
     InstallCarCatalogue(engine);
     InstallGarageContent(engine);
     InstallAds(engine, options.sandbox,

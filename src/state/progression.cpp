@@ -1,5 +1,4 @@
 // The economy's pure rules: level points, leagues and bets, part and paint prices.
-#include "car/stock_car_properties.h"
 #include "platform/core/engine.h"
 #include "platform/core/format.h"
 #include "platform/core/log.h"
@@ -72,16 +71,6 @@ int32_t TheManager::paintPrice(int32_t price) {
     // The product is taken in 32 bits before it becomes a float, as the game always did.
     int32_t product = int32_t(uint32_t(price) * uint32_t(currentCarLevel));
     return RoundToInt(float(product));
-}
-
-float TheManager::stockCarViewDistance() {
-    GameObject* car = carObject.get();
-    StockCarProperties* props = car ? car->GetComponent<StockCarProperties>() : nullptr;
-    if (!props) {
-        Log::Error("stockCarViewDistance: there is no live car with stock properties");
-        return 0;
-    }
-    return props->stockCarViewDistance;
 }
 
 }  // namespace sl

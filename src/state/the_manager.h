@@ -182,9 +182,11 @@ class TheManager {
     static int32_t desiredCashBet();
     static int32_t partPrice(int32_t price);
     static int32_t paintPrice(int32_t price);
+    // The live car's chase-camera factor; defined with the car's record (car/), which knows
+    // the car's stock properties.
     static float stockCarViewDistance();
 
-    // ---- the current car's record and performance ----
+    // ---- the current car's record and performance (defined in car/car_record.cpp) ----
     // The stock values of a car, from its template; null (and an error naming the id in the
     // log) when there is no such car.
     static std::shared_ptr<const StockCarData> StockCar(std::string_view carId);
@@ -195,9 +197,6 @@ class TheManager {
     static void GetNormalizedPerformanceValues(bool getRealStockValues);
     static void SetCarPerformance();
     static void RefillNOSTank();
-
-    // Makes the fields readable as "TheManager.<field>" (scenarios, dumps, the inspector).
-    static void RegisterFields();
 
     // Test support: every field back to its value at process start.
     static void ResetForTests();

@@ -12,7 +12,7 @@
 #include "car_fixture.h"
 #include "platform/core/log.h"
 #include "platform/render/mesh_renderer.h"
-#include "state/scene_opener_button.h"
+#include "ui/scene_opener_button.h"
 #include "vehicle/vehicle_camera.h"
 #include "vehicle/vehicle_controller.h"
 

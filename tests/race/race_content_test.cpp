@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/json/json.h"
 #include "race/race_content.h"
 #include "race/waypoint_route.h"

@@ -11,13 +11,15 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/physics/layers.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
 #include "scenes/registry.h"
+#include "ui/scene_opener_button.h"
+#include "state/game_layers.h"
 #include "state/music_player.h"
 #include "state/scene_loader_manager.h"
-#include "state/scene_opener_button.h"
 #include "state/splash.h"
 #include "state/the_manager.h"
 
@@ -171,6 +173,14 @@ TEST_F(SceneFlowTest, LongFrameTakesTheLabelPastAHundredPercent) {
     EXPECT_EQ(Scene(), "SceneLoader");
     RunUntil(4.1);
     EXPECT_EQ(Scene(), "Freeroam");
+}
+
+TEST_F(SceneFlowTest, InstallingTheGameNamesItsLayers) {
+    EXPECT_EQ(LayerMask::NameToLayer("Car"), kLayerCar);
+    EXPECT_EQ(LayerMask::LayerToName(kLayerTrigger), "Trigger");
+    EXPECT_EQ(LayerMask::GetMask({"Terrain", "Props"}).value,
+              (1u << kLayerTerrain) | (1u << kLayerProps));
+    EXPECT_EQ(LayerMask::NameToLayer("Default"), kLayerDefault);  // the built-ins stay
 }
 
 TEST_F(SceneFlowTest, SceneOpenerButtonLeavesAfterOneRealSecond) {

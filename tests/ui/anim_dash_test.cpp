@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/game_object.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_mask.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/game_object.h"
 #include "platform/ui/controls.h"

@@ -3,6 +3,7 @@
 // real or game seconds.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/core/engine.h"

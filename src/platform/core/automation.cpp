@@ -1,6 +1,7 @@
 #include "platform/core/automation.h"
 
 #include <map>
+#include <nlohmann/json.hpp>
 
 namespace sl::Automation {
 namespace {

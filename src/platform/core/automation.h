@@ -2,7 +2,7 @@
 // Hooks through which modules extend the scenario runner and the state dump without the app
 // knowing them: the UI model adds widget clicks and text reads, for example.
 #include <functional>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <typeindex>
 #include <unordered_map>
 
@@ -51,6 +52,10 @@ bool Component::CallAction(std::string_view actionName, const ActionArgs& args) 
     if (!fn) return false;
     (*fn)(*this, args);
     return true;
+}
+
+bool Component::CallAction(std::string_view actionName) {
+    return CallAction(actionName, ActionArgs{});
 }
 
 SequenceHandle Component::StartSequence(Sequence seq) {

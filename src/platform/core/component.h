@@ -63,7 +63,8 @@ class Component : public Object, public FieldSource {
     // Operations callable by name (scenarios, world triggers, on-screen controls).
     virtual void DescribeActions(ActionList&) const {}
     // Calls an action; false when this type has no action of that name. Bad arguments throw.
-    bool CallAction(std::string_view actionName, const ActionArgs& args = {});
+    bool CallAction(std::string_view actionName, const ActionArgs& args);
+    bool CallAction(std::string_view actionName);  // with no arguments
     const ActionList& Actions() const;
 
     // ---- timed sequences and delayed calls ----

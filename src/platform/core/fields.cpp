@@ -3,6 +3,7 @@
 #include <charconv>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/engine.h"
 
@@ -53,6 +54,24 @@ bool Visit(const std::string& name, FieldVisitor& visitor) {
     return true;
 }
 }  // namespace FieldRoots
+
+size_t ActionArgCount(const ActionArgs& args) {
+    return args.size();
+}
+
+template <class T>
+T ActionArg(const ActionArgs& args, size_t i) {
+    return args[i].get<T>();
+}
+template bool ActionArg<bool>(const ActionArgs&, size_t);
+template int ActionArg<int>(const ActionArgs&, size_t);
+template unsigned ActionArg<unsigned>(const ActionArgs&, size_t);
+template long ActionArg<long>(const ActionArgs&, size_t);
+template unsigned long ActionArg<unsigned long>(const ActionArgs&, size_t);
+template long long ActionArg<long long>(const ActionArgs&, size_t);
+template float ActionArg<float>(const ActionArgs&, size_t);
+template double ActionArg<double>(const ActionArgs&, size_t);
+template std::string ActionArg<std::string>(const ActionArgs&, size_t);
 
 nlohmann::json FieldValueToJson(const FieldValue& v) {
     using J = nlohmann::json;

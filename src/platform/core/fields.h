@@ -5,13 +5,19 @@
 // inspector read them by dotted name ("TheManager.vehicleController.speed"). A component lists
 // the operations that may be called by name (world triggers, on-screen controls, scenarios) in
 // DescribeActions; the table is built once per type.
+//
+// Only the JSON library's forward declarations are seen here: this header is in every
+// component, and the whole library would more than double what each of them compiles. Code that
+// builds or reads JSON values includes <nlohmann/json.hpp> (or platform/json/json.h) itself.
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -115,6 +121,12 @@ nlohmann::json DumpFields(const std::function<void(FieldVisitor&)>& visit);
 // ---- actions ----
 using ActionArgs = std::vector<nlohmann::json>;
 
+size_t ActionArgCount(const ActionArgs& args);
+// Argument i as T, as the JSON library converts it (a wrong kind throws its type error). T is
+// bool, an integer or floating-point type, or std::string; fields.cpp instantiates those.
+template <class T>
+T ActionArg(const ActionArgs& args, size_t i);
+
 class ActionList {
   public:
     using Fn = std::function<void(Component&, const ActionArgs&)>;
@@ -132,9 +144,10 @@ class ActionList {
     ActionList& Add(std::string name, void (T::*method)(A...)) {
         std::string n = name;
         entries_[std::move(name)] = [method, n](Component& c, const ActionArgs& args) {
-            if (args.size() != sizeof...(A))
+            size_t count = ActionArgCount(args);
+            if (count != sizeof...(A))
                 throw std::invalid_argument(n + " takes " + std::to_string(sizeof...(A)) +
-                                            " argument(s), got " + std::to_string(args.size()));
+                                            " argument(s), got " + std::to_string(count));
             CallWith<T, A...>(static_cast<T&>(c), method, args, std::index_sequence_for<A...>{});
         };
         return *this;
@@ -157,7 +170,7 @@ class ActionList {
     template <class T, class... A, size_t... I>
     static void CallWith(T& obj, void (T::*method)(A...), const ActionArgs& args,
                          std::index_sequence<I...>) {
-        (obj.*method)(args[I].template get<std::decay_t<A>>()...);
+        (obj.*method)(ActionArg<std::decay_t<A>>(args, I)...);
     }
     std::map<std::string, Fn, std::less<>> entries_;
 };

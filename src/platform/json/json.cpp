@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <system_error>
 
 namespace sl {
@@ -161,6 +162,20 @@ JsonReader JsonReader::FromFile(const std::filesystem::path& file) {
 
 JsonReader JsonReader::At(const Json* value, std::string path) const {
     return JsonReader(document_, value, source_, std::move(path));
+}
+
+bool JsonReader::IsObject() const {
+    return value_->is_object();
+}
+bool JsonReader::IsArray() const {
+    return value_->is_array();
+}
+bool JsonReader::IsNull() const {
+    return value_->is_null();
+}
+
+Json JsonConvert<Json>::Read(const JsonReader& r) {
+    return r.value();
 }
 
 std::string JsonReader::Where() const {

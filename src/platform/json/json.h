@@ -5,6 +5,10 @@
 //     cars.json: cars[3].engineTorque: expected a number, found the string "lots"
 //
 // Every failure is a JsonError; no other exception leaves this module.
+//
+// Only the JSON library's forward declarations come with this header, so code that reads content
+// through JsonReader compiles without the library; code that builds or walks Json values itself
+// includes <nlohmann/json.hpp>.
 #include <cstddef>
 #include <filesystem>
 #include <initializer_list>
@@ -17,7 +21,7 @@
 #include <type_traits>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/math_types.h"
 
@@ -65,9 +69,9 @@ class JsonReader {
     // "cars.json: cars[3]", or just "cars.json" at the root.
     std::string Where() const;
 
-    bool IsObject() const { return value_->is_object(); }
-    bool IsArray() const { return value_->is_array(); }
-    bool IsNull() const { return value_->is_null(); }
+    bool IsObject() const;
+    bool IsArray() const;
+    bool IsNull() const;
     // True when this is an object holding `key` with a value other than null.
     bool Has(std::string_view key) const;
     // Elements of an array or members of an object; a failure for anything else.
@@ -176,7 +180,7 @@ struct JsonConvert<std::string> {
 };
 template <>
 struct JsonConvert<Json> {
-    static Json Read(const JsonReader& r) { return r.value(); }
+    static Json Read(const JsonReader& r);
 };
 
 namespace json_detail {

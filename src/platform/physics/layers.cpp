@@ -5,23 +5,15 @@
 namespace sl {
 namespace {
 
-// Built-in layers (0..7) and the game's user layers. Layer 9 is the car layer that the garage
-// cameras show the body parts and wheels on.
+// The built-in layers' names (0..7); the game names its own (8..31) with SetLayerName.
 std::array<std::string, kLayerCount>& Names() {
     static std::array<std::string, kLayerCount> names = [] {
         std::array<std::string, kLayerCount> n;
-        n[0] = "Default";
-        n[1] = "TransparentFX";
-        n[2] = "Ignore Raycast";
-        n[4] = "Water";
-        n[5] = "UI";
-        n[8] = "Player";
-        n[9] = "Car";
-        n[10] = "Terrain";
-        n[11] = "Traffic";
-        n[12] = "Props";
-        n[13] = "Wheels";
-        n[14] = "Trigger";
+        n[kLayerDefault] = "Default";
+        n[kLayerTransparentFx] = "TransparentFX";
+        n[kLayerIgnoreRaycast] = "Ignore Raycast";
+        n[kLayerWater] = "Water";
+        n[kLayerUi] = "UI";
         return n;
     }();
     return names;
@@ -59,7 +51,7 @@ LayerMask LayerMask::GetMask(std::initializer_list<std::string_view> names) {
 }
 
 bool LayerMask::SetLayerName(int layer, std::string name) {
-    if (layer < 8 || layer >= kLayerCount) return false;
+    if (layer < kFirstUserLayer || layer >= kLayerCount) return false;
     Names()[size_t(layer)] = std::move(name);
     return true;
 }

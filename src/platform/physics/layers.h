@@ -31,12 +31,14 @@ struct LayerMask {
     static bool SetLayerName(int layer, std::string name);
 };
 
-// Built-in layers; user layers from 8 up are the game's own.
+// Built-in layers; user layers from kFirstUserLayer up are the game's own, numbered and named
+// by the game (SetLayerName).
 inline constexpr int kLayerDefault = 0;
 inline constexpr int kLayerTransparentFx = 1;
 inline constexpr int kLayerIgnoreRaycast = 2;
 inline constexpr int kLayerWater = 4;
 inline constexpr int kLayerUi = 5;
+inline constexpr int kFirstUserLayer = 8;
 inline constexpr uint32_t kAllLayers = 0xffffffffu;
 // What a query hits unless told otherwise: everything except "Ignore Raycast".
 inline constexpr uint32_t kDefaultRaycastLayers = ~(1u << kLayerIgnoreRaycast);

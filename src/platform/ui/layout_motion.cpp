@@ -1,5 +1,6 @@
 // The moving parts of a layout: animator states and prepared tweens.
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/tween/easing.h"
 #include "platform/tween/prepared_tween.h"

@@ -1,5 +1,6 @@
 // Scenario ops and the state dump for the UI: a scenario clicks and holds widgets by path and
 // checks label texts, the way a tester would at the screen.
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/core/automation.h"

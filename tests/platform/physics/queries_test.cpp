@@ -236,6 +236,7 @@ TEST_F(Queries, PhysicMaterialsSetFrictionAndBounceAndAreToldApartByIdentity) {
 TEST_F(Queries, LayerNamesAndMasks) {
     EXPECT_EQ(LayerMask::NameToLayer("Default"), 0);
     EXPECT_EQ(LayerMask::NameToLayer("no such layer"), -1);
+    EXPECT_EQ(LayerMask::LayerToName(9), "");  // the game names its own layers
     EXPECT_TRUE(LayerMask::SetLayerName(20, "Pickups"));
     EXPECT_EQ(LayerMask::NameToLayer("Pickups"), 20);
     EXPECT_EQ(LayerMask::GetMask({"Default", "Pickups"}).value, (1u << 0) | (1u << 20));

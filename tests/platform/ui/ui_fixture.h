@@ -2,6 +2,7 @@
 // A headless engine with the UI system and a layout built from inline JSON.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/core/engine.h"

@@ -1,4 +1,4 @@
-#include "state/scene_opener_button.h"
+#include "ui/scene_opener_button.h"
 
 #include "ads/ads_manager.h"
 #include "car/car_deformation.h"

@@ -1,4 +1,6 @@
-// TheManager's fields as the root "TheManager" of dotted field paths.
+// TheManager's fields as the root "TheManager" of dotted field paths. It lives with the scenes
+// because reading the live-car references needs the full types of the folders that own them.
+#include "scenes/the_manager_fields.h"
 #include "car/car_keepers.h"
 #include "car/stock_car_properties.h"
 #include "platform/audio/audio_source.h"
@@ -131,7 +133,7 @@ void VisitTheManager(FieldVisitor& v) {
 
 }  // namespace
 
-void TheManager::RegisterFields() {
+void RegisterTheManagerFields() {
     FieldRoots::Register("TheManager", VisitTheManager);
 }
 
