@@ -58,7 +58,8 @@ int RunApp(int argc, char** argv) {
     ScenarioRunner scenario;
     bool haveScenario = !o.scenario.empty();
 
-    bool headless = o.headless || haveScenario;
+    // A scenario runs on the virtual clock unless it asks for the window (a sound test).
+    bool headless = o.headless || (haveScenario && !o.window);
     if (!headless && !DisplayAvailable()) {
         Log::Info("no display to open a window on: running headless for " +
                   std::to_string(int(o.seconds.value_or(60.0))) + " s");
@@ -131,11 +132,27 @@ int RunApp(int argc, char** argv) {
         d.screenshot = o.screenshot;
         d.screenshotAt = o.screenshotAt;
         d.saveDir = saveDir;
+        if (haveScenario) {
+            // The scenario's waits count real seconds here; its end ends the run.
+            d.beforeFrame = [&scenario](Engine& e) {
+                return scenario.Step(e) == ScenarioRunner::Status::Running;
+            };
+        }
         std::string error;
-        if (!RunDesktop(engine, d, exitCode, error)) {
+        bool ran = RunDesktop(engine, d, exitCode, error);
+        if (ran && haveScenario) {
+            if (scenario.status() == ScenarioRunner::Status::Passed)
+                Log::Info(scenario.message());
+            else if (scenario.status() != ScenarioRunner::Status::Running)
+                Log::Error(scenario.message());
+            // A window closed before the script ended is a failed run, not a pass.
+            exitCode =
+                scenario.status() == ScenarioRunner::Status::Running ? 1 : scenario.ExitCode();
+        }
+        if (!ran) {
             Log::Info("cannot open a window (" + error + "): running headless for " +
                       std::to_string(int(o.seconds.value_or(60.0))) + " s");
-            exitCode = RunHeadless(engine, o, nullptr);
+            exitCode = RunHeadless(engine, o, haveScenario ? &scenario : nullptr);
         }
 #endif
     }

@@ -49,6 +49,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& o) {
     app.add_option("--seed", o.seed, "seed of the random numbers");
     app.add_option("--scenario", scenario, "drive a headless run with a JSON-lines script")
         ->check(CLI::ExistingFile);
+    app.add_flag("--window", o.window,
+                 "run the scenario in a window with sound, in real time (sound tests)");
     app.add_option("--scene", o.scene, "start in this scene (development and tests)");
     app.add_option("--dump-state", dumpState, "write the state as JSON at the end of the run");
     app.add_flag("--fullscreen", o.fullscreen, "desktop: full-screen window");

@@ -15,7 +15,8 @@ struct AppOptions {
     std::filesystem::path dataDir;
     uint64_t seed = 1;
     std::filesystem::path scenario;
-    std::string scene;  // start here instead of build index 0
+    bool window = false;  // run the scenario in the desktop shell (real time, with sound)
+    std::string scene;    // start here instead of build index 0
     std::filesystem::path dumpState;
     bool fullscreen = false;
     int width = 1280, height = 720;

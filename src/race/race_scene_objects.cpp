@@ -15,6 +15,7 @@
 #include "race/car_control.h"
 #include "race/car_engine.h"
 #include "race/race_cameras.h"
+#include "race/race_car_sound.h"
 #include "race/track_manager.h"
 #include "race/ui_manager.h"
 #include "race/waypoint_manager.h"
@@ -48,6 +49,7 @@ GameObject& BuildCar(Engine& engine, const RaceCircuitData& circuitData, Waypoin
     CarEngine& car = obj.AddComponent<CarEngine>();
     static_cast<CarEngineSettings&>(car) = data.engine;
     car.io.mass = data.massKg;
+    obj.AddComponent<RaceCarSound>().player = data.player;
 
     GameObject& lookAhead = engine.CreateObject(data.name + " Target");
     TrackManager& tracker = obj.AddComponent<TrackManager>();

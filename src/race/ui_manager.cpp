@@ -1,7 +1,9 @@
 #include "race/ui_manager.h"
 
+#include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/resources.h"
 #include "platform/core/scene.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/graphic.h"
@@ -42,6 +44,19 @@ void UiManager::Start() {
     SetLamps(false, false, false);
 }
 
+void UiManager::PlayCue(const char* clip) {
+    // The lights' tones are heard the same wherever the camera is.
+    if (!cueSource_.get()) {
+        AudioSource& s = gameObject().AddComponent<AudioSource>();
+        s.spatialBlend = 0;
+        cueSource_ = s;
+    }
+    if (AudioSource* s = cueSource_.get()) {
+        s->PlayOneShot(engine().resources().load<AudioClip>(clip), cueVolume);
+        ++cuesPlayed;
+    }
+}
+
 void UiManager::SetLamps(bool a, bool b, bool c) {
     Show(startLights[0], a);
     Show(startLights[1], b);
@@ -51,12 +66,16 @@ void UiManager::SetLamps(bool a, bool b, bool c) {
 Sequence UiManager::LightSequence() {
     co_await WaitScaled{5.0f};
     SetLamps(true, false, false);
+    PlayCue("Sounds/StartBeep");
     co_await WaitScaled{waitTime};
     SetLamps(false, true, false);
+    PlayCue("Sounds/StartBeep");
     co_await WaitScaled{waitTime};
     SetLamps(false, false, true);
+    PlayCue("Sounds/StartBeep");
     co_await WaitScaled{waitTime};
     if (MeshRenderer* board = rendStartLight.get()) board->SetSharedMaterial(lightTextureG);
+    PlayCue("Sounds/StartGo");
     running = true;
     for (const Ref<CarEngine>& c : car)
         if (CarEngine* e = c.get()) e->_start = true;
@@ -120,6 +139,7 @@ void UiManager::VisitFields(FieldVisitor& v) const {
     v("totalLaps", totalLaps);
     v("currentActiveCam", currentActiveCam);
     v("raceEnded", raceEnded);
+    v("cuesPlayed", cuesPlayed);
     v("finishPosition", finishPosition);
 }
 

@@ -12,6 +12,7 @@
 
 namespace sl {
 
+class AudioSource;
 class CarEngine;
 class GameObject;
 class Image;
@@ -36,7 +37,9 @@ class UiManager : public Component {
     std::array<Ref<GameObject>, 3> startLights;
     Ref<MeshRenderer> rendStartLight;
     std::shared_ptr<Material> lightTextureR, lightTextureG;
-    float waitTime = 2;  // seconds of game time between lamps
+    float waitTime = 2;      // seconds of game time between lamps
+    float cueVolume = 0.8f;  // the lamps' tones: one per lamp, a higher one at green
+    int cuesPlayed = 0;
     bool running = false;
 
     // Dashboard.
@@ -76,6 +79,8 @@ class UiManager : public Component {
     void VisitFields(FieldVisitor& v) const override;
 
   private:
+    Ref<AudioSource> cueSource_;
+    void PlayCue(const char* clip);
     SequenceHandle lights_;  // the start-light countdown while it runs
     Sequence LightSequence();
     void SetLamps(bool a, bool b, bool c);

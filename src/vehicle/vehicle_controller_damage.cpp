@@ -9,6 +9,7 @@
 #include "vehicle/vehicle_camera.h"
 #include "vehicle/vehicle_controller.h"
 #include "vehicle/vehicle_physics.h"
+#include "wheels/hit_sound.h"
 
 namespace sl {
 
@@ -50,15 +51,8 @@ void VehicleController::HandleCollision(const CollisionHit& hit) {
     if (!st.crashClips.empty() && hit.other != parent) {
         const std::string& path =
             st.crashClips[size_t(GlobalRandom().Range(0, int(st.crashClips.size())))];
-        if (auto clip = engine().resources().load<AudioClip>(path)) {
-            GameObject& o = engine().CreateObject("Crash Sound AudioSource", &gameObject());
-            AudioSource& s = o.AddComponent<AudioSource>();
-            s.minDistance = 5;
-            s.maxDistance = 20;
-            s.volume = st.maxCrashSoundVolume;
-            s.PlayOneShot(clip);
-            engine().Destroy(o, clip->length());
-        }
+        PlayHitSound(gameObject(), engine().resources().load<AudioClip>(path),
+                     HitSoundShape{st.maxCrashSoundVolume, 1, 5, 20});
     }
     if (useDamage) {
         const HitStrength h =

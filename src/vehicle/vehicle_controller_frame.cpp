@@ -90,7 +90,7 @@ void VehicleController::UpdateSounds() {
                                        minEngineSoundVolume, maxEngineSoundVolume},
                      engineRunning, Pedals().gas, engineRPM, maxEngineRPM,
                      engine().time().fixedDeltaTime);
-    ApplyEngineLayers(audio, engineLayers);
+    ApplyEngineLayers(audio.engine, engineLayers);
     if (AudioSource* w = audio.wind.get()) {
         w->volume = WindVolume(speed, Settings().maxWindSoundVolume);
         w->pitch = GlobalRandom().Range(0.9f, 1.0f);

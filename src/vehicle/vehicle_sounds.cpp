@@ -1,10 +1,9 @@
-// Engine layers, wind and brake sounds.
+// Wind, brake, reversing, nitrous and turbo sounds of the free-roam car.
 #include "vehicle/vehicle_sounds.h"
 
 #include <cmath>
 
 #include "platform/audio/audio_source.h"
-#include "platform/audio/clip_synth.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/mathf.h"
@@ -12,41 +11,6 @@
 #include "vehicle/vehicle_settings.h"
 
 namespace sl {
-
-float EngineSoundPitchTarget(const EngineSoundTuning& t, float engineRPM) {
-    const float r = Mathf::Clamp01(engineRPM / 7000);
-    return t.minEngineSoundPitch + (t.maxEngineSoundPitch - t.minEngineSoundPitch) * r;
-}
-
-void StepEngineLayers(EngineLayers& l, const EngineSoundTuning& t, bool engineRunning,
-                      float effectiveGas, float engineRPM, float maxEngineRPM, float stepSeconds) {
-    const float k = Mathf::Clamp01(stepSeconds * 50);
-    float p = EngineSoundPitchTarget(t, engineRPM);
-    SoundLayer* layers[] = {&l.on, &l.off, &l.idle};
-    if (engineRunning) {
-        for (SoundLayer* s : layers) s->playing = true;
-    } else {
-        bool allLow = true;
-        for (SoundLayer* s : layers) {
-            s->pitch = Mathf::Lerp(s->pitch, 0.0f, k);
-            allLow = allLow && s->pitch <= 0.1f;
-        }
-        if (allLow) {
-            for (SoundLayer* s : layers) s->playing = false;
-            return;
-        }
-        p = 0;  // winding down: the pitch keeps falling
-    }
-    const float g = Mathf::Clamp01(effectiveGas);
-    const float lo = t.minEngineSoundVolume, hi = t.maxEngineSoundVolume;
-    const float half = 0.5f * maxEngineRPM;
-    l.on.volume = Mathf::Clamp(g, lo, hi);
-    l.on.pitch = Mathf::Lerp(l.on.pitch, p, k);
-    l.off.volume = Mathf::Clamp(1 - g - l.idle.volume, lo, hi);
-    l.off.pitch = Mathf::Lerp(l.off.pitch, p, k);
-    l.idle.volume = hi * (1 - (half > 0 ? Mathf::Clamp01(engineRPM / half) : 1.0f));
-    l.idle.pitch = Mathf::Lerp(l.idle.pitch, p, k);
-}
 
 float WindVolume(float speedKmh, float maxWindSoundVolume) {
     return Mathf::Clamp01(speedKmh / 300) * maxWindSoundVolume;
@@ -82,23 +46,8 @@ std::shared_ptr<AudioClip> Clip(Resources& r, const std::string& path) {
 VehicleAudioSources CreateVehicleAudio(GameObject& car, const VehicleSettings& st, Resources& r,
                                        const EngineClips& clips) {
     VehicleAudioSources a;
-    // Without clips of its own the car takes the shared synthesised engine (made once when the
-    // game registered it, or here when it did not).
-    auto engineClip = [&](const std::shared_ptr<AudioClip>& own, const char* path,
-                          std::shared_ptr<AudioClip> (*make)()) {
-        if (own) return own;
-        if (auto shared = r.load<AudioClip>(path)) return shared;
-        return make();
-    };
-    a.engineOn = MakeSource(car, "Engine Sound On AudioSource",
-                            engineClip(clips.on, "Sounds/EngineOnLoad", ClipSynth::EngineOnLoad),
-                            true, 5, 50);
-    a.engineOff = MakeSource(
-        car, "Engine Sound Off AudioSource",
-        engineClip(clips.off, "Sounds/EngineOffLoad", ClipSynth::EngineOffLoad), true, 5, 50);
-    a.engineIdle =
-        MakeSource(car, "Engine Sound Idle AudioSource",
-                   engineClip(clips.idle, "Sounds/EngineIdle", ClipSynth::EngineIdle), true, 5, 50);
+    // The engine is heard from where the car is, like the rest of its sounds.
+    a.engine = CreateEngineSources(car, r, clips, EngineSoundPlacement{1, 5, 50});
     a.reverse =
         MakeSource(car, "Reverse Sound AudioSource", Clip(r, st.reversingClip), true, 1, 10);
     a.wind = MakeSource(car, "Wind Sound AudioSource", Clip(r, st.windClip), true, 1, 10);
@@ -119,20 +68,6 @@ Ref<AudioSource> CreateTurboSound(GameObject& car, const VehicleSettings& st, Re
         MakeSource(car, "Turbo Sound AudioSource", Clip(r, st.turboClip), true, 0.4f, 10);
     t->highPassFilter = true;
     return t;
-}
-
-void ApplyEngineLayers(VehicleAudioSources& a, const EngineLayers& l) {
-    auto apply = [](const Ref<AudioSource>& ref, const SoundLayer& s) {
-        AudioSource* src = ref.get();
-        if (!src) return;
-        src->volume = s.volume;
-        src->pitch = s.pitch;
-        if (s.playing && !src->isPlaying()) src->Play();
-        if (!s.playing && src->isPlaying()) src->Stop();
-    };
-    apply(a.engineOn, l.on);
-    apply(a.engineOff, l.off);
-    apply(a.engineIdle, l.idle);
 }
 
 }  // namespace sl

@@ -91,6 +91,12 @@ std::shared_ptr<AudioClip> LoadWav(const std::filesystem::path& file, std::strin
             channels = U16(body + 2);
             rate = int(U32(body + 4));
             bits = U16(body + 14);
+            // The extensible form keeps the real sample format in the first two bytes of its
+            // sub-format id.
+            if (format == 0xFFFE) {
+                if (size < 40) return fail("extensible format chunk too short");
+                format = U16(body + 24);
+            }
         } else if (!std::memcmp(&d[pos], "data", 4)) {
             data = body;
             dataSize = size;

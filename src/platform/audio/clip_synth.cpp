@@ -251,6 +251,10 @@ void RegisterAll(Resources& r) {
     r.Register<AudioClip>("Sounds/Click", Click());
     r.Register<AudioClip>("Sounds/Nitrous", Nitrous());
     r.Register<AudioClip>("Sounds/MusicLoop", MusicLoop());
+    r.Register<AudioClip>("Sounds/StartBeep", StartBeep());
+    r.Register<AudioClip>("Sounds/StartGo", StartGo());
+    r.Register<AudioClip>("Sounds/Pickup", Pickup());
+    r.Register<AudioClip>("Sounds/Payout", Payout());
 }
 
 }  // namespace sl::ClipSynth

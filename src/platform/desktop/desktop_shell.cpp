@@ -147,6 +147,8 @@ bool RunDesktop(Engine& engine, const DesktopOptions& options, int& exitCode, st
             devices.Handle(e, engine.input(), winW, winH, pointerBlocked);
         }
 
+        if (options.beforeFrame && !options.beforeFrame(engine)) break;
+
         Clock::time_point now = Clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;

@@ -4,6 +4,7 @@
 // OpenAL.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct DesktopOptions {
     // threads (a software GL's drawing threads included); steadier than the wall time on a
     // shared machine.
     std::vector<float>* cpuTimesMs = nullptr;
+    // Called before each frame's engine step, after the devices were read (a scenario driving
+    // a run with sound); returning false ends the run.
+    std::function<bool(Engine&)> beforeFrame;
 };
 
 // Opens the window and runs frames until the player quits. Returns false (with a message in

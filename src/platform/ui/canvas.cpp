@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/audio_source.h"
+#include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/resources.h"
 #include "platform/ui/rect_transform.h"
 
 namespace sl {
@@ -42,11 +45,26 @@ void Canvas::Layout(Vec2 screenPixels) {
     RelayoutTree(transform());
 }
 
+void Canvas::PlayClick() {
+    if (clickSound.empty() || !(clickVolume > 0)) return;
+    auto clip = engine().resources().load<AudioClip>(clickSound);
+    if (!clip) return;
+    if (!clickSource_.get()) {
+        AudioSource* s = GetComponent<AudioSource>();
+        if (!s) s = &gameObject().AddComponent<AudioSource>();
+        s->spatialBlend = 0;
+        clickSource_ = *s;
+    }
+    clickSource_->PlayOneShot(std::move(clip), clickVolume);
+    ++clicksPlayed_;
+}
+
 void Canvas::VisitFields(FieldVisitor& v) const {
     v("referenceResolution", Vec3(referenceResolution.x, referenceResolution.y, 0));
     v("matchWidthOrHeight", matchWidthOrHeight);
     v("sortingOrder", sortingOrder);
     v("scaleFactor", scale_);
+    v("clicksPlayed", clicksPlayed_);
 }
 
 }  // namespace sl

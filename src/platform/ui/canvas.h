@@ -3,12 +3,16 @@
 // window, blending between matching the width and matching the height (0 = width, 1 = height)
 // so one layout fits wide and tall windows alike. Canvas units: the canvas's own rectangle runs
 // from (0, 0) to size() with y up, and the canvas object sits at its centre.
+#include <string>
 #include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/math_types.h"
+#include "platform/core/object.h"
 
 namespace sl {
+
+class AudioSource;
 
 class Canvas : public Component {
   public:
@@ -23,6 +27,14 @@ class Canvas : public Component {
     float scaleFactor() const { return scale_; }
     Vec2 ScreenToCanvas(Vec2 screenPixels) const { return screenPixels / scale_; }
     Vec2 CanvasToScreen(Vec2 canvasPoint) const { return canvasPoint * scale_; }
+
+    // The sound a button or toggle on this canvas makes when the player presses it (a clip
+    // path; empty: silent), heard the same wherever the camera is.
+    std::string clickSound = "Sounds/Click";
+    float clickVolume = 0.5f;  // 0..1
+    // Plays the click sound once (controls call it when they take a click).
+    void PlayClick();
+    int clicksPlayed() const { return clicksPlayed_; }
 
     // Sizes the canvas for the window and lays out every rectangle below it.
     void Layout(Vec2 screenPixels);
@@ -39,6 +51,8 @@ class Canvas : public Component {
     static inline std::vector<Canvas*> known_;
     Vec2 size_{1920, 1080};
     float scale_ = 1;
+    Ref<AudioSource> clickSource_;
+    int clicksPlayed_ = 0;
 };
 
 }  // namespace sl

@@ -6,6 +6,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/ui/alpha_group.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/named_action.h"
 #include "platform/ui/rect_transform.h"
 
@@ -74,8 +75,17 @@ void Selectable::VisitFields(FieldVisitor& v) const {
 
 // ---- Button ----
 
+namespace {
+// A pressed control clicks on its canvas; the sound is started before the listeners run, as
+// they may load another scene or destroy the control.
+void ClickSound(GameObject& control) {
+    if (Canvas* c = control.GetComponentInParent<Canvas>()) c->PlayClick();
+}
+}  // namespace
+
 bool Button::Click() {
     if (!IsInteractable()) return false;
+    ClickSound(gameObject());
     Ref<Button> self(this);
     // A listener may destroy or hide the button; the copy keeps the iteration safe.
     auto listeners = onClick;
@@ -109,7 +119,9 @@ void Toggle::SetIsOn(bool on) {
 }
 
 void Toggle::OnPointerClick(const PointerData&) {
-    if (IsInteractable()) SetIsOn(!isOn_);
+    if (!IsInteractable()) return;
+    ClickSound(gameObject());
+    SetIsOn(!isOn_);
 }
 
 // ---- Slider ----

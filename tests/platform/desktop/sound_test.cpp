@@ -1,0 +1,260 @@
+// The desktop shell's sound under a virtual X server: the real binary plays a scene with the
+// sound device swapped for the sound library's file writer (a WAV of the final mix), and the
+// samples say whether the player would have heard what the scene should play.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio_clip.h"
+
+namespace sl {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool HaveXvfb() {
+    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+}
+
+// The mix as one channel, `rate` samples per second.
+struct Mix {
+    std::vector<float> mono;
+    int rate = 0;
+    double seconds() const { return rate ? double(mono.size()) / rate : 0; }
+    size_t At(double s) const { return std::min(mono.size(), size_t(std::max(0.0, s) * rate)); }
+};
+
+struct Recording {
+    Mix mix;
+    int exitCode = -1;
+    fs::path dir;
+    std::string error;  // why there is no mix
+};
+
+// Runs the scenario (its first line names the scene and asks for the window) with the sound
+// library writing its output to a WAV file, and reads that file back.
+Recording Record(const std::string& name, const std::vector<std::string>& scenario) {
+    Recording r;
+    r.dir = fs::path(SL_BINARY_DIR) / "sound-runs" / name;
+    fs::remove_all(r.dir);
+    fs::create_directories(r.dir);
+    const fs::path wav = r.dir / "mix.wav", conf = r.dir / "alsoft.conf",
+                   script = r.dir / "scenario.jsonl";
+    {
+        std::ofstream c(conf);
+        c << "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\nfrequency=44100\n"
+          << "[wave]\nfile=" << wav.string() << "\n";
+        std::ofstream s(script);
+        for (const std::string& line : scenario) s << line << "\n";
+    }
+    const std::string bin = std::string(SL_BINARY_DIR) + "/bin/streetline";
+    // As in the screenshot tests: the runner marks the environment headless, the shell under
+    // test must not be, and leak checks stay off for the window and sound stack's libraries.
+    const std::string cmd = "env -u SL_HEADLESS ASAN_OPTIONS=detect_leaks=0 ALSOFT_CONF='" +
+                            conf.string() + "' xvfb-run -a -s '-screen 0 1280x720x24' '" + bin +
+                            "' --scenario '" + script.string() + "' --size 640x360 --save-dir '" +
+                            (r.dir / "save").string() + "' > '" + (r.dir / "log.txt").string() +
+                            "' 2>&1";
+    const int status = std::system(cmd.c_str());
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    auto clip = fs::exists(wav) ? LoadWav(wav, r.error) : nullptr;
+    if (!fs::exists(wav)) r.error = "no WAV written";
+    if (!clip) return r;
+    const int ch = clip->channels();
+    const auto& s = clip->samples();
+    r.mix.rate = clip->frequency();
+    r.mix.mono.resize(s.size() / size_t(ch));
+    for (size_t i = 0; i < r.mix.mono.size(); ++i) {
+        float sum = 0;
+        for (int c = 0; c < ch; ++c) sum += s[i * size_t(ch) + size_t(c)];
+        r.mix.mono[i] = sum / float(ch);
+    }
+    return r;
+}
+
+double Rms(const Mix& m, double from, double to) {
+    const size_t a = m.At(from), b = m.At(to);
+    if (b <= a) return 0;
+    double sum = 0;
+    for (size_t i = a; i < b; ++i) sum += double(m.mono[i]) * m.mono[i];
+    return std::sqrt(sum / double(b - a));
+}
+
+void Fft(std::vector<std::complex<double>>& x) {
+    const size_t n = x.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(x[i], x[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const std::complex<double> w = std::polar(1.0, -2 * M_PI / double(len));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> wk = 1;
+            for (size_t k = 0; k < len / 2; ++k, wk *= w) {
+                const auto u = x[i + k], v = x[i + k + len / 2] * wk;
+                x[i + k] = u + v;
+                x[i + k + len / 2] = u - v;
+            }
+        }
+    }
+}
+
+// The strongest frequency between loHz and hiHz over [from, to): the power spectra of
+// Hann-windowed blocks of 4096 samples (the mix averaged down by 4) summed, then the peak bin.
+double DominantHz(const Mix& m, double from, double to, double loHz, double hiHz) {
+    constexpr size_t kDecimate = 4, kBlock = 4096;
+    const double rate = double(m.rate) / kDecimate;
+    std::vector<float> low;
+    for (size_t i = m.At(from); i + kDecimate <= m.At(to); i += kDecimate) {
+        float sum = 0;
+        for (size_t k = 0; k < kDecimate; ++k) sum += m.mono[i + k];
+        low.push_back(sum / kDecimate);
+    }
+    std::vector<double> power(kBlock / 2, 0.0);
+    for (size_t start = 0; start + kBlock <= low.size(); start += kBlock / 2) {
+        std::vector<std::complex<double>> x(kBlock);
+        for (size_t i = 0; i < kBlock; ++i)
+            x[i] = low[start + i] * (0.5 - 0.5 * std::cos(2 * M_PI * double(i) / kBlock));
+        Fft(x);
+        for (size_t k = 0; k < kBlock / 2; ++k) power[k] += std::norm(x[k]);
+    }
+    size_t best = 0;
+    for (size_t k = 1; k < kBlock / 2; ++k) {
+        const double hz = double(k) * rate / kBlock;
+        if (hz >= loHz && hz <= hiHz && power[k] > power[best]) best = k;
+    }
+    return double(best) * rate / kBlock;
+}
+
+// The amplitude of one frequency in each 0.1 s of the mix (a single-bin transform).
+std::vector<double> ToneTrack(const Mix& m, double hz) {
+    const size_t block = size_t(m.rate / 10);
+    std::vector<double> out;
+    for (size_t start = 0; start + block <= m.mono.size(); start += block) {
+        std::complex<double> acc = 0;
+        for (size_t i = 0; i < block; ++i)
+            acc += double(m.mono[start + i]) *
+                   std::polar(1.0, -2 * M_PI * hz * double(i) / double(m.rate));
+        out.push_back(2 * std::abs(acc) / double(block));
+    }
+    return out;
+}
+
+// Where a tone starts (seconds): blocks standing well above the tone's typical level and loud
+// enough to be a cue, not an engine harmonic passing through (cues reach about 0.15), runs of
+// them closer than 0.5 s counted as one.
+std::vector<double> ToneOnsets(const Mix& m, double hz) {
+    std::vector<double> track = ToneTrack(m, hz), sorted = track;
+    if (track.empty()) return {};
+    std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+    const double typical = sorted[sorted.size() / 2];
+    std::vector<double> onsets;
+    double last = -10;
+    for (size_t i = 0; i < track.size(); ++i) {
+        if (track[i] < std::max(0.08, 5 * typical)) continue;
+        const double t = double(i) / 10;
+        if (t - last > 0.5) onsets.push_back(t);
+        last = t;
+    }
+    return onsets;
+}
+
+#define SKIP_WITHOUT_DESKTOP()                                                \
+    do {                                                                      \
+        if (!kHaveDesktop) GTEST_SKIP() << "this build has no desktop shell"; \
+        if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";         \
+    } while (0)
+
+#ifdef SL_HAVE_DESKTOP
+constexpr bool kHaveDesktop = true;
+#else
+constexpr bool kHaveDesktop = false;
+#endif
+
+#define ASSERT_RECORDED(r)                                         \
+    ASSERT_EQ((r).exitCode, 0) << "see " << ((r).dir / "log.txt"); \
+    ASSERT_GT((r).mix.seconds(), 0) << (r).error << "; see " << ((r).dir / "log.txt")
+
+// The lap race from the grid: four engines idle and rev, three lamps beep, the fourth tone is
+// higher at green, and the cars drive off. Nothing of it may be silence.
+TEST(DesktopSound, RaceStartIsHeardBeforeAndAfterGreen) {
+    SKIP_WITHOUT_DESKTOP();
+    // Lamps at 5, 7 and 9 s of game time, green at 11 s; the player revs from 9 s.
+    Recording r =
+        Record("race", {
+                           R"({"op":"args","argv":["--scene","race","--window"]})",
+                           R"({"op":"wait","seconds":9})",
+                           R"({"op":"control","name":"gas","value":1})",
+                           R"({"op":"wait","seconds":6})",
+                           R"({"op":"expect_field","name":"UiManager.running","equals":true})",
+                           R"({"op":"expect_field","name":"UiManager.cuesPlayed","equals":4})",
+                       });
+    ASSERT_RECORDED(r);
+    ASSERT_GE(r.mix.seconds(), 14.5);
+    const double before = Rms(r.mix, 1, 10.5), after = Rms(r.mix, 11.5, 15);
+    std::printf("race: RMS before green %.4f, after %.4f\n", before, after);
+    EXPECT_GT(before, 0.02);
+    EXPECT_GT(after, 0.02);
+
+    const std::vector<double> beeps = ToneOnsets(r.mix, 660), go = ToneOnsets(r.mix, 1320);
+    ASSERT_GE(beeps.size(), 3u) << "the three lamps' tones";
+    ASSERT_FALSE(go.empty()) << "the green tone";
+    // The lamps two seconds apart, green after the last of them.
+    const double lastBeep = beeps[beeps.size() - 1];
+    EXPECT_NEAR(lastBeep - beeps[beeps.size() - 3], 4.0, 0.6);
+    EXPECT_TRUE(std::any_of(go.begin(), go.end(),
+                            [&](double t) { return t > lastBeep + 1.4 && t < lastBeep + 2.6; }));
+}
+
+// The test drive's engine: standing at idle, then the gas held down. The engine is heard
+// throughout and its pitch climbs with the revs.
+TEST(DesktopSound, TestDriveEnginePitchRisesWithTheThrottle) {
+    SKIP_WITHOUT_DESKTOP();
+    Recording r =
+        Record("testdrive", {
+                                R"({"op":"args","argv":["--scene","testdrive","--window"]})",
+                                R"({"op":"wait","seconds":4})",
+                                R"({"op":"control","name":"gas","value":1})",
+                                R"({"op":"wait","seconds":5})",
+                            });
+    ASSERT_RECORDED(r);
+    ASSERT_GE(r.mix.seconds(), 8.5);
+    const double idleRms = Rms(r.mix, 1.5, 3.8), fullRms = Rms(r.mix, 5.5, 8.5);
+    const double idleHz = DominantHz(r.mix, 1.5, 3.8, 30, 600);
+    const double fullHz = DominantHz(r.mix, 5.5, 8.5, 30, 600);
+    std::printf("test drive: idle RMS %.4f at %.1f Hz, full throttle RMS %.4f at %.1f Hz\n",
+                idleRms, idleHz, fullRms, fullHz);
+    EXPECT_GT(idleRms, 0.02);
+    EXPECT_GT(fullRms, 0.02);
+    EXPECT_GT(fullHz, idleHz * 1.3);
+}
+
+// Free roam plays the player's engine from the start.
+TEST(DesktopSound, FreeRoamPlaysTheEngine) {
+    SKIP_WITHOUT_DESKTOP();
+    Recording r =
+        Record("freeroam", {
+                               R"({"op":"args","argv":["--scene","Freeroam","--window"]})",
+                               R"({"op":"wait","seconds":4})",
+                           });
+    ASSERT_RECORDED(r);
+    const double rms = Rms(r.mix, 1.5, 3.8);
+    const double hz = DominantHz(r.mix, 1.5, 3.8, 30, 600);
+    std::printf("free roam: RMS %.4f at %.1f Hz\n", rms, hz);
+    EXPECT_GT(rms, 0.02);
+    // An engine's low note, not a click or a hiss.
+    EXPECT_GT(hz, 30);
+    EXPECT_LT(hz, 300);
+}
+
+}  // namespace
+}  // namespace sl
