@@ -51,8 +51,9 @@ void UiManager::PlayCue(const char* clip) {
         s.spatialBlend = 0;
         cueSource_ = s;
     }
-    if (AudioSource* s = cueSource_.get()) {
-        s->PlayOneShot(engine().resources().load<AudioClip>(clip), cueVolume);
+    auto sound = engine().resources().load<AudioClip>(clip);
+    if (AudioSource* s = cueSource_.get(); s && sound) {
+        s->PlayOneShot(std::move(sound), cueVolume);
         ++cuesPlayed;
     }
 }

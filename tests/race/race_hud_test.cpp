@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/audio/audio_source.h"
+#include "platform/audio/clip_synth.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
@@ -139,19 +141,28 @@ TEST(UiManager, LightsReleaseTheCarsAfterElevenSecondsOfGameTime) {
     for (float timeScale : {1.0f, 0.5f}) {
         SCOPED_TRACE(timeScale);
         RaceHud race;
+        ClipSynth::RegisterAll(race.engine.resources());
         race.engine.time().timeScale = timeScale;
         const float real = 1.0f / timeScale;  // real seconds per game second
+        // Each lamp beeps as it lights, and green has a tone of its own.
+        auto lastCue = [&] {
+            const AudioSource* s = race.ui->GetComponent<AudioSource>();
+            return s && !s->oneShots().empty() ? s->oneShots().back().clip->name() : "";
+        };
         race.Run(0.1f, 0.1f);
         EXPECT_FALSE(race.AnyCarReleased());
         EXPECT_EQ(race.board->sharedMaterial(), race.red);
         EXPECT_FALSE(race.lamps[0]->activeSelf());
+        EXPECT_EQ(race.ui->cuesPlayed, 0);
         race.Run(5.9f * real, 0.1f);  // game time 6
         EXPECT_TRUE(race.lamps[0]->activeSelf());
+        EXPECT_EQ(race.ui->cuesPlayed, 1);
         race.Run(2 * real, 0.1f);  // 8
         EXPECT_FALSE(race.lamps[0]->activeSelf());
         EXPECT_TRUE(race.lamps[1]->activeSelf());
         race.Run(2 * real, 0.1f);  // 10
         EXPECT_TRUE(race.lamps[2]->activeSelf());
+        EXPECT_EQ(race.ui->cuesPlayed, 3);
         race.Run(0.8f * real, 0.1f);  // 10.8
         EXPECT_FALSE(race.AnyCarReleased());
         EXPECT_FALSE(race.ui->running);
@@ -159,6 +170,10 @@ TEST(UiManager, LightsReleaseTheCarsAfterElevenSecondsOfGameTime) {
         for (CarEngine* c : race.cars) EXPECT_TRUE(c->_start);
         EXPECT_TRUE(race.ui->running);
         EXPECT_EQ(race.board->sharedMaterial(), race.green);
+        EXPECT_EQ(race.ui->cuesPlayed, 4);
+        EXPECT_EQ(lastCue(), "StartGo");
+        // The tones sound the same wherever the camera is.
+        EXPECT_EQ(race.ui->GetComponent<AudioSource>()->spatialBlend, 0);
     }
     // Paused, the lights wait.
     RaceHud paused;

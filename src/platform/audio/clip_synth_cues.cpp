@@ -17,8 +17,12 @@ struct Note {
 
 // Plain tones with a quick attack and an exponential tail, each fading to silence before its
 // end so nothing clicks. A touch of the octave above gives them a bell-like edge.
-std::vector<float> Notes(float totalSeconds, std::initializer_list<Note> notes) {
-    std::vector<float> s(size_t(totalSeconds * kRate), 0.0f);
+int Frames(float seconds) {
+    return int(seconds * kRate);
+}
+
+std::vector<float> Notes(float totalSeconds, const std::vector<Note>& notes) {
+    std::vector<float> s(size_t(Frames(totalSeconds)), 0.0f);
     for (const Note& n : notes) {
         const size_t first = size_t(n.startSeconds * kRate);
         const size_t count = size_t(n.seconds * kRate);
@@ -34,24 +38,25 @@ std::vector<float> Notes(float totalSeconds, std::initializer_list<Note> notes) 
     return s;
 }
 
-std::shared_ptr<AudioClip> Clip(const char* name, std::vector<float> samples) {
-    return std::make_shared<AudioClip>(name, kSampleRate, 1, std::move(samples));
+// Made when first heard, like every synthesised clip: a headless run makes none.
+std::shared_ptr<AudioClip> Cue(const char* name, float seconds, std::vector<Note> notes) {
+    return std::make_shared<AudioClip>(name, kSampleRate, 1, Frames(seconds),
+                                       [seconds, notes] { return Notes(seconds, notes); });
 }
 }  // namespace
 
 std::shared_ptr<AudioClip> StartBeep() {
-    return Clip("StartBeep", Notes(0.35f, {{0, 0.35f, 660, 0.6f}}));
+    return Cue("StartBeep", 0.35f, {{0, 0.35f, 660, 0.6f}});
 }
 std::shared_ptr<AudioClip> StartGo() {
-    return Clip("StartGo", Notes(0.9f, {{0, 0.9f, 1320, 0.6f}}));
+    return Cue("StartGo", 0.9f, {{0, 0.9f, 1320, 0.6f}});
 }
 std::shared_ptr<AudioClip> Pickup() {
-    return Clip("Pickup", Notes(0.3f, {{0, 0.12f, 988, 0.5f}, {0.08f, 0.22f, 1319, 0.5f}}));
+    return Cue("Pickup", 0.3f, {{0, 0.12f, 988, 0.5f}, {0.08f, 0.22f, 1319, 0.5f}});
 }
 std::shared_ptr<AudioClip> Payout() {
-    return Clip("Payout", Notes(0.7f, {{0, 0.2f, 784, 0.45f},
-                                       {0.12f, 0.2f, 988, 0.45f},
-                                       {0.24f, 0.46f, 1175, 0.5f}}));
+    return Cue("Payout", 0.7f,
+               {{0, 0.2f, 784, 0.45f}, {0.12f, 0.2f, 988, 0.45f}, {0.24f, 0.46f, 1175, 0.5f}});
 }
 
 }  // namespace sl::ClipSynth

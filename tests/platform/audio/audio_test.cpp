@@ -121,6 +121,10 @@ TEST(ClipSynth, EveryClipIsAudibleInRangeAndTheSameEachTime) {
         {"Click", ClipSynth::Click, 0.04f, false},
         {"Nitrous", ClipSynth::Nitrous, 1, true},
         {"MusicLoop", ClipSynth::MusicLoop, 8, true},
+        {"StartBeep", ClipSynth::StartBeep, 0.35f, false},
+        {"StartGo", ClipSynth::StartGo, 0.9f, false},
+        {"Pickup", ClipSynth::Pickup, 0.3f, false},
+        {"Payout", ClipSynth::Payout, 0.7f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,7 +163,8 @@ TEST(ClipSynth, ClipsAreMadeWhenFirstHeardAndPlayingHeadlessNeedsNone) {
     Engine engine;
     ClipSynth::RegisterAll(engine.resources());
     const char* names[] = {"EngineOnLoad", "EngineOffLoad", "EngineIdle", "Wind",    "BrakeSqueal",
-                           "Skid",         "Crash",         "Click",      "Nitrous", "MusicLoop"};
+                           "Skid",         "Crash",         "Click",      "Nitrous", "MusicLoop",
+                           "StartBeep",    "StartGo",       "Pickup",     "Payout"};
     std::vector<std::shared_ptr<AudioClip>> clips;
     for (const char* n : names) {
         auto c = engine.resources().load<AudioClip>(std::string("Sounds/") + n);
@@ -231,8 +236,10 @@ TEST(AudioClip, RefusesBadFormats) {
 namespace sl {
 namespace {
 
+// `extensible`: the longer format chunk that names the sample format in a sub-format id, as
+// sound libraries write their output files.
 void WriteWav(const std::filesystem::path& file, const std::vector<int16_t>& samples, int channels,
-              int rate, size_t truncateTo = 0) {
+              int rate, size_t truncateTo = 0, bool extensible = false) {
     auto u32 = [](std::string& s, uint32_t v) {
         for (int i = 0; i < 4; ++i) s += char((v >> (8 * i)) & 0xff);
     };
@@ -241,13 +248,20 @@ void WriteWav(const std::filesystem::path& file, const std::vector<int16_t>& sam
         s += char(v >> 8);
     };
     std::string body = "WAVEfmt ";
-    u32(body, 16);
-    u16(body, 1);
+    u32(body, extensible ? 40 : 16);
+    u16(body, extensible ? 0xFFFE : 1);
     u16(body, uint16_t(channels));
     u32(body, uint32_t(rate));
     u32(body, uint32_t(rate * channels * 2));
     u16(body, uint16_t(channels * 2));
     u16(body, 16);
+    if (extensible) {
+        u16(body, 22);  // extension size
+        u16(body, 16);  // valid bits
+        u32(body, 3);   // channel mask: front left and right
+        u16(body, 1);   // sub-format: PCM, then the rest of its id
+        body += std::string("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
+    }
     body += "data";
     u32(body, uint32_t(samples.size() * 2));
     for (int16_t v : samples) u16(body, uint16_t(v));
@@ -275,6 +289,12 @@ TEST(AudioClip, WavFilesLoadThroughResources) {
     EXPECT_NEAR(clip->length(), 1.0f, 1e-6f);
     EXPECT_FLOAT_EQ(clip->samples()[0], 0.5f);
     EXPECT_FLOAT_EQ(clip->samples()[1], -1.0f);
+    WriteWav(dir / "Sounds" / "Mix.wav", s, 2, 8000, 0, true);
+    std::string mixError;
+    auto mix = LoadWav(dir / "Sounds" / "Mix.wav", mixError);
+    ASSERT_NE(mix, nullptr) << mixError;
+    EXPECT_EQ(mix->samplesPerChannel(), 8000);
+    EXPECT_FLOAT_EQ(mix->samples()[0], 0.5f);
 
     // A file cut short says so and names itself.
     WriteWav(dir / "Sounds" / "Cut.wav", s, 2, 8000, 60);

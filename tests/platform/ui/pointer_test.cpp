@@ -4,9 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio_source.h"
+#include "platform/audio/clip_synth.h"
 #include "platform/core/automation.h"
+#include "platform/core/resources.h"
 #include "platform/ui/alpha_group.h"
 #include "platform/ui/animator.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_mask.h"
@@ -196,6 +200,33 @@ TEST_F(UiFixture, ToggleFlipsOnClickAndShowsItsCheckMark) {
     toggle->SetIsOnWithoutNotify(true);  // restoring a stored setting says nothing
     Tap(640, 360);
     EXPECT_EQ(changes, (std::vector<bool>{false, false}));
+}
+
+// A pressed button or toggle clicks once on its canvas; a locked one stays silent, and so does
+// a canvas without a click sound.
+TEST_F(UiFixture, PressedControlsClickOnTheirCanvas) {
+    ClipSynth::RegisterAll(engine.resources());
+    GameObject& root = Build(R"({
+      "name": "Canvas", "canvas": {"referenceResolution": [1280, 720]},
+      "children": [{"name": "Go", "size": [100, 100], "pos": [-200, 0], "image": {}, "button": {}},
+        {"name": "Km", "size": [100, 100], "pos": [200, 0], "image": {}, "toggle": {}}]})");
+    Canvas* canvas = root.GetComponent<Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    Tap(440, 360);
+    Tap(840, 360);
+    EXPECT_EQ(canvas->clicksPlayed(), 2);
+    const AudioSource* out = root.GetComponent<AudioSource>();
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->spatialBlend, 0);
+    ASSERT_FALSE(out->oneShots().empty());
+    EXPECT_EQ(out->oneShots().back().clip->name(), "Click");
+
+    FindWidgetObject(root, "Go").GetComponent<Button>()->interactable = false;
+    Tap(440, 360);
+    EXPECT_EQ(canvas->clicksPlayed(), 2);
+    canvas->clickSound.clear();
+    Tap(840, 360);
+    EXPECT_EQ(canvas->clicksPlayed(), 2);
 }
 
 struct Closer : Component {
