@@ -108,8 +108,12 @@ void AudioSource::Advance(float dt) {
             }
         }
     }
+    // A shot shorter than a frame still lasts its first frame, so the sound output, which looks
+    // once a frame, sees it and starts it (a click in a slow frame was never heard).
     for (OneShot& s : oneShots_) s.time += rate;
-    std::erase_if(oneShots_, [](const OneShot& s) { return s.time >= s.clip->length(); });
+    std::erase_if(oneShots_,
+                  [](const OneShot& s) { return s.time >= s.clip->length() && s.advanced; });
+    for (OneShot& s : oneShots_) s.advanced = true;
 }
 
 void AudioSource::OnEnable() {

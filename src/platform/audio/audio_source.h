@@ -68,6 +68,7 @@ class AudioSource : public Component {
         float volumeScale = 1;
         float time = 0;  // seconds into the clip
         uint64_t id = 0;
+        bool advanced = false;  // has lived through one advance (one frame)
     };
     const std::vector<OneShot>& oneShots() const { return oneShots_; }
     // Bumped by Play and by SetTime, so the sound output knows to restart from time().

@@ -77,6 +77,14 @@ TEST(AudioSource, OneShotSoundsForItsLengthOverTheMainClip) {
     engine.Frame(0.1f);
     EXPECT_FALSE(src.isPlaying());
     EXPECT_TRUE(src.oneShots().empty());
+
+    // A click shorter than a slow frame is still there when the frame ends, so the sound
+    // output, which looks once a frame, gets to start it; it is gone the frame after.
+    src.PlayOneShot(Silence(0.04f));
+    engine.Frame(0.1f);
+    EXPECT_EQ(src.oneShots().size(), 1u);
+    engine.Frame(0.1f);
+    EXPECT_TRUE(src.oneShots().empty());
 }
 
 TEST(AudioSource, DisablingOrDeactivatingStopsAndPlayOnAwakeStarts) {

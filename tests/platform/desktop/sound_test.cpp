@@ -135,9 +135,9 @@ double DominantHz(const Mix& m, double from, double to, double loHz, double hiHz
     return double(best) * rate / kBlock;
 }
 
-// The amplitude of one frequency in each 0.1 s of the mix (a single-bin transform).
-std::vector<double> ToneTrack(const Mix& m, double hz) {
-    const size_t block = size_t(m.rate / 10);
+// The amplitude of one frequency in each block of the mix (a single-bin transform).
+std::vector<double> ToneTrack(const Mix& m, double hz, double blockSeconds) {
+    const size_t block = size_t(m.rate * blockSeconds);
     std::vector<double> out;
     for (size_t start = 0; start + block <= m.mono.size(); start += block) {
         std::complex<double> acc = 0;
@@ -149,19 +149,20 @@ std::vector<double> ToneTrack(const Mix& m, double hz) {
     return out;
 }
 
-// Where a tone starts (seconds): blocks standing well above the tone's typical level and loud
-// enough to be a cue, not an engine harmonic passing through (cues reach about 0.15), runs of
-// them closer than 0.5 s counted as one.
-std::vector<double> ToneOnsets(const Mix& m, double hz) {
-    std::vector<double> track = ToneTrack(m, hz), sorted = track;
+// Where a tone starts (seconds): blocks standing well above the tone's typical level and above
+// `floor` (loud enough to be a cue, not an engine harmonic passing through), runs of them closer
+// than 0.5 s counted as one.
+std::vector<double> ToneOnsets(const Mix& m, double hz, double floor = 0.08,
+                               double blockSeconds = 0.1) {
+    std::vector<double> track = ToneTrack(m, hz, blockSeconds), sorted = track;
     if (track.empty()) return {};
     std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
     const double typical = sorted[sorted.size() / 2];
     std::vector<double> onsets;
     double last = -10;
     for (size_t i = 0; i < track.size(); ++i) {
-        if (track[i] < std::max(0.08, 5 * typical)) continue;
-        const double t = double(i) / 10;
+        if (track[i] < std::max(floor, 5 * typical)) continue;
+        const double t = double(i) * blockSeconds;
         if (t - last > 0.5) onsets.push_back(t);
         last = t;
     }
@@ -185,7 +186,8 @@ constexpr bool kHaveDesktop = false;
     ASSERT_GT((r).mix.seconds(), 0) << (r).error << "; see " << ((r).dir / "log.txt")
 
 // The lap race from the grid: four engines idle and rev, three lamps beep, the fourth tone is
-// higher at green, and the cars drive off. Nothing of it may be silence.
+// higher at green, the cars drive off and the camera button clicks. Nothing of it may be
+// silence.
 TEST(DesktopSound, RaceStartIsHeardBeforeAndAfterGreen) {
     SKIP_WITHOUT_DESKTOP();
     // Lamps at 5, 7 and 9 s of game time, green at 11 s; the player revs from 9 s.
@@ -194,25 +196,42 @@ TEST(DesktopSound, RaceStartIsHeardBeforeAndAfterGreen) {
                            R"({"op":"args","argv":["--scene","race","--window"]})",
                            R"({"op":"wait","seconds":9})",
                            R"({"op":"control","name":"gas","value":1})",
-                           R"({"op":"wait","seconds":6})",
+                           R"({"op":"wait","seconds":4})",
+                           R"({"op":"click","path":"Race HUD/Camera Buttons"})",
+                           R"({"op":"wait","seconds":2})",
                            R"({"op":"expect_field","name":"UiManager.running","equals":true})",
                            R"({"op":"expect_field","name":"UiManager.cuesPlayed","equals":4})",
                        });
     ASSERT_RECORDED(r);
     ASSERT_GE(r.mix.seconds(), 14.5);
-    const double before = Rms(r.mix, 1, 10.5), after = Rms(r.mix, 11.5, 15);
-    std::printf("race: RMS before green %.4f, after %.4f\n", before, after);
+
+    // The recording's clock is the wall clock; the game's lags it when frames are slow (the
+    // frame time is clamped), so the moments are found in the sound rather than assumed.
+    const std::vector<double> beeps = ToneOnsets(r.mix, 660), go = ToneOnsets(r.mix, 1320);
+    ASSERT_GE(beeps.size(), 3u) << "the three lamps' tones";
+    const double lastBeep = beeps[beeps.size() - 1];
+    // The lamps two seconds apart (more when the game runs slow), green after the last.
+    const double spacing = (lastBeep - beeps[beeps.size() - 3]) / 2;
+    EXPECT_GE(spacing, 1.7);
+    EXPECT_LE(spacing, 4.5);
+    auto green = std::find_if(go.begin(), go.end(), [&](double t) { return t > lastBeep + 0.5; });
+    ASSERT_NE(green, go.end()) << "the green tone";
+    EXPECT_NEAR(*green - lastBeep, spacing, 0.25 * spacing);
+
+    const double before = Rms(r.mix, 1, *green - 0.5),
+                 after = Rms(r.mix, *green + 0.5, r.mix.seconds());
+    std::printf("race: green heard at %.1f s; RMS before green %.4f, after %.4f\n", *green, before,
+                after);
     EXPECT_GT(before, 0.02);
     EXPECT_GT(after, 0.02);
 
-    const std::vector<double> beeps = ToneOnsets(r.mix, 660), go = ToneOnsets(r.mix, 1320);
-    ASSERT_GE(beeps.size(), 3u) << "the three lamps' tones";
-    ASSERT_FALSE(go.empty()) << "the green tone";
-    // The lamps two seconds apart, green after the last of them.
-    const double lastBeep = beeps[beeps.size() - 1];
-    EXPECT_NEAR(lastBeep - beeps[beeps.size() - 3], 4.0, 0.6);
-    EXPECT_TRUE(std::any_of(go.begin(), go.end(),
-                            [&](double t) { return t > lastBeep + 1.4 && t < lastBeep + 2.6; }));
+    // The camera button clicks when pressed, a lamp spacing after green. The click is a
+    // short blip, so it is looked for in blocks of 10 ms.
+    const std::vector<double> clicks = ToneOnsets(r.mix, 1800, 0.05, 0.01);
+    EXPECT_TRUE(std::any_of(
+        clicks.begin(), clicks.end(),
+        [&](double t) { return t > *green + 0.7 * spacing && t < *green + 1.5 * spacing; }))
+        << clicks.size() << " clicks heard";
 }
 
 // The test drive's engine: standing at idle, then the gas held down. The engine is heard
@@ -228,9 +247,12 @@ TEST(DesktopSound, TestDriveEnginePitchRisesWithTheThrottle) {
                             });
     ASSERT_RECORDED(r);
     ASSERT_GE(r.mix.seconds(), 8.5);
-    const double idleRms = Rms(r.mix, 1.5, 3.8), fullRms = Rms(r.mix, 5.5, 8.5);
+    // Idle from the start, full throttle over the last three seconds (the gas goes down after
+    // 4 s of game time, which may be later on the wall clock when frames are slow).
+    const double end = r.mix.seconds();
+    const double idleRms = Rms(r.mix, 1.5, 3.8), fullRms = Rms(r.mix, end - 3, end - 0.2);
     const double idleHz = DominantHz(r.mix, 1.5, 3.8, 30, 600);
-    const double fullHz = DominantHz(r.mix, 5.5, 8.5, 30, 600);
+    const double fullHz = DominantHz(r.mix, end - 3, end - 0.2, 30, 600);
     std::printf("test drive: idle RMS %.4f at %.1f Hz, full throttle RMS %.4f at %.1f Hz\n",
                 idleRms, idleHz, fullRms, fullHz);
     EXPECT_GT(idleRms, 0.02);
