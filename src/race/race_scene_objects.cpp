@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
@@ -108,6 +109,10 @@ RaceSceneObjects BuildRaceObjects(Engine& engine, const RaceCircuitData& circuit
         if (i == 0) playerCar = &car;
         ui.car.push_back(out.cars.back());
     }
+
+    // The race is heard from the player's seat, whichever camera shows it: the rivals' engines
+    // come and go around the player's car, and pausing finds the listener to silence.
+    if (playerCar) playerCar->AddComponent<AudioListener>();
 
     // Start lights: three lamps over the grid and the board behind them.
     GameObject& gantry = engine.CreateObject("Start Lights");

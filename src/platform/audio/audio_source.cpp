@@ -38,6 +38,11 @@ void AudioListener::OnMarkedDestroyed() {
     Leave();
 }
 
+void AudioListener::VisitFields(FieldVisitor& v) const {
+    v("volume", volume);
+    v("pause", pause);
+}
+
 void AudioListener::Leave() {
     std::erase(Listeners(), this);
 }

@@ -26,6 +26,7 @@ class AudioListener : public Component {
     void OnEnable() override;
     void OnDisable() override;
     void OnMarkedDestroyed() override;
+    void VisitFields(FieldVisitor& v) const override;
 
   private:
     void Leave();
