@@ -80,10 +80,11 @@ Recording Record(const std::string& name, const std::vector<std::string>& scenar
 }
 
 double Rms(const Mix& m, double from, double to) {
+    const std::vector<float>& x = m.mono;
     const size_t a = m.At(from), b = m.At(to);
     if (b <= a) return 0;
     double sum = 0;
-    for (size_t i = a; i < b; ++i) sum += double(m.mono[i]) * m.mono[i];
+    for (size_t i = a; i < b; ++i) sum += double(x[i]) * x[i];
     return std::sqrt(sum / double(b - a));
 }
 
@@ -276,6 +277,32 @@ TEST(DesktopSound, FreeRoamPlaysTheEngine) {
     // An engine's low note, not a click or a hiss.
     EXPECT_GT(hz, 30);
     EXPECT_LT(hz, 300);
+}
+
+// The garage plays its music loop: its bass walks down from A (110 Hz) in the first bar to F
+// (87 Hz) in the second, two seconds later; an engine or a hum would hold its note.
+TEST(DesktopSound, GaragePlaysItsMusicLoop) {
+    SKIP_WITHOUT_DESKTOP();
+    Recording r =
+        Record("garage", {
+                             R"({"op":"args","argv":["--scene","MainGarage","--window"]})",
+                             R"({"op":"wait","seconds":5})",
+                         });
+    ASSERT_RECORDED(r);
+    const double rms = Rms(r.mix, 1, 4.5);
+    // The loop starts a moment after the garage opens: find the bar lines by the bass.
+    std::vector<double> bass;
+    for (double t = 0; t + 1 <= r.mix.seconds(); t += 0.25)
+        bass.push_back(DominantHz(r.mix, t, t + 1, 60, 200));
+    const bool a =
+        std::any_of(bass.begin(), bass.end(), [](double hz) { return std::abs(hz - 110) < 4; });
+    const bool f =
+        std::any_of(bass.begin(), bass.end(), [](double hz) { return std::abs(hz - 87.3) < 4; });
+    std::printf("garage: RMS %.4f; bass", rms);
+    for (double hz : bass) std::printf(" %.0f", hz);
+    std::printf(" Hz\n");
+    EXPECT_GT(rms, 0.02);
+    EXPECT_TRUE(a && f) << "the bass line's A and F";
 }
 
 }  // namespace
