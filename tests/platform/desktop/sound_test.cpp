@@ -170,11 +170,22 @@ std::vector<double> ToneOnsets(const Mix& m, double hz, double floor = 0.08,
     return onsets;
 }
 
-#define SKIP_WITHOUT_DESKTOP()                                                \
-    do {                                                                      \
-        if (!kHaveDesktop) GTEST_SKIP() << "this build has no desktop shell"; \
-        if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";         \
+// Without a desktop build or a virtual X server there is nothing to record. On a developer's
+// machine that skips; in CI (which installs both) it fails, so the sound test never quietly
+// stops running there.
+#define SKIP_WITHOUT_DESKTOP()                                                            \
+    do {                                                                                  \
+        const char* why = !kHaveDesktop ? "this build has no desktop shell"               \
+                          : !HaveXvfb() ? "xvfb-run is not installed"                     \
+                                        : nullptr;                                        \
+        if (why && InCi()) FAIL() << why << " (CI installs it: scripts/install-deps.sh)"; \
+        if (why) GTEST_SKIP() << why;                                                     \
     } while (0)
+
+bool InCi() {
+    const char* ci = std::getenv("CI");
+    return ci && *ci && std::string(ci) != "0" && std::string(ci) != "false";
+}
 
 #ifdef SL_HAVE_DESKTOP
 constexpr bool kHaveDesktop = true;
