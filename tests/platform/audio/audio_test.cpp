@@ -10,6 +10,7 @@
 
 #include "platform/audio/audio_source.h"
 #include "platform/audio/clip_synth.h"
+#include "platform/audio/cue.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 
@@ -230,6 +231,25 @@ TEST(AudioListener, SourcesFindTheListenerAtOnceAndLoseItWhenItGoes) {
     EXPECT_EQ(AudioListener::Active(engine), &second);
     engine.Frame(0.1f);
     EXPECT_EQ(AudioListener::Active(engine), &second);
+}
+
+TEST(AudioCue, PlaysOnceAtTheListenerTheSameEverywhere) {
+    Engine engine;
+    ClipSynth::RegisterAll(engine.resources());
+    EXPECT_FALSE(PlayCue(engine, "Sounds/Pickup"));  // no listener yet: nowhere to play
+    GameObject& cam = engine.CreateObject("Camera");
+    cam.AddComponent<AudioListener>();
+    EXPECT_FALSE(PlayCue(engine, "Sounds/NoSuchCue"));
+    EXPECT_TRUE(PlayCue(engine, "Sounds/Pickup", 0.5f));
+    EXPECT_TRUE(PlayCue(engine, "Sounds/Payout", 3));
+    ASSERT_EQ(cam.transform().Children().size(), 1u);  // one source for every cue
+    const AudioSource* s = cam.transform().Children()[0]->gameObject().GetComponent<AudioSource>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->spatialBlend, 0);
+    ASSERT_EQ(s->oneShots().size(), 2u);
+    EXPECT_EQ(s->oneShots()[0].clip->name(), "Pickup");
+    EXPECT_EQ(s->oneShots()[0].volumeScale, 0.5f);
+    EXPECT_EQ(s->oneShots()[1].volumeScale, 1);  // held to full volume
 }
 
 TEST(AudioClip, RefusesBadFormats) {
