@@ -146,6 +146,8 @@ int RunApp(int argc, char** argv) {
             else if (scenario.status() != ScenarioRunner::Status::Running)
                 Log::Error(scenario.message());
             // A window closed before the script ended is a failed run, not a pass.
+            if (scenario.status() == ScenarioRunner::Status::Running)
+                Log::Error("the window closed before the scenario ended");
             exitCode =
                 scenario.status() == ScenarioRunner::Status::Running ? 1 : scenario.ExitCode();
         }
