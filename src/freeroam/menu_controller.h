@@ -195,6 +195,8 @@ class MenuController : public Component, public ClaimRewardPayer {
     void GearDown();
 
   private:
+    // A pickup or a payout heard at the listener, at the player's effects volume.
+    void PlayMoneyCue(const char* clip);
     Sequence ExitCashBonus(int32_t value);
     Sequence DriftEndCheck();
     Sequence RespawnAt(Vec3 position, Quat rotation);

@@ -139,7 +139,10 @@ Sequence MenuController::ExitCashBonus(int32_t value) {
     co_await WaitScaled{1.0f};
     if (!cashBonusActive)
         if (GameObject* b = cashBonusParent.get()) b->SetActive(false);
-    if (value > 0) TheManager::AddCash(value);
+    if (value > 0) {
+        TheManager::AddCash(value);
+        PlayMoneyCue("Sounds/Payout");
+    }
     TheManager::SaveMoney();
 }
 

@@ -11,6 +11,7 @@
 #include "freeroam/menu_controller.h"
 #include "freeroam/smoke_fx_ctrl.h"
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/cue.h"
 #include "platform/core/engine.h"
 #include "platform/core/format.h"
 #include "platform/core/game_object.h"
@@ -64,6 +65,11 @@ void MenuController::AddCash(int32_t cash, int32_t multiplier) {
     }
     TheManager::AddCash(cash * multiplier);
     TheManager::SaveMoney();
+    PlayMoneyCue("Sounds/Pickup");
+}
+
+void MenuController::PlayMoneyCue(const char* clip) {
+    PlayCue(engine(), clip, engine().prefs().getFloat(TheManager::PlayerKey("SoundFxVolume")));
 }
 
 void MenuController::DiamondCollect(const std::string& diamondID) {
@@ -85,6 +91,7 @@ void MenuController::AddDiamond(const std::string& diamondID, int32_t multiplier
     }
     TheManager::AddDiamond(multiplier);
     TheManager::SaveMoney();
+    PlayMoneyCue("Sounds/Pickup");
 }
 
 // ---- respawn and reset ----

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "car/stock_car_properties.h"
 #include "freeroam/game_play_manager.h"
 #include "freeroam/menu_controller.h"
 #include "freeroam/smoke_fx_ctrl.h"
 #include "freeroam/world_components.h"
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -301,6 +305,39 @@ TEST_F(FreeroamSceneTest, TheCameraControlAlternatesChaseAndHood) {
     EXPECT_EQ(mc->currentCameraMode, "TPS");
     EXPECT_EQ(cam->cameraMode, CameraMode::TPS);
     EXPECT_EQ(cam->gameObject().transform().Parent(), nullptr);
+}
+
+}  // namespace
+}  // namespace sl
+
+namespace sl {
+namespace {
+
+// The clips played once at the listener since the last frame, by name.
+std::vector<std::string> CuesHeard(Engine& engine) {
+    std::vector<std::string> names;
+    AudioListener* l = AudioListener::Active(engine);
+    if (!l) return names;
+    for (Transform* child : l->gameObject().transform().Children())
+        if (const AudioSource* s = child->gameObject().GetComponent<AudioSource>())
+            for (const auto& shot : s->oneShots()) names.push_back(shot.clip->name());
+    return names;
+}
+
+TEST_F(FreeroamSceneTest, PickupsAndPayoutsAreHeard) {
+    ASSERT_NE(AudioListener::Active(engine), nullptr);
+    mc->AddCash(100, 1);
+    mc->AddDiamond("CueTest", 1);
+    EXPECT_EQ(CuesHeard(engine), (std::vector<std::string>{"Pickup", "Pickup"}));
+    Run(0.2f);
+    mc->scoreType = "drift";
+    mc->CashBonusAreaEnter();
+    mc->scoreToShow = 50;
+    mc->FinishedScore();  // the bonus pays a second later
+    Run(0.5f);
+    EXPECT_EQ(CuesHeard(engine), std::vector<std::string>{});
+    for (int i = 0; i < 40 && CuesHeard(engine).empty(); ++i) engine.Frame(kFrame);
+    EXPECT_EQ(CuesHeard(engine), std::vector<std::string>{"Payout"});
 }
 
 }  // namespace
