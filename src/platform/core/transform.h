@@ -80,6 +80,9 @@ class Transform {
     // Bumped on every change of this transform or a parent's; lets caches (physics bodies,
     // renderers) notice moves without callbacks.
     uint64_t Version() const { return version_; }
+    // Bumped whenever any transform of the process gains, loses or changes its parent; lets
+    // passes over whole trees (UI layout) skip work when no tree changed shape.
+    static uint64_t HierarchyVersion() { return hierarchyVersion_; }
 
   private:
     friend class GameObject;
@@ -100,6 +103,7 @@ class Transform {
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Vec3 worldPosition_{0, 0, 0};
     uint64_t version_ = 0;
+    static inline uint64_t hierarchyVersion_ = 0;
 };
 
 }  // namespace sl

@@ -18,11 +18,13 @@ void RelayoutTree(Transform& t) {
 
 void Canvas::Awake() {
     EnsureRect(gameObject());
+    RectTransform::MarkShapeChanged();  // the object's rectangle now takes the canvas size
     if (std::find(known_.begin(), known_.end(), this) == known_.end()) known_.push_back(this);
 }
 
 Canvas::~Canvas() {
     std::erase(known_, this);
+    RectTransform::MarkShapeChanged();
 }
 
 float Canvas::ScaleFactor(Vec2 screen) const {
@@ -39,7 +41,15 @@ void Canvas::Layout(Vec2 screenPixels) {
     scale_ = ScaleFactor(screenPixels);
     size_ =
         (screenPixels.x > 0 && screenPixels.y > 0) ? screenPixels / scale_ : referenceResolution;
+    // A pass re-anchors every rectangle to its parent's current size; it changes nothing
+    // unless some size, anchor, pivot or parent changed since the last one, so it is skipped
+    // then (moving a widget alone needs no pass: its anchored position follows it lazily).
+    const uint64_t version = RectTransform::ShapeVersion() + Transform::HierarchyVersion();
+    if (laidOut_ && size_ == laidOutSize_ && version == laidOutVersion_) return;
     RelayoutTree(transform());
+    laidOut_ = true;
+    laidOutSize_ = size_;
+    laidOutVersion_ = version;
 }
 
 void Canvas::VisitFields(FieldVisitor& v) const {

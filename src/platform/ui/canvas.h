@@ -39,6 +39,10 @@ class Canvas : public Component {
     static inline std::vector<Canvas*> known_;
     Vec2 size_{1920, 1080};
     float scale_ = 1;
+    // What the last layout pass saw (see Layout).
+    bool laidOut_ = false;
+    Vec2 laidOutSize_{0, 0};
+    uint64_t laidOutVersion_ = 0;
 };
 
 }  // namespace sl

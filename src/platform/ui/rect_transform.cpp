@@ -40,6 +40,7 @@ void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
     SyncFromTransform();
     anchorMin_ = min;
     anchorMax_ = max;
+    ++shapeVersion_;
     WritePosition();
 }
 
@@ -47,6 +48,7 @@ void RectTransform::SetPivot(Vec2 p) {
     RequireFinite(p, "pivot");
     SyncFromTransform();
     pivot_ = p;
+    ++shapeVersion_;
     WritePosition();
 }
 
@@ -54,6 +56,7 @@ void RectTransform::SetSizeDelta(Vec2 s) {
     RequireFinite(s, "sizeDelta");
     SyncFromTransform();
     sizeDelta_ = s;
+    ++shapeVersion_;
     WritePosition();
 }
 

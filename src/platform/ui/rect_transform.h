@@ -20,6 +20,16 @@ struct UiRect {
 
 class RectTransform : public Component {
   public:
+    RectTransform() { ++shapeVersion_; }
+    ~RectTransform() override { ++shapeVersion_; }
+
+    // Bumped by every change that can alter the size of a rectangle or the anchor point of its
+    // children (anchors, pivot, size, a rectangle or canvas coming or going). With
+    // Transform::HierarchyVersion and the canvas size it tells a canvas whether its last
+    // layout still stands; moves alone never need a layout pass.
+    static uint64_t ShapeVersion() { return shapeVersion_; }
+    static void MarkShapeChanged() { ++shapeVersion_; }
+
     Vec2 anchorMin() const { return anchorMin_; }
     Vec2 anchorMax() const { return anchorMax_; }
     Vec2 pivot() const { return pivot_; }
@@ -70,6 +80,7 @@ class RectTransform : public Component {
     mutable Vec2 anchoredPosition_{0, 0};
     mutable Vec2 lastLocal_{0, 0};
     mutable bool synced_ = false;
+    static inline uint64_t shapeVersion_ = 0;
 };
 
 // The RectTransform of an object, added when missing (keeps builders short).
