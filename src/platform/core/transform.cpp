@@ -156,7 +156,6 @@ void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {
 
 void Transform::DetachFromParent() {
     if (!parent_) return;
-    ++hierarchyVersion_;
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     parent_ = nullptr;
@@ -172,7 +171,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Vec3 ws = LossyScale();
     DetachFromParent();
     parent_ = parent;
-    ++hierarchyVersion_;
+    if (reportsParentChanges_) ++parentChangeVersion_;
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {
         dirty_ = true;

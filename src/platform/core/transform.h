@@ -80,9 +80,11 @@ class Transform {
     // Bumped on every change of this transform or a parent's; lets caches (physics bodies,
     // renderers) notice moves without callbacks.
     uint64_t Version() const { return version_; }
-    // Bumped whenever any transform of the process gains, loses or changes its parent; lets
-    // passes over whole trees (UI layout) skip work when no tree changed shape.
-    static uint64_t HierarchyVersion() { return hierarchyVersion_; }
+    // Bumped whenever a transform marked with ReportParentChanges gets another parent; lets
+    // passes over whole trees (UI layout) skip work when none of the transforms they care
+    // about moved in the hierarchy.
+    static uint64_t ParentChangeVersion() { return parentChangeVersion_; }
+    void ReportParentChanges() { reportsParentChanges_ = true; }
 
   private:
     friend class GameObject;
@@ -103,7 +105,8 @@ class Transform {
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Vec3 worldPosition_{0, 0, 0};
     uint64_t version_ = 0;
-    static inline uint64_t hierarchyVersion_ = 0;
+    bool reportsParentChanges_ = false;
+    static inline uint64_t parentChangeVersion_ = 0;
 };
 
 }  // namespace sl

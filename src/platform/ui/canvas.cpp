@@ -7,14 +7,6 @@
 #include "platform/ui/rect_transform.h"
 
 namespace sl {
-namespace {
-
-void RelayoutTree(Transform& t) {
-    if (auto* r = t.gameObject().GetComponent<RectTransform>()) r->Relayout();
-    for (Transform* c : t.Children()) RelayoutTree(*c);
-}
-
-}  // namespace
 
 void Canvas::Awake() {
     EnsureRect(gameObject());
@@ -41,12 +33,16 @@ void Canvas::Layout(Vec2 screenPixels) {
     scale_ = ScaleFactor(screenPixels);
     size_ =
         (screenPixels.x > 0 && screenPixels.y > 0) ? screenPixels / scale_ : referenceResolution;
-    // A pass re-anchors every rectangle to its parent's current size; it changes nothing
-    // unless some size, anchor, pivot or parent changed since the last one, so it is skipped
-    // then (moving a widget alone needs no pass: its anchored position follows it lazily).
-    const uint64_t version = RectTransform::ShapeVersion() + Transform::HierarchyVersion();
-    if (laidOut_ && size_ == laidOutSize_ && version == laidOutVersion_) return;
-    RelayoutTree(transform());
+    // A whole pass re-anchors every rectangle to its parent's current size. It is needed only
+    // when the canvas size changed or rectangles came, went or changed parent; otherwise only
+    // the children of rectangles whose size, anchors or pivot changed are re-laid out (moving
+    // a widget alone needs nothing: its anchored position follows it lazily).
+    const uint64_t version = RectTransform::ShapeVersion() + Transform::ParentChangeVersion();
+    if (laidOut_ && size_ == laidOutSize_ && version == laidOutVersion_) {
+        RectTransform::RelayoutChangedSubtrees();
+        return;
+    }
+    RectTransform::RelayoutTree(transform());
     laidOut_ = true;
     laidOutSize_ = size_;
     laidOutVersion_ = version;
