@@ -23,10 +23,10 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/layout.h"
 #include "state/scene_loader_manager.h"
-#include "ui/scene_opener_button.h"
 #include "state/the_manager.h"
 #include "ui/game_play_parent_ctrl.h"
 #include "ui/pause_parent_ctrl.h"
+#include "ui/scene_opener_button.h"
 #include "ui/slider_percentage.h"
 #include "vehicle/vehicle_camera.h"
 

@@ -12,9 +12,9 @@
 #include "platform/tween/tween_engine.h"
 #include "platform/ui/rect_transform.h"
 #include "state/scene_loader_manager.h"
-#include "ui/scene_opener_button.h"
 #include "state/the_manager.h"
 #include "ui/pause_parent_ctrl.h"
+#include "ui/scene_opener_button.h"
 #include "ui/slider_percentage.h"
 #include "vehicle/vehicle_controller.h"
 

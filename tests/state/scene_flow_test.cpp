@@ -16,12 +16,12 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
 #include "scenes/registry.h"
-#include "ui/scene_opener_button.h"
 #include "state/game_layers.h"
 #include "state/music_player.h"
 #include "state/scene_loader_manager.h"
 #include "state/splash.h"
 #include "state/the_manager.h"
+#include "ui/scene_opener_button.h"
 
 namespace sl {
 namespace {
