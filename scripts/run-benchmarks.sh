@@ -1,12 +1,10 @@
-#!/ usr / bin / env bash
-#Runs every benchmark binary and prints its figures, then times the game binary itself on a
-# 30 s headless lap race and a 30 s headless test drive(start - up included, on a throwaway
-#save).Figures are reported, never asserted.
-set - euo pipefail dir = $ {
-    1 : -build / release
-}
-for
-b in "$dir" / bin/*_bench; do
+#!/usr/bin/env bash
+# Runs every benchmark binary and prints its figures, then times the game binary itself on a
+# 30 s headless lap race and a 30 s headless test drive (start-up included, on a throwaway
+# save). Figures are reported, never asserted.
+set -euo pipefail
+dir=${1:-build/release}
+for b in "$dir"/bin/*_bench; do
   [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   "$b"

@@ -18,13 +18,18 @@ bool DisplayAvailable() {
 
 namespace {
 // A newcomer on a server still sees the game move: scene changes and balances.
-void ReportProgress(Engine& engine, std::string& lastScene, std::string& lastMoney) {
+// The balance is looked up through the field registry, which walks the scene, so it is read
+// on a scene change, twice a second and at the end rather than every frame.
+void ReportProgress(Engine& engine, std::string& lastScene, std::string& lastMoney,
+                    bool readBalance) {
     const std::string& scene = engine.scenes().ActiveSceneName();
     if (scene != lastScene) {
         lastScene = scene;
+        readBalance = true;
         Log::Info("scene: " + (scene.empty() ? std::string("(none)") : scene) + " at " +
                   std::to_string(engine.time().unscaledTime) + " s");
     }
+    if (!readBalance) return;
     FieldLookup cash = ReadField("TheManager.cash");
     FieldLookup diamond = ReadField("TheManager.diamond");
     if (cash.found && diamond.found) {
@@ -44,6 +49,8 @@ int RunHeadless(Engine& engine, const AppOptions& o, ScenarioRunner* scenario) {
     int64_t limitFrames = o.frames.value_or(INT64_MAX);
     std::string lastScene = "\x01", lastMoney;
     int64_t frames = 0;
+    constexpr double kBalanceReadInterval = 0.5;  // seconds of game time
+    double nextBalanceRead = 0;
     while (!engine.QuitRequested()) {
         if (scenario) {
             auto st = scenario->Step(engine);
@@ -58,8 +65,12 @@ int RunHeadless(Engine& engine, const AppOptions& o, ScenarioRunner* scenario) {
         }
         engine.Frame(o.frameDt);
         ++frames;
-        ReportProgress(engine, lastScene, lastMoney);
+        const double now = engine.time().unscaledTime;
+        const bool readBalance = now >= nextBalanceRead;
+        if (readBalance) nextBalanceRead = now + kBalanceReadInterval;
+        ReportProgress(engine, lastScene, lastMoney, readBalance);
     }
+    if (frames > 0) ReportProgress(engine, lastScene, lastMoney, true);
     if (scenario) {
         if (scenario->status() == ScenarioRunner::Status::Passed)
             Log::Info(scenario->message());

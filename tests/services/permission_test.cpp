@@ -79,9 +79,11 @@ TEST(StoragePermission, GrantThanksThenReloadsTheGarageUnlocked) {
     CheckPermission& c = rig.Check();
     EXPECT_TRUE(rig.Active(c.thanksForPermissionParent));
     EXPECT_FALSE(rig.Active(c.permissionRequiredWindowParent));
+    Ref<CheckPermission> before(&c);
     rig.Frames(60);  // 0.2 s, the fader, 0.5 s more, the load
+    // The garage was loaded anew: the old screen is gone (a new one may reuse its address).
+    EXPECT_FALSE(before);
     CheckPermission& again = rig.Check();
-    EXPECT_NE(&again, &c);
     EXPECT_FALSE(rig.Active(again.PermissionRequiredParent));
 }
 

@@ -171,6 +171,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Vec3 ws = LossyScale();
     DetachFromParent();
     parent_ = parent;
+    if (reportsParentChanges_) ++parentChangeVersion_;
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {
         dirty_ = true;

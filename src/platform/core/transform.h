@@ -80,6 +80,11 @@ class Transform {
     // Bumped on every change of this transform or a parent's; lets caches (physics bodies,
     // renderers) notice moves without callbacks.
     uint64_t Version() const { return version_; }
+    // Bumped whenever a transform marked with ReportParentChanges gets another parent; lets
+    // passes over whole trees (UI layout) skip work when none of the transforms they care
+    // about moved in the hierarchy.
+    static uint64_t ParentChangeVersion() { return parentChangeVersion_; }
+    void ReportParentChanges() { reportsParentChanges_ = true; }
 
   private:
     friend class GameObject;
@@ -100,6 +105,8 @@ class Transform {
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Vec3 worldPosition_{0, 0, 0};
     uint64_t version_ = 0;
+    bool reportsParentChanges_ = false;
+    static inline uint64_t parentChangeVersion_ = 0;
 };
 
 }  // namespace sl

@@ -10,22 +10,16 @@
 #include "platform/ui/rect_transform.h"
 
 namespace sl {
-namespace {
-
-void RelayoutTree(Transform& t) {
-    if (auto* r = t.gameObject().GetComponent<RectTransform>()) r->Relayout();
-    for (Transform* c : t.Children()) RelayoutTree(*c);
-}
-
-}  // namespace
 
 void Canvas::Awake() {
     EnsureRect(gameObject());
+    RectTransform::MarkShapeChanged();  // the object's rectangle now takes the canvas size
     if (std::find(known_.begin(), known_.end(), this) == known_.end()) known_.push_back(this);
 }
 
 Canvas::~Canvas() {
     std::erase(known_, this);
+    RectTransform::MarkShapeChanged();
 }
 
 float Canvas::ScaleFactor(Vec2 screen) const {
@@ -42,7 +36,19 @@ void Canvas::Layout(Vec2 screenPixels) {
     scale_ = ScaleFactor(screenPixels);
     size_ =
         (screenPixels.x > 0 && screenPixels.y > 0) ? screenPixels / scale_ : referenceResolution;
-    RelayoutTree(transform());
+    // A whole pass re-anchors every rectangle to its parent's current size. It is needed only
+    // when the canvas size changed or rectangles came, went or changed parent; otherwise only
+    // the children of rectangles whose size, anchors or pivot changed are re-laid out (moving
+    // a widget alone needs nothing: its anchored position follows it lazily).
+    const uint64_t version = RectTransform::ShapeVersion() + Transform::ParentChangeVersion();
+    if (laidOut_ && size_ == laidOutSize_ && version == laidOutVersion_) {
+        RectTransform::RelayoutChangedSubtrees();
+        return;
+    }
+    RectTransform::RelayoutTree(transform());
+    laidOut_ = true;
+    laidOutSize_ = size_;
+    laidOutVersion_ = version;
 }
 
 void Canvas::PlayClick() {

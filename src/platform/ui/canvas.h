@@ -53,6 +53,10 @@ class Canvas : public Component {
     float scale_ = 1;
     Ref<AudioSource> clickSource_;
     int clicksPlayed_ = 0;
+    // What the last layout pass saw (see Layout).
+    bool laidOut_ = false;
+    Vec2 laidOutSize_{0, 0};
+    uint64_t laidOutVersion_ = 0;
 };
 
 }  // namespace sl

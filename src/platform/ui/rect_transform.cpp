@@ -27,6 +27,35 @@ RectTransform& EnsureRect(GameObject& obj) {
     return obj.AddComponent<RectTransform>();
 }
 
+RectTransform::RectTransform() {
+    ++shapeVersion_;
+}
+
+RectTransform::~RectTransform() {
+    ++shapeVersion_;
+    if (childrenStale_) std::erase(staleParents_, this);
+}
+
+void RectTransform::MarkChildrenStale() {
+    if (childrenStale_) return;
+    childrenStale_ = true;
+    staleParents_.push_back(this);
+}
+
+void RectTransform::RelayoutTree(Transform& t) {
+    if (auto* r = t.gameObject().GetComponent<RectTransform>()) r->Relayout();
+    for (Transform* c : t.Children()) RelayoutTree(*c);
+}
+
+void RectTransform::RelayoutChangedSubtrees() {
+    // Taken out first: a relayout never changes a size, but the list must not move under us.
+    std::vector<RectTransform*> stale;
+    stale.swap(staleParents_);
+    for (RectTransform* r : stale) r->childrenStale_ = false;
+    for (RectTransform* r : stale)
+        for (Transform* c : r->transform().Children()) RelayoutTree(*c);
+}
+
 void RectTransform::SetAnchorMin(Vec2 a) {
     SetAnchors(a, anchorMax_);
 }
@@ -38,6 +67,7 @@ void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
     RequireFinite(min, "anchorMin");
     RequireFinite(max, "anchorMax");
     SyncFromTransform();
+    if (min != anchorMin_ || max != anchorMax_) MarkChildrenStale();
     anchorMin_ = min;
     anchorMax_ = max;
     WritePosition();
@@ -46,6 +76,7 @@ void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
 void RectTransform::SetPivot(Vec2 p) {
     RequireFinite(p, "pivot");
     SyncFromTransform();
+    if (p != pivot_) MarkChildrenStale();
     pivot_ = p;
     WritePosition();
 }
@@ -53,6 +84,7 @@ void RectTransform::SetPivot(Vec2 p) {
 void RectTransform::SetSizeDelta(Vec2 s) {
     RequireFinite(s, "sizeDelta");
     SyncFromTransform();
+    if (s != sizeDelta_) MarkChildrenStale();
     sizeDelta_ = s;
     WritePosition();
 }
@@ -103,13 +135,20 @@ Vec2 RectTransform::AnchorReference() const {
     return {pr.x + pr.width * anchor.x, pr.y + pr.height * anchor.y};
 }
 
+void RectTransform::MarkSynced() const {
+    // Until its first sync a rectangle adopts wherever it is, so only synced ones need a layout
+    // pass after a change of parent.
+    if (!synced_) transform().ReportParentChanges();
+    synced_ = true;
+}
+
 void RectTransform::SyncFromTransform() const {
     Vec3 local = transform().LocalPosition();
     Vec2 now{local.x, local.y};
     // The first look adopts wherever the object already was, so adding a RectTransform to a
     // placed object does not move it.
     if (!synced_ || now != lastLocal_) {
-        synced_ = true;
+        MarkSynced();
         anchoredPosition_ = now - AnchorReference();
         lastLocal_ = now;
     }
@@ -119,7 +158,7 @@ void RectTransform::WritePosition() {
     if (gameObject().GetComponent<Canvas>()) {  // the canvas object stays where it was put
         Vec3 local = transform().LocalPosition();
         lastLocal_ = {local.x, local.y};
-        synced_ = true;
+        MarkSynced();
         return;
     }
     Vec2 want = AnchorReference() + anchoredPosition_;
@@ -127,7 +166,7 @@ void RectTransform::WritePosition() {
     if (local.x != want.x || local.y != want.y)
         transform().SetLocalPosition({want.x, want.y, local.z});
     lastLocal_ = want;
-    synced_ = true;
+    MarkSynced();
 }
 
 void RectTransform::Relayout() {

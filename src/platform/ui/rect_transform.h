@@ -3,6 +3,8 @@
 // position and a size delta. It sits beside the object's Transform and keeps the Transform's
 // local position in step, so ordinary moves, scales and rotations (and tweens of them) work on
 // widgets too. Units are canvas units (the canvas's reference resolution); y is up.
+#include <vector>
+
 #include "platform/core/component.h"
 #include "platform/core/math_types.h"
 
@@ -20,6 +22,20 @@ struct UiRect {
 
 class RectTransform : public Component {
   public:
+    RectTransform();
+    ~RectTransform() override;
+
+    // Bumped whenever a rectangle or canvas comes or goes. With Transform::ParentChangeVersion
+    // and the canvas size it tells a canvas whether its last whole-tree layout still stands;
+    // moves alone never need a layout pass.
+    static uint64_t ShapeVersion() { return shapeVersion_; }
+    static void MarkShapeChanged() { ++shapeVersion_; }
+    // A change of anchors, pivot or size re-anchors the rectangle itself at once and leaves
+    // its children to the next layout pass, which re-lays out only below such rectangles.
+    static void RelayoutChangedSubtrees();
+    // Relayout of `t` and everything below it.
+    static void RelayoutTree(Transform& t);
+
     Vec2 anchorMin() const { return anchorMin_; }
     Vec2 anchorMax() const { return anchorMax_; }
     Vec2 pivot() const { return pivot_; }
@@ -60,6 +76,7 @@ class RectTransform : public Component {
     Vec2 AnchorReference() const;  // in the parent's own space
     const RectTransform* ParentRect() const;
     void SyncFromTransform() const;
+    void MarkSynced() const;
     void WritePosition();
 
     Vec2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f};
@@ -70,6 +87,10 @@ class RectTransform : public Component {
     mutable Vec2 anchoredPosition_{0, 0};
     mutable Vec2 lastLocal_{0, 0};
     mutable bool synced_ = false;
+    void MarkChildrenStale();
+    bool childrenStale_ = false;
+    static inline uint64_t shapeVersion_ = 0;
+    static inline std::vector<RectTransform*> staleParents_;
 };
 
 // The RectTransform of an object, added when missing (keeps builders short).

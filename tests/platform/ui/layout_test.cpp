@@ -95,6 +95,54 @@ TEST_F(UiFixture, ScaleRotationAndParentResizeCarryChildren) {
               Vec2(10, 30));
 }
 
+// Layout passes are skipped while nothing that shapes a rectangle changed; each kind of change
+// must still re-anchor what depends on it, and a skipped pass must not undo a plain move.
+TEST_F(UiFixture, LayoutPassesFollowEveryChangeThatShapesARectangle) {
+    GameObject& root = Build(kPanel);
+    GameObject& left = At(root, "Panel/Left");
+    auto* leftRect = left.GetComponent<RectTransform>();
+    auto* panelRect = At(root, "Panel").GetComponent<RectTransform>();
+    auto leftX = [&] { return leftRect->CanvasBounds().x; };
+    auto barWidth = [&] {
+        return At(root, "Bar").GetComponent<RectTransform>()->CanvasBounds().width;
+    };
+    EXPECT_NEAR(leftX(), 960 + 100 - 200 + 5, 1e-2f);
+
+    // A plain move survives the passes that follow it.
+    left.transform().SetLocalPosition({-190, 40, 0});
+    UiSystem::LayoutAll(engine);
+    UiSystem::LayoutAll(engine);
+    EXPECT_EQ(left.transform().LocalPosition(), Vec3(-190, 40, 0));
+    EXPECT_EQ(leftRect->anchoredPosition(), Vec2(10, 40));
+
+    // The parent's size, pivot and anchors each move the edge-anchored child with the edge.
+    panelRect->SetSizeDelta({600, 200});
+    UiSystem::LayoutAll(engine);
+    EXPECT_NEAR(leftX(), 960 + 100 - 300 + 10, 1e-2f);
+    panelRect->SetPivot({0, 0.5f});
+    UiSystem::LayoutAll(engine);
+    EXPECT_NEAR(leftRect->CanvasBounds().x, panelRect->CanvasBounds().x + 10, 1e-2f);
+    panelRect->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    UiSystem::LayoutAll(engine);
+    EXPECT_NEAR(leftRect->CanvasBounds().x, panelRect->CanvasBounds().x + 10, 1e-2f);
+
+    // A new window size re-lays out the canvas.
+    engine.input().screenSize = {2560, 1080};
+    UiSystem::LayoutAll(engine);
+    EXPECT_NEAR(barWidth(), root.GetComponent<Canvas>()->size().x, 1e-2f);
+    // So does a new reference resolution on the same window.
+    root.GetComponent<Canvas>()->referenceResolution = {1280, 720};
+    UiSystem::LayoutAll(engine);
+    EXPECT_NEAR(barWidth(), root.GetComponent<Canvas>()->size().x, 1e-2f);
+
+    // Moved under another parent, the child keeps its anchored position against the new one.
+    GameObject& corner = At(root, "Corner");
+    left.transform().SetParent(&corner.transform(), false);
+    UiSystem::LayoutAll(engine);
+    EXPECT_NEAR(leftRect->CanvasBounds().x,
+                corner.GetComponent<RectTransform>()->CanvasBounds().x + 10, 1e-2f);
+}
+
 TEST_F(UiFixture, BindWidgetFindsWidgetsAndNamesTheFileAndPathWhenMissing) {
     GameObject& root = Build(kPanel);
     Ref<Image> image;
