@@ -7,6 +7,7 @@
 #include "app/options.h"
 #include "app/scenario.h"
 #include "app/shell.h"
+#include "app/user_settings.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/store/preference_store.h"
@@ -21,19 +22,6 @@ namespace {
 
 std::filesystem::path DefaultSaveDir() {
     return PreferenceStore::DefaultPath().parent_path();
-}
-
-// assets/ next to the binary's build tree, or the source tree it was built from.
-std::filesystem::path FindDataDir(const std::filesystem::path& given) {
-    if (!given.empty()) return given;
-    if (const char* env = std::getenv("SL_DATA_DIR"); env && *env) return env;
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    for (auto dir = exe.parent_path(); !ec && !dir.empty() && dir != dir.root_path();
-         dir = dir.parent_path()) {
-        if (std::filesystem::is_directory(dir / "assets", ec)) return dir / "assets";
-    }
-    return SL_SOURCE_ASSETS;
 }
 
 bool WriteDump(Engine& engine, const std::filesystem::path& file) {
@@ -93,6 +81,7 @@ int RunApp(int argc, char** argv) {
     gi.sandbox = o.sandbox;
     gi.remoteConfigUrl = o.remoteConfig;
     gi.saveDir = saveDir;
+    gi.configDir = ConfigDir();
     try {
         InstallGame(engine, gi);
     } catch (const std::exception& e) {
@@ -125,9 +114,13 @@ int RunApp(int argc, char** argv) {
     } else {
 #ifdef SL_HAVE_DESKTOP
         DesktopOptions d;
-        d.width = o.width;
-        d.height = o.height;
-        d.fullscreen = o.fullscreen;
+        std::string settingsError;
+        const UserSettings user = LoadUserSettings(ConfigDir(), settingsError);
+        if (!settingsError.empty()) Log::Error("settings not loaded: " + settingsError);
+        // The command line wins over the settings file.
+        d.width = o.sizeGiven ? o.width : user.width.value_or(o.width);
+        d.height = o.sizeGiven ? o.height : user.height.value_or(o.height);
+        d.fullscreen = o.fullscreen || user.fullscreen.value_or(false);
         d.fpsCap = o.fpsCap;
         d.screenshot = o.screenshot;
         d.screenshotAt = o.screenshotAt;
