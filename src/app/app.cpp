@@ -6,11 +6,13 @@
 
 #include "app/options.h"
 #include "app/scenario.h"
+#include "app/replay_run.h"
 #include "app/shell.h"
 #include "app/user_settings.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/store/preference_store.h"
+#include "replay/race_replay.h"
 #include "scenes/registry.h"
 #ifdef SL_HAVE_DESKTOP
 #include "platform/desktop/desktop_shell.h"
@@ -39,6 +41,26 @@ bool WriteDump(Engine& engine, const std::filesystem::path& file) {
 int RunApp(int argc, char** argv) {
     AppOptions o;
     if (auto code = ParseCommandLine(argc, argv, o)) return *code;
+
+    // A replay is read and checked before anything else starts: a bad file is one message.
+    std::shared_ptr<ReplayPlayback> playback;
+    if (!o.replay.empty()) {
+        playback = std::make_shared<ReplayPlayback>();
+        std::string error;
+        if (!ReadReplayFile(o.replay.string(), playback->replay, error)) {
+            std::cerr << "streetline: " << error << "\n";
+            return 2;
+        }
+        if (std::string why = ReplayMismatch(playback->replay, FindDataDir(o.dataDir));
+            !why.empty()) {
+            std::cerr << "streetline: " << why << "\n";
+            return 3;
+        }
+        o.seed = playback->replay.seed;
+        o.scene = playback->replay.scene;
+        // Playing back re-simulates on the fixed clock of the recording.
+        o.headless = true;
+    }
 
     std::filesystem::path saveDir = o.saveDir.empty() ? DefaultSaveDir() : o.saveDir;
     Log::SetFile(saveDir / "streetline.log");
@@ -71,6 +93,7 @@ int RunApp(int argc, char** argv) {
         return 4;
     }
 
+    if (!playback) SetReplaySaveDir(saveDir, o.seed);
     EngineOptions eo;
     eo.dataDir = FindDataDir(o.dataDir);
     eo.seed = o.seed;
@@ -97,6 +120,7 @@ int RunApp(int argc, char** argv) {
         return scenario.ExitCode();
     }
 
+    if (playback) ArmReplayPlayback(playback);
     // Start scene: the named one, else build index 0.
     if (!o.scene.empty()) {
         if (!engine.scenes().LoadSceneNow(o.scene)) {
@@ -109,7 +133,9 @@ int RunApp(int argc, char** argv) {
     }
 
     int exitCode = 0;
-    if (headless) {
+    if (playback) {
+        exitCode = RunReplayHeadless(engine, *playback);
+    } else if (headless) {
         exitCode = RunHeadless(engine, o, haveScenario ? &scenario : nullptr);
     } else {
 #ifdef SL_HAVE_DESKTOP
