@@ -5,8 +5,8 @@
 #include <iostream>
 
 #include "app/options.h"
-#include "app/scenario.h"
 #include "app/replay_run.h"
+#include "app/scenario.h"
 #include "app/shell.h"
 #include "app/user_settings.h"
 #include "platform/core/engine.h"

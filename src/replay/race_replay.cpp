@@ -8,6 +8,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/engine.h"
+#include "platform/core/fields.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -23,8 +24,8 @@ namespace sl {
 namespace {
 
 // After the drivers (0), before the cars step on their input (10).
-const bool kOrderSet = (SetExecutionOrder("RaceReplayRecorder", 5),
-                        SetExecutionOrder("RaceReplayPlayer", 5), true);
+const bool kOrderSet =
+    (SetExecutionOrder("RaceReplayRecorder", 5), SetExecutionOrder("RaceReplayPlayer", 5), true);
 
 std::filesystem::path& SaveDir() {
     static std::filesystem::path dir;
@@ -54,17 +55,20 @@ class RaceReplayRecorder : public Component {
 
     void FixedUpdate() override {
         if (done) return;
-        CarEngine* car = player.get();
-        const DriverInput* in = car ? DriverOf(car->gameObject()) : nullptr;
-        replay.steps.push_back(in ? *in : DriverInput{});
-        if (replay.steps.size() % Replay::kMarkInterval == 0)
+        ++replay.stepCount;
+        if (!replay.computerDriven) {
+            CarEngine* car = player.get();
+            const DriverInput* in = car ? DriverOf(car->gameObject()) : nullptr;
+            replay.steps.push_back(in ? *in : DriverInput{});
+        }
+        if (replay.stepCount % Replay::kMarkInterval == 0)
             replay.marks.push_back(PhysicsHash(engine()));
     }
     void Update() override {
         if (done) return;
         replay.frames.push_back({engine().time().unscaledDeltaTime, engine().time().timeScale});
         UiManager* m = ui.get();
-        if (replay.frames.size() >= Replay::kMaxFrames || replay.steps.size() >= Replay::kMaxSteps) {
+        if (replay.frames.size() >= Replay::kMaxFrames || replay.stepCount >= Replay::kMaxSteps) {
             done = true;  // too long to keep; the race goes on unrecorded
             return;
         }
@@ -72,22 +76,40 @@ class RaceReplayRecorder : public Component {
         done = true;
         replay.finalHash = PhysicsHash(engine());
         replay.finishPlace = std::clamp(m->finishPosition, 0, 8);
-        Write();
-    }
-
-  private:
-    void Write() {
-        if (SaveDir().empty()) return;
-        const std::filesystem::path dir = SaveDir() / "replays";
-        std::error_code ec;
-        std::filesystem::create_directories(dir, ec);
         char name[64];
         const std::time_t now = std::time(nullptr);
         std::tm tm{};
         gmtime_r(&now, &tm);
         std::strftime(name, sizeof name, "race-%Y%m%d-%H%M%S.slreplay", &tm);
+        Write(replay, name);
+    }
+
+    // The run so far, as a replay named `name` in the save's replays/ folder (scripts and tests
+    // keep a run that has not finished). Only a plain file name is taken.
+    void SaveReplay(std::string name) {
+        if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+            throw std::invalid_argument("SaveReplay wants a plain file name, got '" + name + "'");
+        Replay r = replay;
+        r.finalHash = PhysicsHash(engine());
+        if (UiManager* m = ui.get()) r.finishPlace = std::clamp(m->finishPosition, 0, 8);
+        Write(r, name);
+    }
+    void DescribeActions(ActionList& a) const override {
+        a.Add("SaveReplay", &RaceReplayRecorder::SaveReplay);
+    }
+    void VisitFields(FieldVisitor& v) const override {
+        v("stepCount", int64_t(replay.stepCount));
+        v("frameCount", int64_t(replay.frames.size()));
+    }
+
+  private:
+    static void Write(const Replay& r, const std::string& name) {
+        if (SaveDir().empty()) return;
+        const std::filesystem::path dir = SaveDir() / "replays";
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
         std::string error;
-        if (!WriteReplayFile((dir / name).string(), replay, error))
+        if (!WriteReplayFile((dir / name).string(), r, error))
             Log::Error("replay not saved: " + error);
         else
             Log::Info("replay saved: " + (dir / name).string());
@@ -100,23 +122,26 @@ class RaceReplayPlayer : public Component {
     std::shared_ptr<ReplayPlayback> playback;
 
     void Start() override {
-        // The recorded controls replace the player's driver, whoever it was.
-        if (CarEngine* car = player.get()) {
+        // Recorded controls replace the player's own; a computer driver decides again.
+        if (CarEngine* car = player.get(); car && !playback->replay.computerDriven) {
             if (auto* c = car->gameObject().GetComponent<CarControl>()) c->SetEnabled(false);
             if (auto* a = car->gameObject().GetComponent<AiControl>()) a->SetEnabled(false);
         }
     }
     void FixedUpdate() override {
         ReplayPlayback& p = *playback;
-        if (p.diverged || p.step >= p.replay.steps.size()) return;
-        if (CarEngine* car = player.get()) DriveCar(*car, p.replay.steps[p.step]);
+        if (p.diverged || p.step >= p.replay.stepCount) return;
+        CarEngine* car = player.get();
+        if (car && !p.replay.computerDriven) DriveCar(*car, p.replay.steps[p.step]);
         ++p.step;
         if (p.step % Replay::kMarkInterval == 0) {
             const uint64_t want = p.replay.marks[p.step / Replay::kMarkInterval - 1];
             if (PhysicsHash(engine()) != want) {
                 p.diverged = true;
-                p.message = "the replay no longer matches this build: the physics state differs "
-                            "at step " + std::to_string(p.step);
+                p.message =
+                    "the replay no longer matches this build: the physics state differs "
+                    "at step " +
+                    std::to_string(p.step);
                 engine().Quit();
             }
         }
@@ -156,7 +181,9 @@ void SetReplaySaveDir(const std::filesystem::path& saveDir, uint64_t seed) {
     Seed() = seed;
 }
 
-void ArmReplayPlayback(std::shared_ptr<ReplayPlayback> playback) { Armed() = std::move(playback); }
+void ArmReplayPlayback(std::shared_ptr<ReplayPlayback> playback) {
+    Armed() = std::move(playback);
+}
 
 ReplayStart BeginRaceReplay(Engine& engine) {
     Time& t = engine.time();
@@ -189,6 +216,7 @@ void AttachRaceReplay(Engine& engine, const RaceSceneObjects& race, bool compute
     c.replay.contentHash = ContentHash(engine.resources().dataDir());
     c.replay.seed = Seed();
     c.replay.scene = computerDrivesPlayer ? "race_auto" : "race";
+    c.replay.computerDriven = computerDrivesPlayer;
     if (CarEngine* car = player.get()) c.replay.car = car->gameObject().name();
     c.replay.start = start;
 }

@@ -25,7 +25,7 @@ void SetReplaySaveDir(const std::filesystem::path& saveDir, uint64_t seed);
 // The state of a playback, shared by the app's loop and the race's playback component.
 struct ReplayPlayback {
     Replay replay;
-    size_t step = 0;       // physics steps fed so far
+    size_t step = 0;        // physics steps fed so far
     bool diverged = false;  // a hash mark did not match
     std::string message;
 };

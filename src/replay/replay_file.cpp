@@ -1,12 +1,12 @@
 #include "replay/replay_file.h"
 
+#include <unistd.h>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <system_error>
-#include <unistd.h>
 
 namespace sl {
 
@@ -103,7 +103,9 @@ class Reader {
     size_t at_ = 0;
 };
 
-uint8_t Flags(const DriverInput& d) { return uint8_t((d.gearUp ? 1 : 0) | (d.gearDown ? 2 : 0)); }
+uint8_t Flags(const DriverInput& d) {
+    return uint8_t((d.gearUp ? 1 : 0) | (d.gearDown ? 2 : 0));
+}
 
 bool SameControls(const DriverInput& a, const DriverInput& b) {
     // Compared by bits: the replay must hand over exactly what the car was given.
@@ -113,7 +115,9 @@ bool SameControls(const DriverInput& a, const DriverInput& b) {
            bits(a.nitro) == bits(b.nitro) && Flags(a) == Flags(b);
 }
 
-bool InRange(float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; }
+bool InRange(float v, float lo, float hi) {
+    return std::isfinite(v) && v >= lo && v <= hi;
+}
 
 bool ValidText(const std::string& s) {
     for (char c : s)
@@ -143,27 +147,36 @@ std::vector<uint8_t> EncodeReplay(const Replay& r) {
     w.Var(r.frames.size());
     for (size_t i = 0; i < r.frames.size();) {
         size_t j = i + 1;
-        while (j < r.frames.size() &&
-               std::bit_cast<uint64_t>(std::array<float, 2>{r.frames[j].dt, r.frames[j].timeScale}) ==
-                   std::bit_cast<uint64_t>(std::array<float, 2>{r.frames[i].dt, r.frames[i].timeScale}))
+        while (j < r.frames.size() && std::bit_cast<uint64_t>(std::array<float, 2>{
+                                          r.frames[j].dt, r.frames[j].timeScale}) ==
+                                          std::bit_cast<uint64_t>(std::array<float, 2>{
+                                              r.frames[i].dt, r.frames[i].timeScale}))
             ++j;
         w.Var(j - i);
         w.F32(r.frames[i].dt);
         w.F32(r.frames[i].timeScale);
         i = j;
     }
-    w.Var(r.steps.size());
+    w.U8(r.computerDriven ? 1 : 0);
+    w.Var(r.stepCount);
+    // Each change: the number of steps it holds, a mask of the values that differ from the
+    // previous controls, and those values.
+    DriverInput prev;
     for (size_t i = 0; i < r.steps.size();) {
         size_t j = i + 1;
         while (j < r.steps.size() && SameControls(r.steps[j], r.steps[i])) ++j;
         const DriverInput& d = r.steps[i];
+        const float now[5] = {d.throttle, d.brake, d.steer, d.handbrake, d.nitro};
+        const float was[5] = {prev.throttle, prev.brake, prev.steer, prev.handbrake, prev.nitro};
+        uint8_t mask = uint8_t(Flags(d) << 5);
+        for (int k = 0; k < 5; ++k)
+            if (std::bit_cast<uint32_t>(now[k]) != std::bit_cast<uint32_t>(was[k]))
+                mask |= uint8_t(1 << k);
         w.Var(j - i);
-        w.F32(d.throttle);
-        w.F32(d.brake);
-        w.F32(d.steer);
-        w.F32(d.handbrake);
-        w.F32(d.nitro);
-        w.U8(Flags(d));
+        w.U8(mask);
+        for (int k = 0; k < 5; ++k)
+            if (mask & (1 << k)) w.F32(now[k]);
+        prev = d;
         i = j;
     }
     w.Var(r.marks.size());
@@ -181,8 +194,8 @@ bool DecodeReplay(const uint8_t* data, size_t size, Replay& out, std::string& er
         return false;
     }
     const uint64_t sum = Fnv1a(data, size - 8);
-    uint64_t stored = 0;
-    for (int i = 0; i < 8; ++i) stored |= uint64_t(data[size - 8 + i]) << (8 * i);
+    uint64_t checksum = 0;
+    for (int i = 0; i < 8; ++i) checksum |= uint64_t(data[size - 8 + i]) << (8 * i);
     Reader rd(data + 4, size - 4 - 8);
     const uint16_t format = rd.U16("format");
     if (format != Replay::kFormat) {
@@ -190,7 +203,7 @@ bool DecodeReplay(const uint8_t* data, size_t size, Replay& out, std::string& er
                 std::to_string(Replay::kFormat) + ")";
         return false;
     }
-    if (sum != stored) {
+    if (sum != checksum) {
         error = "the replay file is truncated or corrupted (its checksum does not match)";
         return false;
     }
@@ -233,30 +246,38 @@ bool DecodeReplay(const uint8_t* data, size_t size, Replay& out, std::string& er
         if (!InRange(f.timeScale, 0, 100)) return bad("a time scale is out of range");
         r.frames.insert(r.frames.end(), run, f);
     }
-    const uint64_t stepCount = rd.Var("step count");
-    if (!rd.ok || stepCount > Replay::kMaxSteps) return bad("the step count is out of range");
-    r.steps.reserve(stepCount);
-    while (rd.ok && r.steps.size() < stepCount) {
+    const uint8_t driven = rd.U8("driver");
+    if (rd.ok && driven > 1) return bad("unknown driver kind");
+    r.computerDriven = driven == 1;
+    if (r.computerDriven != (r.scene == "race_auto"))
+        return bad("the driver does not fit the scene");
+    r.stepCount = rd.Var("step count");
+    if (!rd.ok || r.stepCount > Replay::kMaxSteps) return bad("the step count is out of range");
+    const uint64_t stored = r.computerDriven ? 0 : r.stepCount;
+    r.steps.reserve(stored);
+    DriverInput prev;
+    while (rd.ok && r.steps.size() < stored) {
         const uint64_t run = rd.Var("control run");
-        DriverInput d;
-        d.throttle = rd.F32("controls");
-        d.brake = rd.F32("controls");
-        d.steer = rd.F32("controls");
-        d.handbrake = rd.F32("controls");
-        d.nitro = rd.F32("controls");
-        const uint8_t flags = rd.U8("controls");
+        const uint8_t mask = rd.U8("controls");
+        float v[5] = {prev.throttle, prev.brake, prev.steer, prev.handbrake, prev.nitro};
+        for (int k = 0; k < 5; ++k)
+            if (mask & (1 << k)) v[k] = rd.F32("controls");
         if (!rd.ok) break;
-        if (run == 0 || run > stepCount - r.steps.size()) return bad("a control run overruns");
-        if (flags > 3) return bad("unknown shift-button bits");
-        d.gearUp = flags & 1;
-        d.gearDown = flags & 2;
+        if (run == 0 || run > stored - r.steps.size()) return bad("a control run overruns");
+        if (mask >> 7) return bad("unknown control bits");
+        DriverInput d;
+        d.throttle = v[0], d.brake = v[1], d.steer = v[2], d.handbrake = v[3], d.nitro = v[4];
+        d.gearUp = mask & 0x20;
+        d.gearDown = mask & 0x40;
         if (!InRange(d.throttle, 0, 1) || !InRange(d.brake, 0, 1) || !InRange(d.steer, -1, 1) ||
             !InRange(d.handbrake, 0, 1) || !InRange(d.nitro, 0, 1))
             return bad("a control value is out of range");
         r.steps.insert(r.steps.end(), run, d);
+        prev = d;
     }
+    if (!rd.ok) return bad("the " + rd.what + " is cut short");
     const uint64_t markCount = rd.Var("mark count");
-    if (!rd.ok || markCount != r.steps.size() / Replay::kMarkInterval)
+    if (!rd.ok || markCount != r.stepCount / Replay::kMarkInterval)
         return bad("the number of hash marks does not fit the steps");
     r.marks.reserve(markCount);
     for (uint64_t i = 0; i < markCount && rd.ok; ++i) r.marks.push_back(rd.U64("hash mark"));

@@ -25,7 +25,7 @@ struct ReplayStart {
 
 struct Replay {
     static constexpr uint16_t kFormat = 1;
-    static constexpr uint32_t kMarkInterval = 50;  // physics steps between hash marks (1 s)
+    static constexpr uint32_t kMarkInterval = 50;        // physics steps between hash marks (1 s)
     static constexpr size_t kMaxFrames = 60 * 60 * 240;  // four hours at 240 frames a second
     static constexpr size_t kMaxSteps = 50 * 60 * 240;
 
@@ -36,14 +36,20 @@ struct Replay {
     std::string car;    // the player's car
     ReplayStart start;
     std::vector<ReplayFrame> frames;
-    std::vector<DriverInput> steps;  // the player's controls, one per physics step
-    std::vector<uint64_t> marks;     // hash after every kMarkInterval steps (marks[i]: (i+1)*k)
+    // The player's car under a computer driver: it decides the same again from the same state,
+    // so its controls are not stored.
+    bool computerDriven = false;
+    uint64_t stepCount = 0;  // physics steps of the run
+    std::vector<DriverInput>
+        steps;  // the player's controls, one per step (empty when computer-driven)
+    std::vector<uint64_t> marks;  // hash after every kMarkInterval steps (marks[i]: (i+1)*k)
     uint64_t finalHash = 0;
     int finishPlace = 0;  // 1..8, 0 when the run did not finish
 };
 
-// The file: magic, format, header fields, the run-length-coded frame and control streams, the
-// marks, and a checksum over everything before it.
+// The file: magic, format, header fields, the run-length-coded frame times, the control stream
+// (runs of unchanged steps, then a mask of the values that changed and those values), the marks,
+// and a checksum over everything before it.
 std::vector<uint8_t> EncodeReplay(const Replay& r);
 // False (with a message naming what is wrong) for a file that is truncated, corrupted, of another
 // format, or holds a value out of its bounds.
