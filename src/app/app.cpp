@@ -13,6 +13,7 @@
 #include "platform/core/log.h"
 #include "platform/store/preference_store.h"
 #include "replay/race_replay.h"
+#include "replay/replay_viewer.h"
 #include "scenes/registry.h"
 #ifdef SL_HAVE_DESKTOP
 #include "platform/desktop/desktop_shell.h"
@@ -58,8 +59,6 @@ int RunApp(int argc, char** argv) {
         }
         o.seed = playback->replay.seed;
         o.scene = playback->replay.scene;
-        // Playing back re-simulates on the fixed clock of the recording.
-        o.headless = true;
     }
 
     std::filesystem::path saveDir = o.saveDir.empty() ? DefaultSaveDir() : o.saveDir;
@@ -133,7 +132,7 @@ int RunApp(int argc, char** argv) {
     }
 
     int exitCode = 0;
-    if (playback) {
+    if (playback && headless) {
         exitCode = RunReplayHeadless(engine, *playback);
     } else if (headless) {
         exitCode = RunHeadless(engine, o, haveScenario ? &scenario : nullptr);
@@ -158,22 +157,52 @@ int RunApp(int argc, char** argv) {
             };
         }
         std::string error;
-        bool ran = RunDesktop(engine, d, exitCode, error);
-        if (ran && haveScenario) {
-            if (scenario.status() == ScenarioRunner::Status::Passed)
-                Log::Info(scenario.message());
-            else if (scenario.status() != ScenarioRunner::Status::Running)
-                Log::Error(scenario.message());
-            // A window closed before the script ended is a failed run, not a pass.
-            if (scenario.status() == ScenarioRunner::Status::Running)
-                Log::Error("the window closed before the scenario ended");
-            exitCode =
-                scenario.status() == ScenarioRunner::Status::Running ? 1 : scenario.ExitCode();
+        // A replay in a window: the viewer drives the frames from the recording.
+        std::unique_ptr<ReplayViewer> viewer;
+        if (playback) {
+            viewer = std::make_unique<ReplayViewer>(playback->replay);
+            if (!viewer->Start(engine, error)) {
+                std::cerr << "streetline: " << error << "\n";
+                return 3;
+            }
+            if (o.replayAt) {
+                viewer->SeekTo(engine, viewer->FrameAtSeconds(*o.replayAt));
+                viewer->SetPaused(true);
+            }
         }
-        if (!ran) {
-            Log::Info("cannot open a window (" + error + "): running headless for " +
-                      std::to_string(int(o.seconds.value_or(60.0))) + " s");
-            exitCode = RunHeadless(engine, o, haveScenario ? &scenario : nullptr);
+        if (viewer && !viewer->error().empty()) {
+            std::cerr << "streetline: " << viewer->error() << "\n";
+            return 3;
+        }
+        if (viewer) {
+            if (!RunDesktop(engine, d, exitCode, error)) {
+                std::cerr << "streetline: cannot open a window for the replay viewer: " << error
+                          << "\n";
+                return 3;
+            }
+            engine.SetFrameDriver(nullptr);
+            if (!viewer->error().empty()) {
+                std::cerr << "streetline: " << viewer->error() << "\n";
+                exitCode = 3;
+            }
+        } else {
+            bool ran = RunDesktop(engine, d, exitCode, error);
+            if (ran && haveScenario) {
+                if (scenario.status() == ScenarioRunner::Status::Passed)
+                    Log::Info(scenario.message());
+                else if (scenario.status() != ScenarioRunner::Status::Running)
+                    Log::Error(scenario.message());
+                // A window closed before the script ended is a failed run, not a pass.
+                if (scenario.status() == ScenarioRunner::Status::Running)
+                    Log::Error("the window closed before the scenario ended");
+                exitCode =
+                    scenario.status() == ScenarioRunner::Status::Running ? 1 : scenario.ExitCode();
+            }
+            if (!ran) {
+                Log::Info("cannot open a window (" + error + "): running headless for " +
+                          std::to_string(int(o.seconds.value_or(60.0))) + " s");
+                exitCode = RunHeadless(engine, o, haveScenario ? &scenario : nullptr);
+            }
         }
 #endif
     }

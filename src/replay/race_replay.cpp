@@ -160,7 +160,10 @@ uint64_t ContentHash(const std::filesystem::path& dataDir) {
     std::error_code ec;
     for (auto it = std::filesystem::recursive_directory_iterator(dataDir, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        if (it->is_regular_file(ec)) files.push_back(it->path());
+        // Key bindings do not drive a replay (its controls are recorded), so changing them keeps
+        // replays playable.
+        if (it->is_regular_file(ec) && it->path() != dataDir / "input.json")
+            files.push_back(it->path());
     std::sort(files.begin(), files.end());
     uint64_t h = 1469598103934665603ull;
     auto mix = [&](const char* p, size_t n) {

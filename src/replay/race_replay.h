@@ -15,7 +15,8 @@ namespace sl {
 class Engine;
 struct RaceSceneObjects;
 
-// A hash of every content file (names and bytes), so a replay knows the content it ran on.
+// A hash of the content files (names and bytes; not the key bindings), so a replay knows the
+// content it ran on.
 uint64_t ContentHash(const std::filesystem::path& dataDir);
 
 // Where finished races write their replays (the save folder; replays/ is made under it). Empty:

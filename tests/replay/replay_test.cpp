@@ -9,6 +9,7 @@
 #include "platform/store/preference_store.h"
 #include "replay/race_replay.h"
 #include "replay/replay_file.h"
+#include "replay/replay_viewer.h"
 #include "scenes/registry.h"
 
 namespace sl {
@@ -191,6 +192,62 @@ TEST(RaceReplay, OtherControlsDivergeAndAreCaughtAtTheFirstMark) {
     std::string error;
     EXPECT_FALSE(sim.SeekTo(sim.frameCount(), error));
     EXPECT_NE(error.find("no longer matches"), std::string::npos) << error;
+}
+
+TEST(ReplayViewer, SeeksStepsAndPausesOnTheRecordedRace) {
+    const Replay r = RecordRace(fs::temp_directory_path() / "sl_replay_view", 1300);
+    uint64_t straight = 0;
+    {
+        ReplaySimulation sim(SL_TEST_ASSETS, r);
+        std::string error;
+        ASSERT_TRUE(sim.SeekTo(1000, error)) << error;
+        straight = PhysicsHash(sim.engine());
+    }
+    EngineOptions eo;
+    eo.dataDir = SL_TEST_ASSETS;
+    eo.seed = r.seed;
+    Engine engine(eo);
+    engine.SetPrefs(PreferenceStore::InMemory());
+    InstallGame(engine, {});
+    ReplayViewer viewer(r);
+    std::string error;
+    ASSERT_TRUE(viewer.Start(engine, error)) << error;
+    // The viewer rebuilds the race in the same engine when seeking back.
+    ASSERT_TRUE(viewer.SeekTo(engine, 1000));
+    EXPECT_EQ(PhysicsHash(engine), straight);
+    ASSERT_TRUE(viewer.SeekTo(engine, 200));
+    ASSERT_TRUE(viewer.SeekTo(engine, 1000));
+    EXPECT_EQ(PhysicsHash(engine), straight);
+
+    // One physics step at a time.
+    const size_t step = viewer.playback().step;
+    viewer.StepPhysics(engine);
+    EXPECT_EQ(viewer.playback().step, step + 1);
+
+    // Shell frames: paused shows nothing new; ×4 runs four recorded frames for one of real time.
+    viewer.SetPaused(true);
+    const size_t at = viewer.frame();
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(viewer.frame(), at);
+    viewer.SetPaused(false);
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(viewer.frame(), at + 1);
+    // Keys held on the devices reach the viewer, never the race.
+    engine.input().SetKey("w", true);
+    engine.input().SetKey("equals", true);
+    engine.Frame(1.0f / 60);
+    engine.input().SetKey("equals", false);
+    engine.Frame(1.0f / 60);
+    engine.input().SetKey("equals", true);
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(viewer.speed(), 4.0f);
+    const size_t before = viewer.frame();
+    engine.Frame(1.0f / 60 + 1e-6f);
+    EXPECT_EQ(viewer.frame(), before + 4);
+    ASSERT_TRUE(viewer.SeekTo(engine, viewer.frameCount()));
+    EXPECT_EQ(viewer.error(), "");
+    EXPECT_EQ(CheckReplayEnd(engine, viewer.playback()), "");
+    engine.SetFrameDriver(nullptr);
 }
 
 TEST(RaceReplay, RefusesAnotherVersionOrOtherContent) {
