@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include <nlohmann/json.hpp>
 #include "platform/core/engine.h"
 #include "platform/core/fields.h"
 #include "platform/store/preference_store.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "app/replay_run.h"
 #include "platform/core/engine.h"
@@ -142,7 +143,7 @@ Replay RecordRace(const fs::path& save, int frames) {
         Component* rec = engine.FindComponentByName("RaceReplayRecorder");
         EXPECT_NE(rec, nullptr);
         if (rec) {
-            EXPECT_TRUE(rec->CallAction("SaveReplay", {"run.slreplay"}));
+            EXPECT_TRUE(rec->CallAction("SaveReplay", {nlohmann::json("run.slreplay")}));
         }
         SetReplaySaveDir({}, 0);
     }
