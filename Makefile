@@ -4,7 +4,8 @@ JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),-DSL_WERROR=ON,)
 ARGS ?=
 
-.PHONY: play test build bench deps asan-test clean
+.PHONY: play test build bench deps asan-test clean install uninstall
+PREFIX ?= /usr/local
 
 deps:
 	@bash scripts/install-deps.sh
@@ -24,6 +25,15 @@ asan-test:
 
 bench: build
 	@bash scripts/run-benchmarks.sh build/$(PRESET)
+
+# Installs the game under PREFIX (bin/, share/streetline, the desktop entry and the icon); the
+# list of installed files stays in the build folder for uninstall.
+install: build
+	cmake --install build/$(PRESET) --prefix $(PREFIX)
+
+uninstall:
+	@test -f build/$(PRESET)/install_manifest.txt || (echo "nothing installed from build/$(PRESET)"; exit 1)
+	xargs -d '\n' rm -f -- < build/$(PRESET)/install_manifest.txt
 
 clean:
 	rm -rf build build-configure.log

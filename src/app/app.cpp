@@ -5,11 +5,15 @@
 #include <iostream>
 
 #include "app/options.h"
+#include "app/replay_run.h"
 #include "app/scenario.h"
 #include "app/shell.h"
+#include "app/user_settings.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/store/preference_store.h"
+#include "replay/race_replay.h"
+#include "replay/replay_viewer.h"
 #include "scenes/registry.h"
 #ifdef SL_HAVE_DESKTOP
 #include "platform/desktop/desktop_shell.h"
@@ -21,19 +25,6 @@ namespace {
 
 std::filesystem::path DefaultSaveDir() {
     return PreferenceStore::DefaultPath().parent_path();
-}
-
-// assets/ next to the binary's build tree, or the source tree it was built from.
-std::filesystem::path FindDataDir(const std::filesystem::path& given) {
-    if (!given.empty()) return given;
-    if (const char* env = std::getenv("SL_DATA_DIR"); env && *env) return env;
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    for (auto dir = exe.parent_path(); !ec && !dir.empty() && dir != dir.root_path();
-         dir = dir.parent_path()) {
-        if (std::filesystem::is_directory(dir / "assets", ec)) return dir / "assets";
-    }
-    return SL_SOURCE_ASSETS;
 }
 
 bool WriteDump(Engine& engine, const std::filesystem::path& file) {
@@ -51,6 +42,24 @@ bool WriteDump(Engine& engine, const std::filesystem::path& file) {
 int RunApp(int argc, char** argv) {
     AppOptions o;
     if (auto code = ParseCommandLine(argc, argv, o)) return *code;
+
+    // A replay is read and checked before anything else starts: a bad file is one message.
+    std::shared_ptr<ReplayPlayback> playback;
+    if (!o.replay.empty()) {
+        playback = std::make_shared<ReplayPlayback>();
+        std::string error;
+        if (!ReadReplayFile(o.replay.string(), playback->replay, error)) {
+            std::cerr << "streetline: " << error << "\n";
+            return 2;
+        }
+        if (std::string why = ReplayMismatch(playback->replay, FindDataDir(o.dataDir));
+            !why.empty()) {
+            std::cerr << "streetline: " << why << "\n";
+            return 3;
+        }
+        o.seed = playback->replay.seed;
+        o.scene = playback->replay.scene;
+    }
 
     std::filesystem::path saveDir = o.saveDir.empty() ? DefaultSaveDir() : o.saveDir;
     Log::SetFile(saveDir / "streetline.log");
@@ -83,6 +92,7 @@ int RunApp(int argc, char** argv) {
         return 4;
     }
 
+    if (!playback) SetReplaySaveDir(saveDir, o.seed);
     EngineOptions eo;
     eo.dataDir = FindDataDir(o.dataDir);
     eo.seed = o.seed;
@@ -93,6 +103,7 @@ int RunApp(int argc, char** argv) {
     gi.sandbox = o.sandbox;
     gi.remoteConfigUrl = o.remoteConfig;
     gi.saveDir = saveDir;
+    gi.configDir = ConfigDir();
     try {
         InstallGame(engine, gi);
     } catch (const std::exception& e) {
@@ -108,6 +119,7 @@ int RunApp(int argc, char** argv) {
         return scenario.ExitCode();
     }
 
+    if (playback) ArmReplayPlayback(playback);
     // Start scene: the named one, else build index 0.
     if (!o.scene.empty()) {
         if (!engine.scenes().LoadSceneNow(o.scene)) {
@@ -120,14 +132,20 @@ int RunApp(int argc, char** argv) {
     }
 
     int exitCode = 0;
-    if (headless) {
+    if (playback && headless) {
+        exitCode = RunReplayHeadless(engine, *playback);
+    } else if (headless) {
         exitCode = RunHeadless(engine, o, haveScenario ? &scenario : nullptr);
     } else {
 #ifdef SL_HAVE_DESKTOP
         DesktopOptions d;
-        d.width = o.width;
-        d.height = o.height;
-        d.fullscreen = o.fullscreen;
+        std::string settingsError;
+        const UserSettings user = LoadUserSettings(ConfigDir(), settingsError);
+        if (!settingsError.empty()) Log::Error("settings not loaded: " + settingsError);
+        // The command line wins over the settings file.
+        d.width = o.sizeGiven ? o.width : user.width.value_or(o.width);
+        d.height = o.sizeGiven ? o.height : user.height.value_or(o.height);
+        d.fullscreen = o.fullscreen || user.fullscreen.value_or(false);
         d.fpsCap = o.fpsCap;
         d.screenshot = o.screenshot;
         d.screenshotAt = o.screenshotAt;
@@ -139,22 +157,52 @@ int RunApp(int argc, char** argv) {
             };
         }
         std::string error;
-        bool ran = RunDesktop(engine, d, exitCode, error);
-        if (ran && haveScenario) {
-            if (scenario.status() == ScenarioRunner::Status::Passed)
-                Log::Info(scenario.message());
-            else if (scenario.status() != ScenarioRunner::Status::Running)
-                Log::Error(scenario.message());
-            // A window closed before the script ended is a failed run, not a pass.
-            if (scenario.status() == ScenarioRunner::Status::Running)
-                Log::Error("the window closed before the scenario ended");
-            exitCode =
-                scenario.status() == ScenarioRunner::Status::Running ? 1 : scenario.ExitCode();
+        // A replay in a window: the viewer drives the frames from the recording.
+        std::unique_ptr<ReplayViewer> viewer;
+        if (playback) {
+            viewer = std::make_unique<ReplayViewer>(playback->replay);
+            if (!viewer->Start(engine, error)) {
+                std::cerr << "streetline: " << error << "\n";
+                return 3;
+            }
+            if (o.replayAt) {
+                viewer->SeekTo(engine, viewer->FrameAtSeconds(*o.replayAt));
+                viewer->SetPaused(true);
+            }
         }
-        if (!ran) {
-            Log::Info("cannot open a window (" + error + "): running headless for " +
-                      std::to_string(int(o.seconds.value_or(60.0))) + " s");
-            exitCode = RunHeadless(engine, o, haveScenario ? &scenario : nullptr);
+        if (viewer && !viewer->error().empty()) {
+            std::cerr << "streetline: " << viewer->error() << "\n";
+            return 3;
+        }
+        if (viewer) {
+            if (!RunDesktop(engine, d, exitCode, error)) {
+                std::cerr << "streetline: cannot open a window for the replay viewer: " << error
+                          << "\n";
+                return 3;
+            }
+            engine.SetFrameDriver(nullptr);
+            if (!viewer->error().empty()) {
+                std::cerr << "streetline: " << viewer->error() << "\n";
+                exitCode = 3;
+            }
+        } else {
+            bool ran = RunDesktop(engine, d, exitCode, error);
+            if (ran && haveScenario) {
+                if (scenario.status() == ScenarioRunner::Status::Passed)
+                    Log::Info(scenario.message());
+                else if (scenario.status() != ScenarioRunner::Status::Running)
+                    Log::Error(scenario.message());
+                // A window closed before the script ended is a failed run, not a pass.
+                if (scenario.status() == ScenarioRunner::Status::Running)
+                    Log::Error("the window closed before the scenario ended");
+                exitCode =
+                    scenario.status() == ScenarioRunner::Status::Running ? 1 : scenario.ExitCode();
+            }
+            if (!ran) {
+                Log::Info("cannot open a window (" + error + "): running headless for " +
+                          std::to_string(int(o.seconds.value_or(60.0))) + " s");
+                exitCode = RunHeadless(engine, o, haveScenario ? &scenario : nullptr);
+            }
         }
 #endif
     }

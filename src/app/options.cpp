@@ -59,6 +59,13 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& o) {
     app.add_option("--remote-config", o.remoteConfig, "address of the remote configuration");
     app.add_option("--screenshot", screenshot, "desktop: save a screenshot (PNG) and quit");
     app.add_option("--at", o.screenshotAt, "desktop: seconds after start for --screenshot");
+    std::string replay;
+    app.add_option("--replay", replay, "play back a replay file (from the save's replays/)");
+    double replayAt = 0;
+    app.add_option("--replay-at", replayAt,
+                   "viewer: start paused this many seconds into the replay")
+        ->check(CLI::Range(0.0, 1e6));
+    app.set_version_flag("--version", std::string("streetline ") + SL_VERSION);
     app.add_option("--fps-cap", o.fpsCap, "desktop: frame rate cap (0 = vsync only)");
 
     std::vector<std::string> args;
@@ -86,6 +93,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& o) {
     o.dumpState = dumpState;
     o.sandbox = sandbox;
     o.screenshot = screenshot;
+    o.replay = replay;
+    if (app.count("--replay-at")) o.replayAt = replayAt;
     if (!size.empty()) {
         int w = 0, h = 0;
         if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2 || w < 160 || h < 120 || w > 16384 ||
@@ -96,6 +105,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& o) {
         }
         o.width = w;
         o.height = h;
+        o.sizeGiven = true;
     }
     return std::nullopt;
 }

@@ -20,11 +20,14 @@ struct AppOptions {
     std::filesystem::path dumpState;
     bool fullscreen = false;
     int width = 1280, height = 720;
+    bool sizeGiven = false;  // --size was on the command line
     std::filesystem::path sandbox;
     std::string remoteConfig;
     std::filesystem::path screenshot;
     double screenshotAt = 1.0;
     int fpsCap = 0;
+    std::filesystem::path replay;    // play this replay file back
+    std::optional<double> replayAt;  // viewer: start paused this many race seconds in
 };
 
 // Parses the command line. Returns an exit status when the run should end at once (--help,

@@ -17,6 +17,7 @@
 #include "race/race_content.h"
 #include "race/ui_manager.h"
 #include "race/waypoint_route.h"
+#include "replay/race_replay.h"
 #include "scenes/pause_back.h"
 
 namespace sl {
@@ -143,6 +144,8 @@ void DressCameras(const RaceSceneObjects& race) {
 
 RaceSceneObjects BuildRaceWorld(Engine& engine, const std::filesystem::path& dataDir,
                                 const RaceSceneOptions& options) {
+    // A playback restores the recorded start before anything draws a random number.
+    const ReplayStart replayStart = BeginRaceReplay(engine);
     const RaceCircuitData circuit = LoadRaceCircuit(dataDir);
     const std::vector<RaceCarData> cars = LoadRaceCars(dataDir);
     const JsonReader hud = JsonReader::FromFile(dataDir / "race" / "race_hud.json");
@@ -178,6 +181,7 @@ RaceSceneObjects BuildRaceWorld(Engine& engine, const std::filesystem::path& dat
             if (UiManager* m = ui.get()) m->LeaveRace();
         },
         PauseBackLayout{.buttonOffset = {40, 170}});
+    AttachRaceReplay(engine, race, options.computerDrivesPlayer, replayStart);
     return race;
 }
 

@@ -29,7 +29,6 @@ namespace sl {
 void InstallGame(Engine& engine, const GameInstallOptions& options) {
     RegisterGameLayerNames();
     engine.AddSystem<PhysicsSystem>();
-    (void)options;
     (void)engine;
     // Platform systems, in frame-hook order, and the scenes of the build list are added here
     // as they come into the game.
@@ -38,7 +37,12 @@ void InstallGame(Engine& engine, const GameInstallOptions& options) {
     RenderSettings::Of(engine);
     {
         auto& bindings = engine.AddSystem<InputBindings>();
+        // Bindings the player changed live in the settings folder and replace the content's.
         std::filesystem::path file = engine.resources().dataDir() / "input.json";
+        std::error_code ec;
+        if (!options.configDir.empty() &&
+            std::filesystem::is_regular_file(options.configDir / "input.json", ec))
+            file = options.configDir / "input.json";
         try {
             bindings.SetBindings(InputBindings::LoadFile(file));
         } catch (const std::exception& e) {

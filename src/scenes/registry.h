@@ -13,6 +13,8 @@ struct GameInstallOptions {
     std::filesystem::path sandbox;  // behaviour profile of the outside services
     std::string remoteConfigUrl;    // where remote configuration is fetched from
     std::filesystem::path saveDir;  // analytics and attribution files go here
+    std::filesystem::path
+        configDir;  // the player's settings; input.json there replaces the content's
 };
 
 void InstallGame(Engine& engine, const GameInstallOptions& options = {});

@@ -454,6 +454,13 @@ void Engine::FixedStep() {
 //  7. deferred destroys, then a requested scene load
 //  8. desktop only: draw, sound output, present
 void Engine::Frame(float frameSeconds) {
+    if (frameDriver_ && !inDriver_) {
+        inDriver_ = true;
+        FrameDriver driver = frameDriver_;  // the driver may replace itself
+        driver(*this, frameSeconds);
+        inDriver_ = false;
+        return;
+    }
     if (!std::isfinite(frameSeconds) || frameSeconds < 0) frameSeconds = 0;
     inFrame_ = true;
     ++time_.frameCount;

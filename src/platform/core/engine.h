@@ -5,6 +5,7 @@
 // One Engine exists at a time; Engine::Current() reaches it from code that has no component at
 // hand (the static game state, for example).
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -106,6 +107,18 @@ class Engine {
     // ---- the frame ----
     // One whole frame of `frameSeconds` real time (see docs/frame.md for the order).
     void Frame(float frameSeconds);
+    // Hands the shell's frames to a driver instead: each Frame call gives it the measured time,
+    // and the driver runs as many frames of its own choosing as it wants (a replay viewer runs
+    // recorded frames, none while paused). Frames the driver runs are ordinary frames.
+    using FrameDriver = std::function<void(Engine&, float)>;
+    void SetFrameDriver(FrameDriver driver) { frameDriver_ = std::move(driver); }
+    // One frame of the driver's own choosing (Frame itself would hand it back to the driver).
+    void DrivenFrame(float frameSeconds) {
+        const bool was = inDriver_;
+        inDriver_ = true;
+        Frame(frameSeconds);
+        inDriver_ = was;
+    }
     // Fixed steps this frame would take for a given frame time (no side effects).
     static int FixedStepsFor(double& accumulator, float frameSeconds, float timeScale,
                              float fixedDt, int maxSteps);
@@ -182,6 +195,8 @@ class Engine {
     uint64_t seq_ = 0;
     bool quitRequested_ = false;
     bool inFrame_ = false;
+    FrameDriver frameDriver_;
+    bool inDriver_ = false;
 };
 
 template <class T>

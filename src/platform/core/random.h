@@ -2,6 +2,7 @@
 // Seeded random numbers that are the same on every machine and standard library: the generator
 // (xoshiro256**, seeded through splitmix64) and every mapping onto ranges are our own code, and
 // no std distribution is involved. A copy of a Random continues the same sequence on its own.
+#include <array>
 #include <cstdint>
 
 #include "platform/core/math_types.h"
@@ -36,6 +37,12 @@ class Random {
     Vec3 InsideUnitSphere();
     // A point on the sphere of radius 1 (uniform over its surface).
     Vec3 OnUnitSphere();
+
+    // The generator's whole state, to continue a sequence elsewhere (replays start from it).
+    std::array<uint64_t, 4> State() const { return {state_[0], state_[1], state_[2], state_[3]}; }
+    void SetState(const std::array<uint64_t, 4>& s) {
+        for (int i = 0; i < 4; ++i) state_[i] = s[i];
+    }
 
   private:
     uint64_t state_[4];

@@ -1,0 +1,50 @@
+#pragma once
+// Recording and playing back the lap race. Every race records itself and writes its replay into
+// the save's replays/ folder when the player's car has finished. A playback is armed before the
+// race is built: the race then starts from the recorded clock and random state, the player's car
+// takes the recorded controls, and the physics state hash is checked at every mark, so a replay
+// that no longer matches this build stops instead of showing something that never happened.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "replay/replay_file.h"
+
+namespace sl {
+
+class Engine;
+struct RaceSceneObjects;
+
+// A hash of the content files (names and bytes; not the key bindings), so a replay knows the
+// content it ran on.
+uint64_t ContentHash(const std::filesystem::path& dataDir);
+
+// Where finished races write their replays (the save folder; replays/ is made under it). Empty:
+// races record nothing.
+void SetReplaySaveDir(const std::filesystem::path& saveDir, uint64_t seed);
+
+// The state of a playback, shared by the app's loop and the race's playback component.
+struct ReplayPlayback {
+    Replay replay;
+    size_t step = 0;        // physics steps fed so far
+    bool diverged = false;  // a hash mark did not match
+    std::string message;
+};
+
+// Arms a playback for the next race built; cleared once the race has taken it.
+void ArmReplayPlayback(std::shared_ptr<ReplayPlayback> playback);
+
+// Hooks for the race's builder: Begin first (restores a playback's start, returns the start to
+// record), Attach once the race's objects exist.
+ReplayStart BeginRaceReplay(Engine& engine);
+void AttachRaceReplay(Engine& engine, const RaceSceneObjects& race, bool computerDrivesPlayer,
+                      const ReplayStart& start);
+
+// Checks a replay against this build and content before it is played: a message naming the
+// difference, empty when it fits.
+std::string ReplayMismatch(const Replay& r, const std::filesystem::path& dataDir);
+
+// The physics state hash of the engine's world.
+uint64_t PhysicsHash(Engine& engine);
+
+}  // namespace sl

@@ -1,0 +1,338 @@
+#include "replay/replay_file.h"
+
+#include <unistd.h>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+namespace sl {
+
+namespace {
+
+constexpr char kMagic[4] = {'S', 'L', 'R', 'P'};
+constexpr size_t kMaxText = 64;
+
+uint64_t Fnv1a(const uint8_t* p, size_t n) {
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+class Writer {
+  public:
+    std::vector<uint8_t> out;
+    void U8(uint8_t v) { out.push_back(v); }
+    void U16(uint16_t v) { Le(v, 2); }
+    void U32(uint32_t v) { Le(v, 4); }
+    void U64(uint64_t v) { Le(v, 8); }
+    void F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
+    void F64(double v) { U64(std::bit_cast<uint64_t>(v)); }
+    void Var(uint64_t v) {
+        while (v >= 0x80) {
+            out.push_back(uint8_t(v | 0x80));
+            v >>= 7;
+        }
+        out.push_back(uint8_t(v));
+    }
+    void Text(const std::string& s) {
+        U8(uint8_t(std::min(s.size(), kMaxText)));
+        out.insert(out.end(), s.begin(), s.begin() + long(std::min(s.size(), kMaxText)));
+    }
+
+  private:
+    void Le(uint64_t v, int n) {
+        for (int i = 0; i < n; ++i) out.push_back(uint8_t(v >> (8 * i)));
+    }
+};
+
+class Reader {
+  public:
+    Reader(const uint8_t* p, size_t n) : p_(p), n_(n) {}
+    bool ok = true;
+    std::string what;  // the first field that could not be read
+    size_t left() const { return n_ - at_; }
+
+    uint8_t U8(const char* field) { return uint8_t(Le(1, field)); }
+    uint16_t U16(const char* field) { return uint16_t(Le(2, field)); }
+    uint32_t U32(const char* field) { return uint32_t(Le(4, field)); }
+    uint64_t U64(const char* field) { return Le(8, field); }
+    float F32(const char* field) { return std::bit_cast<float>(U32(field)); }
+    double F64(const char* field) { return std::bit_cast<double>(U64(field)); }
+    uint64_t Var(const char* field) {
+        uint64_t v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            const uint8_t b = U8(field);
+            if (!ok) return 0;
+            v |= uint64_t(b & 0x7f) << shift;
+            if (!(b & 0x80)) return v;
+        }
+        Fail(field);
+        return 0;
+    }
+    std::string Text(const char* field) {
+        const size_t n = U8(field);
+        if (!ok || n > kMaxText || n > left()) {
+            Fail(field);
+            return {};
+        }
+        std::string s(reinterpret_cast<const char*>(p_ + at_), n);
+        at_ += n;
+        return s;
+    }
+    void Fail(const char* field) {
+        if (ok) what = field;
+        ok = false;
+    }
+
+  private:
+    uint64_t Le(int n, const char* field) {
+        if (!ok || left() < size_t(n)) {
+            Fail(field);
+            return 0;
+        }
+        uint64_t v = 0;
+        for (int i = 0; i < n; ++i) v |= uint64_t(p_[at_ + i]) << (8 * i);
+        at_ += size_t(n);
+        return v;
+    }
+    const uint8_t* p_;
+    size_t n_;
+    size_t at_ = 0;
+};
+
+uint8_t Flags(const DriverInput& d) {
+    return uint8_t((d.gearUp ? 1 : 0) | (d.gearDown ? 2 : 0));
+}
+
+bool SameControls(const DriverInput& a, const DriverInput& b) {
+    // Compared by bits: the replay must hand over exactly what the car was given.
+    auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+    return bits(a.throttle) == bits(b.throttle) && bits(a.brake) == bits(b.brake) &&
+           bits(a.steer) == bits(b.steer) && bits(a.handbrake) == bits(b.handbrake) &&
+           bits(a.nitro) == bits(b.nitro) && Flags(a) == Flags(b);
+}
+
+bool InRange(float v, float lo, float hi) {
+    return std::isfinite(v) && v >= lo && v <= hi;
+}
+
+bool ValidText(const std::string& s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeReplay(const Replay& r) {
+    Writer w;
+    for (char c : kMagic) w.U8(uint8_t(c));
+    w.U16(Replay::kFormat);
+    w.Text(r.gameVersion);
+    w.U64(r.contentHash);
+    w.U64(r.seed);
+    w.Text(r.scene);
+    w.Text(r.car);
+    w.F64(r.start.time);
+    w.F64(r.start.unscaledTime);
+    w.F64(r.start.fixedTime);
+    w.F64(r.start.fixedAccumulator);
+    for (uint64_t s : r.start.random) w.U64(s);
+
+    // Frame times and the control stream barely change from one entry to the next: each is
+    // stored once with the number of times it repeats.
+    w.Var(r.frames.size());
+    for (size_t i = 0; i < r.frames.size();) {
+        size_t j = i + 1;
+        while (j < r.frames.size() && std::bit_cast<uint64_t>(std::array<float, 2>{
+                                          r.frames[j].dt, r.frames[j].timeScale}) ==
+                                          std::bit_cast<uint64_t>(std::array<float, 2>{
+                                              r.frames[i].dt, r.frames[i].timeScale}))
+            ++j;
+        w.Var(j - i);
+        w.F32(r.frames[i].dt);
+        w.F32(r.frames[i].timeScale);
+        i = j;
+    }
+    w.U8(r.computerDriven ? 1 : 0);
+    w.Var(r.stepCount);
+    // Each change: the number of steps it holds, a mask of the values that differ from the
+    // previous controls, and those values.
+    DriverInput prev;
+    for (size_t i = 0; i < r.steps.size();) {
+        size_t j = i + 1;
+        while (j < r.steps.size() && SameControls(r.steps[j], r.steps[i])) ++j;
+        const DriverInput& d = r.steps[i];
+        const float now[5] = {d.throttle, d.brake, d.steer, d.handbrake, d.nitro};
+        const float was[5] = {prev.throttle, prev.brake, prev.steer, prev.handbrake, prev.nitro};
+        uint8_t mask = uint8_t(Flags(d) << 5);
+        for (int k = 0; k < 5; ++k)
+            if (std::bit_cast<uint32_t>(now[k]) != std::bit_cast<uint32_t>(was[k]))
+                mask |= uint8_t(1 << k);
+        w.Var(j - i);
+        w.U8(mask);
+        for (int k = 0; k < 5; ++k)
+            if (mask & (1 << k)) w.F32(now[k]);
+        prev = d;
+        i = j;
+    }
+    w.Var(r.marks.size());
+    for (uint64_t m : r.marks) w.U64(m);
+    w.U64(r.finalHash);
+    w.U8(uint8_t(r.finishPlace));
+    w.U64(Fnv1a(w.out.data(), w.out.size()));
+    return std::move(w.out);
+}
+
+bool DecodeReplay(const uint8_t* data, size_t size, Replay& out, std::string& error) {
+    out = Replay{};
+    if (size < 4 + 2 + 8 || std::memcmp(data, kMagic, 4) != 0) {
+        error = "not a replay file";
+        return false;
+    }
+    const uint64_t sum = Fnv1a(data, size - 8);
+    uint64_t checksum = 0;
+    for (int i = 0; i < 8; ++i) checksum |= uint64_t(data[size - 8 + i]) << (8 * i);
+    Reader rd(data + 4, size - 4 - 8);
+    const uint16_t format = rd.U16("format");
+    if (format != Replay::kFormat) {
+        error = "replay format " + std::to_string(format) + " is not the one this build reads (" +
+                std::to_string(Replay::kFormat) + ")";
+        return false;
+    }
+    if (sum != checksum) {
+        error = "the replay file is truncated or corrupted (its checksum does not match)";
+        return false;
+    }
+    auto bad = [&](const std::string& what) {
+        error = "the replay file is corrupted: " + what;
+        return false;
+    };
+    Replay r;
+    r.gameVersion = rd.Text("game version");
+    r.contentHash = rd.U64("content hash");
+    r.seed = rd.U64("seed");
+    r.scene = rd.Text("scene");
+    r.car = rd.Text("car");
+    r.start.time = rd.F64("start time");
+    r.start.unscaledTime = rd.F64("start time");
+    r.start.fixedTime = rd.F64("start time");
+    r.start.fixedAccumulator = rd.F64("start time");
+    for (uint64_t& s : r.start.random) s = rd.U64("random state");
+    if (!rd.ok) return bad("the " + rd.what + " is cut short");
+    if (!ValidText(r.gameVersion) || !ValidText(r.car)) return bad("a name holds control bytes");
+    if (r.scene != "race" && r.scene != "race_auto") return bad("unknown scene '" + r.scene + "'");
+    for (double t : {r.start.time, r.start.unscaledTime, r.start.fixedTime})
+        if (!std::isfinite(t) || t < 0 || t > 1e9) return bad("a start time is out of range");
+    if (!std::isfinite(r.start.fixedAccumulator) || r.start.fixedAccumulator < 0 ||
+        r.start.fixedAccumulator > 1)
+        return bad("the start's step backlog is out of range");
+    if (r.start.random == std::array<uint64_t, 4>{}) return bad("the random state is all zero");
+
+    const uint64_t frameCount = rd.Var("frame count");
+    if (!rd.ok || frameCount > Replay::kMaxFrames) return bad("the frame count is out of range");
+    r.frames.reserve(frameCount);
+    while (rd.ok && r.frames.size() < frameCount) {
+        const uint64_t run = rd.Var("frame run");
+        ReplayFrame f;
+        f.dt = rd.F32("frame time");
+        f.timeScale = rd.F32("time scale");
+        if (!rd.ok) break;
+        if (run == 0 || run > frameCount - r.frames.size()) return bad("a frame run overruns");
+        if (!InRange(f.dt, 1e-5f, 1.0f)) return bad("a frame time is out of range");
+        if (!InRange(f.timeScale, 0, 100)) return bad("a time scale is out of range");
+        r.frames.insert(r.frames.end(), run, f);
+    }
+    const uint8_t driven = rd.U8("driver");
+    if (rd.ok && driven > 1) return bad("unknown driver kind");
+    r.computerDriven = driven == 1;
+    if (r.computerDriven != (r.scene == "race_auto"))
+        return bad("the driver does not fit the scene");
+    r.stepCount = rd.Var("step count");
+    if (!rd.ok || r.stepCount > Replay::kMaxSteps) return bad("the step count is out of range");
+    const uint64_t stored = r.computerDriven ? 0 : r.stepCount;
+    r.steps.reserve(stored);
+    DriverInput prev;
+    while (rd.ok && r.steps.size() < stored) {
+        const uint64_t run = rd.Var("control run");
+        const uint8_t mask = rd.U8("controls");
+        float v[5] = {prev.throttle, prev.brake, prev.steer, prev.handbrake, prev.nitro};
+        for (int k = 0; k < 5; ++k)
+            if (mask & (1 << k)) v[k] = rd.F32("controls");
+        if (!rd.ok) break;
+        if (run == 0 || run > stored - r.steps.size()) return bad("a control run overruns");
+        if (mask >> 7) return bad("unknown control bits");
+        DriverInput d;
+        d.throttle = v[0], d.brake = v[1], d.steer = v[2], d.handbrake = v[3], d.nitro = v[4];
+        d.gearUp = mask & 0x20;
+        d.gearDown = mask & 0x40;
+        if (!InRange(d.throttle, 0, 1) || !InRange(d.brake, 0, 1) || !InRange(d.steer, -1, 1) ||
+            !InRange(d.handbrake, 0, 1) || !InRange(d.nitro, 0, 1))
+            return bad("a control value is out of range");
+        r.steps.insert(r.steps.end(), run, d);
+        prev = d;
+    }
+    if (!rd.ok) return bad("the " + rd.what + " is cut short");
+    const uint64_t markCount = rd.Var("mark count");
+    if (!rd.ok || markCount != r.stepCount / Replay::kMarkInterval)
+        return bad("the number of hash marks does not fit the steps");
+    r.marks.reserve(markCount);
+    for (uint64_t i = 0; i < markCount && rd.ok; ++i) r.marks.push_back(rd.U64("hash mark"));
+    r.finalHash = rd.U64("final hash");
+    r.finishPlace = rd.U8("finishing place");
+    if (!rd.ok) return bad("the " + rd.what + " is cut short");
+    if (r.finishPlace > 8) return bad("the finishing place is out of range");
+    if (rd.left() != 0) return bad("bytes follow the end of the replay");
+    out = std::move(r);
+    return true;
+}
+
+bool WriteReplayFile(const std::string& path, const Replay& r, std::string& error) {
+    const std::vector<uint8_t> bytes = EncodeReplay(r);
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        f.flush();
+        if (!f) {
+            error = "cannot write " + tmp;
+            std::remove(tmp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        error = "cannot move " + tmp + " to " + path + ": " + std::strerror(errno);
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ReadReplayFile(const std::string& path, Replay& out, std::string& error) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        error = "cannot open the replay " + path;
+        return false;
+    }
+    // Bound the read: a real replay is far smaller than this.
+    constexpr size_t kMaxBytes = 64u << 20;
+    std::vector<uint8_t> bytes;
+    char buf[65536];
+    while (f.read(buf, sizeof buf) || f.gcount() > 0) {
+        bytes.insert(bytes.end(), buf, buf + f.gcount());
+        if (bytes.size() > kMaxBytes) {
+            error = path + ": too large to be a replay";
+            return false;
+        }
+    }
+    if (!DecodeReplay(bytes.data(), bytes.size(), out, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace sl

@@ -1,0 +1,63 @@
+#pragma once
+// A lap-race replay as data, and its binary file. A replay holds what makes a run happen again
+// exactly on the same build and content: where the run started (clock and random generator), the
+// frame times, the player's car controls each physics step, and the physics state hash at marks
+// along the way to prove that it did. Files are untrusted: Decode checks every field and bound.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "wheels/driver_input.h"
+
+namespace sl {
+
+struct ReplayFrame {
+    float dt = 0;         // real seconds of the frame
+    float timeScale = 1;  // the clock's scale during the frame
+    bool operator==(const ReplayFrame&) const = default;
+};
+
+struct ReplayStart {
+    double time = 0, unscaledTime = 0, fixedTime = 0, fixedAccumulator = 0;
+    std::array<uint64_t, 4> random{};
+};
+
+struct Replay {
+    static constexpr uint16_t kFormat = 1;
+    static constexpr uint32_t kMarkInterval = 50;        // physics steps between hash marks (1 s)
+    static constexpr size_t kMaxFrames = 60 * 60 * 240;  // four hours at 240 frames a second
+    static constexpr size_t kMaxSteps = 50 * 60 * 240;
+
+    std::string gameVersion;
+    uint64_t contentHash = 0;
+    uint64_t seed = 0;
+    std::string scene;  // "race" or "race_auto"
+    std::string car;    // the player's car
+    ReplayStart start;
+    std::vector<ReplayFrame> frames;
+    // The player's car under a computer driver: it decides the same again from the same state,
+    // so its controls are not stored.
+    bool computerDriven = false;
+    uint64_t stepCount = 0;  // physics steps of the run
+    std::vector<DriverInput>
+        steps;  // the player's controls, one per step (empty when computer-driven)
+    std::vector<uint64_t> marks;  // hash after every kMarkInterval steps (marks[i]: (i+1)*k)
+    uint64_t finalHash = 0;
+    int finishPlace = 0;  // 1..8, 0 when the run did not finish
+};
+
+// The file: magic, format, header fields, the run-length-coded frame times, the control stream
+// (runs of unchanged steps, then a mask of the values that changed and those values), the marks,
+// and a checksum over everything before it.
+std::vector<uint8_t> EncodeReplay(const Replay& r);
+// False (with a message naming what is wrong) for a file that is truncated, corrupted, of another
+// format, or holds a value out of its bounds.
+bool DecodeReplay(const uint8_t* data, size_t size, Replay& out, std::string& error);
+
+// Whole-file helpers. Writing goes to a temporary file beside the target, then renames it over,
+// so a crash never leaves half a replay.
+bool WriteReplayFile(const std::string& path, const Replay& r, std::string& error);
+bool ReadReplayFile(const std::string& path, Replay& out, std::string& error);
+
+}  // namespace sl

@@ -1,0 +1,62 @@
+#pragma once
+// The replay viewer: drives the engine's frames from a replay instead of the clock, so the race
+// is shown exactly as recorded at any speed. Pause, play, ×0.25 to ×4, one physics step forward,
+// seeking both ways (backwards by building the race again from its start and running to the
+// point: the race re-simulates far faster than real time), the race's cameras and a free camera.
+// Device input reaches only the viewer: the frames it runs see none, so nothing the viewer's
+// user presses changes the race.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/core/object.h"
+#include "replay/race_replay.h"
+
+namespace sl {
+
+class Engine;
+class GameObject;
+
+class ReplayViewer {
+  public:
+    static constexpr float kSpeeds[] = {0.25f, 0.5f, 1, 2, 4};
+
+    explicit ReplayViewer(Replay replay);
+    // Builds the race from the replay's start and takes over the engine's frames.
+    bool Start(Engine& engine, std::string& error);
+    // The frame driver: reads the viewer's controls, then runs the recorded frames owed.
+    void Drive(Engine& engine, float realSeconds);
+
+    // What the controls do, also for tests.
+    bool SeekTo(Engine& engine, size_t frame);
+    void StepPhysics(Engine& engine);  // runs frames until one more physics step has been taken
+    void SetPaused(bool paused) { paused_ = paused; }
+    bool paused() const { return paused_; }
+    float speed() const { return kSpeeds[speedIndex_]; }
+    size_t frame() const { return frame_; }
+    size_t frameCount() const { return replay_.frames.size(); }
+    size_t FrameAtSeconds(double seconds) const;
+    const ReplayPlayback& playback() const { return *playback_; }
+    bool freeCamera() const { return freeCamera_; }
+    // Empty while the replay matches; the message once it stopped matching.
+    const std::string& error() const { return error_; }
+
+  private:
+    bool Rebuild(Engine& engine);
+    bool RunFrame(Engine& engine);
+    void NextCamera(Engine& engine);
+    void MoveFreeCamera(Engine& engine, float realSeconds, float forward, float turn, float rise);
+
+    Replay replay_;
+    std::shared_ptr<ReplayPlayback> playback_;
+    size_t frame_ = 0;
+    double owed_ = 0;  // recorded seconds due to be shown
+    bool paused_ = false;
+    int speedIndex_ = 2;
+    bool freeCamera_ = false;
+    Ref<GameObject> freeCam_;
+    std::string error_;
+    std::map<std::string, float, std::less<>> was_;  // the viewer's controls last frame
+};
+
+}  // namespace sl
