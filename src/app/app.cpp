@@ -19,24 +19,28 @@ namespace sl {
 
 namespace {
 
-std::filesystem::path DefaultSaveDir() {
-    return PreferenceStore::DefaultPath().parent_path();
-}
+namespace fs = std::filesystem;
 
-// assets/ next to the binary's build tree, or the source tree it was built from.
-std::filesystem::path FindDataDir(const std::filesystem::path& given) {
-    if (!given.empty()) return given;
-    if (const char* env = std::getenv("SL_DATA_DIR"); env && *env) return env;
+// Exit statuses (also in --help).
+constexpr int kBadInput = 2;  // arguments, content or a scenario line
+constexpr int kNoWindow = 3;
+constexpr int kSaveUnusable = 4;
+
+// assets/ next to the binary's build tree, or the source tree it was built from. The second
+// value says where the folder came from, for the message when it is missing.
+std::pair<fs::path, std::string> FindDataDir(const fs::path& given) {
+    if (!given.empty()) return {given, "--data-dir"};
+    if (const char* env = std::getenv("SL_DATA_DIR"); env && *env) return {env, "SL_DATA_DIR"};
     std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     for (auto dir = exe.parent_path(); !ec && !dir.empty() && dir != dir.root_path();
          dir = dir.parent_path()) {
-        if (std::filesystem::is_directory(dir / "assets", ec)) return dir / "assets";
+        if (fs::is_directory(dir / "assets", ec)) return {dir / "assets", "the build"};
     }
-    return SL_SOURCE_ASSETS;
+    return {SL_SOURCE_ASSETS, "the build"};
 }
 
-bool WriteDump(Engine& engine, const std::filesystem::path& file) {
+bool WriteDump(Engine& engine, const fs::path& file) {
     std::ofstream out(file);
     if (!out) {
         Log::Error("cannot write the state dump to " + file.string());
@@ -46,45 +50,117 @@ bool WriteDump(Engine& engine, const std::filesystem::path& file) {
     return true;
 }
 
-}  // namespace
+// A folder beside the save's, for the advice on a save that cannot be used.
+fs::path BesideSaveDir(const fs::path& saveDir) {
+    std::error_code ec;
+    fs::path dir = fs::absolute(saveDir, ec).lexically_normal();
+    if (dir.filename().empty()) dir = dir.parent_path();
+    return dir.parent_path() / (dir.filename().string() + "-new");
+}
 
-int RunApp(int argc, char** argv) {
+// What a player reads when the save cannot be opened: what is wrong, that nothing was changed,
+// and how to play on anyway.
+std::string SaveAdvice(const fs::path& saveDir, const fs::path& file, const std::string& cause) {
+    std::error_code ec;
+    if (fs::exists(file, ec))
+        return cause + ". The file was kept as it is; to start a new save beside it, run with " +
+               "--save-dir " + BesideSaveDir(saveDir).string();
+    return cause + ". To play, give a folder the game can write with --save-dir DIR";
+}
+
+// Removes the demo's throwaway save when the run ends, however it ends.
+struct ThrowawayDir {
+    fs::path path;
+    ~ThrowawayDir() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
+fs::path MakeThrowawayDir() {
+    std::error_code ec;
+    fs::path base = fs::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / "streetline-demo-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a folder in " + base.string());
+    return pattern;
+}
+
+int Run(int argc, char** argv) {
     AppOptions o;
     if (auto code = ParseCommandLine(argc, argv, o)) return *code;
 
-    std::filesystem::path saveDir = o.saveDir.empty() ? DefaultSaveDir() : o.saveDir;
-    Log::SetFile(saveDir / "streetline.log");
+    auto [dataDir, dataFrom] = FindDataDir(o.dataDir);
+    if (std::error_code ec; !fs::is_directory(dataDir, ec)) {
+        Log::Error("the content folder " + dataDir.string() + " (from " + dataFrom +
+                   ") does not exist");
+        return kBadInput;
+    }
 
-    ScenarioRunner scenario;
     bool haveScenario = !o.scenario.empty();
 
     // A scenario runs on the virtual clock unless it asks for the window (a sound test).
     bool headless = o.headless || (haveScenario && !o.window);
-    if (!headless && !DisplayAvailable()) {
-        Log::Info("no display to open a window on: running headless for " +
-                  std::to_string(int(o.seconds.value_or(60.0))) + " s");
-        headless = true;
+    if (headless && !o.screenshot.empty()) {
+        Log::Error("--screenshot needs a window; it does not go with --headless or --scenario");
+        return kBadInput;
     }
 #ifndef SL_HAVE_DESKTOP
     if (!headless) {
-        std::cerr << "streetline: this build has no desktop shell (SDL2, OpenGL, OpenAL and "
-                     "ImGui were missing when it was built); run with --headless\n";
-        return 3;
+        Log::Error(
+            "this build has no desktop shell (SDL2, OpenGL, OpenAL and ImGui were missing "
+            "when it was built); run with --headless");
+        return kNoWindow;
     }
 #endif
 
+    // No display and no --headless: most likely `make play` on a server. Say how to get a
+    // window, and run a short demo on a throwaway save, so the player's real save (and its
+    // first-run state) is never touched by a run nobody sees.
+    ThrowawayDir demo;
+    if (!headless) {
+        std::string why = "DISPLAY is not set";
+        bool window = DisplayAvailable();
+#ifdef SL_HAVE_DESKTOP
+        if (window) window = WindowSystemAvailable(why);
+#endif
+        if (!window) {
+            if (haveScenario) {
+                Log::Error("--window needs a display, and there is none (" + why + ")");
+                return kNoWindow;
+            }
+            if (!o.screenshot.empty()) {
+                Log::Error("--screenshot needs a window, and there is no display (" + why + ")");
+                return kNoWindow;
+            }
+            headless = true;
+            demo.path = MakeThrowawayDir();
+            Log::Info("no display (" + why +
+                      "): set DISPLAY to play in a window, or run under xvfb-run; now running a " +
+                      std::to_string(int(o.seconds.value_or(60.0))) +
+                      " s demo on a throwaway save (--headless runs without a window on your "
+                      "save)");
+        }
+    }
+
+    fs::path saveDir = !demo.path.empty()  ? demo.path
+                       : o.saveDir.empty() ? PreferenceStore::DefaultPath().parent_path()
+                                           : o.saveDir;
+    Log::SetFile(saveDir / "streetline.log");
+
     std::unique_ptr<PreferenceStore> store;
+    fs::path saveFile = saveDir / "prefs.sqlite";
     try {
-        store = PreferenceStore::OpenFile(saveDir / "prefs.sqlite");
-    } catch (const std::exception& e) {
-        // Never replace a save we cannot read: stop and say which file.
-        std::cerr << "streetline: " << e.what() << "\n";
-        Log::Error(e.what());
-        return 4;
+        store = PreferenceStore::OpenFile(saveFile);
+    } catch (const StoreError& e) {
+        // Never replace a save we cannot read: stop, say which file and what to do.
+        Log::Error(SaveAdvice(saveDir, saveFile, e.what()));
+        return kSaveUnusable;
     }
 
     EngineOptions eo;
-    eo.dataDir = FindDataDir(o.dataDir);
+    eo.dataDir = dataDir;
     eo.seed = o.seed;
     Engine engine(eo);
     engine.SetPrefs(std::move(store));
@@ -95,14 +171,16 @@ int RunApp(int argc, char** argv) {
     gi.saveDir = saveDir;
     try {
         InstallGame(engine, gi);
+    } catch (const StoreError&) {
+        throw;
     } catch (const std::exception& e) {
         // Bad content or a bad profile named on the command line: say what, and stop.
-        std::cerr << "streetline: " << e.what() << "\n";
         Log::Error(e.what());
-        return 2;
+        return kBadInput;
     }
 
     // The scenario is read once the game has added its own ops.
+    ScenarioRunner scenario;
     if (haveScenario && !scenario.Load(o.scenario)) {
         Log::Error(scenario.message());
         return scenario.ExitCode();
@@ -111,8 +189,8 @@ int RunApp(int argc, char** argv) {
     // Start scene: the named one, else build index 0.
     if (!o.scene.empty()) {
         if (!engine.scenes().LoadSceneNow(o.scene)) {
-            std::cerr << "streetline: no scene named '" << o.scene << "'\n";
-            return 2;
+            Log::Error("no scene named '" + o.scene + "' (streetline --help lists them)");
+            return kBadInput;
         }
     } else if (engine.scenes().SceneCountInBuildSettings() > 0) {
         engine.scenes().LoadScene(0);
@@ -152,15 +230,35 @@ int RunApp(int argc, char** argv) {
                 scenario.status() == ScenarioRunner::Status::Running ? 1 : scenario.ExitCode();
         }
         if (!ran) {
-            Log::Info("cannot open a window (" + error + "): running headless for " +
-                      std::to_string(int(o.seconds.value_or(60.0))) + " s");
-            exitCode = RunHeadless(engine, o, haveScenario ? &scenario : nullptr);
+            Log::Error("cannot open a window (" + error +
+                       "); --headless runs the game without one");
+            return kNoWindow;
         }
 #endif
     }
     engine.NotifyApplicationQuit();
     if (!o.dumpState.empty() && !WriteDump(engine, o.dumpState) && exitCode == 0) exitCode = 1;
     return exitCode;
+}
+
+}  // namespace
+
+int RunApp(int argc, char** argv) {
+    // The edge of every input: anything that escapes the run ends it with one message and a
+    // status, never an abort.
+    try {
+        return Run(argc, argv);
+    } catch (const StoreError& e) {
+        // A save that cannot be placed (no HOME) or a change that cannot be saved mid-run.
+        Log::Error(e.what());
+        return kSaveUnusable;
+    } catch (const SceneLoadError& e) {
+        Log::Error(e.what());
+        return kBadInput;
+    } catch (const std::exception& e) {
+        Log::Error(std::string("stopped by an unexpected error: ") + e.what());
+        return 1;
+    }
 }
 
 }  // namespace sl
