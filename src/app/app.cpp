@@ -96,6 +96,11 @@ int Run(int argc, char** argv) {
         Log::Error("the content folder " + dataDir.string() + " (from " + dataFrom +
                    ") does not exist");
         return kBadInput;
+    } else if (!fs::is_directory(dataDir / "cars", ec)) {
+        // Some other folder: say so once, rather than once per file the game cannot find.
+        Log::Error("the content folder " + dataDir.string() + " (from " + dataFrom +
+                   ") holds no game content (no cars/ folder)");
+        return kBadInput;
     }
 
     bool haveScenario = !o.scenario.empty();

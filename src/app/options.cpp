@@ -39,7 +39,7 @@ CLI::Validator Between(T low, T high, std::string what) {
             }
             return std::string();
         },
-        what);
+        "");
 }
 
 std::string SceneList() {
@@ -68,7 +68,7 @@ std::vector<std::string> ScenarioArgsFromLine(std::string_view line) {
 
 std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& o) {
     CLI::App app{
-        "Streetline: an open-world driving game.\n"
+        "Streetline: a driving game.\n"
         "Without options it opens the game in a window. Without a display it says how to get "
         "one and runs a short demo on a throwaway save; --headless runs on a virtual clock "
         "without window or sound, on the real save.",
@@ -108,7 +108,13 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& o) {
     std::vector<std::string> sceneNames;
     for (const SceneSummary& s : GameSceneSummaries()) sceneNames.push_back(s.name);
     app.add_option("--scene", o.scene, "start in this scene (listed below)")
-        ->check(CLI::IsMember(sceneNames));
+        ->check(
+            [sceneNames](const std::string& name) {
+                bool known =
+                    std::find(sceneNames.begin(), sceneNames.end(), name) != sceneNames.end();
+                return known ? std::string() : "no scene named '" + name + "'";
+            },
+            "");
     app.add_option("--dump-state", dumpState, "write the state as JSON at the end of the run");
     app.add_flag("--fullscreen", o.fullscreen, "desktop: full-screen window");
     app.add_option("--size", size, "desktop: window size WxH (default 1280x720)");

@@ -123,6 +123,7 @@ TEST(CommandLine, MistakesAreRefusedInOneLineBeforeTheSaveIsTouched) {
     fs::path save = scratch / "save";
     WriteFile(scratch / "plain", "x");
     WriteFile(scratch / "op.jsonl", "{\"op\":1}\n");
+    fs::create_directories(scratch / "empty");
     struct Case {
         std::vector<std::string> args;
         std::vector<std::string> fragments;
@@ -137,6 +138,7 @@ TEST(CommandLine, MistakesAreRefusedInOneLineBeforeTheSaveIsTouched) {
         {{"--headless", "--screenshot", "x.png"}, {"--screenshot", "--headless"}},
         {{"--screenshot", "x.png"}, {"--screenshot", "display"}},
         {{"--headless", "--data-dir", "/no/such/folder"}, {"--data-dir", "/no/such/folder"}},
+        {{"--headless", "--data-dir", (scratch / "empty").string()}, {"empty", "no cars/"}},
         {{"--headless", "--save-dir", plain}, {"--save-dir", plain}},
         {{"--headless", "--scene", "nowhere"}, {"--scene", "nowhere"}},
         {{"--headless", "--size", "10x10"}, {"--size", "10x10"}},
