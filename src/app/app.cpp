@@ -125,7 +125,10 @@ int Run(int argc, char** argv) {
     // first-run state) is never touched by a run nobody sees.
     ThrowawayDir demo;
     if (!headless) {
-        std::string why = "DISPLAY is not set";
+        const char* forced = std::getenv("SL_HEADLESS");
+        std::string why = forced && *forced && std::string(forced) != "0"
+                              ? "SL_HEADLESS is set"
+                              : "neither DISPLAY nor WAYLAND_DISPLAY is set";
         bool window = DisplayAvailable();
 #ifdef SL_HAVE_DESKTOP
         if (window) window = WindowSystemAvailable(why);
