@@ -71,6 +71,7 @@ std::vector<SceneSummary> GameSceneSummaries() {
     for (const SceneEntry& scene : Scenes()) out.push_back({scene.name, scene.about});
     // Added by the ads module with its networks (InstallAds).
     out.push_back({"AdsTest", "ads test scene: the boot object without the boot wait"});
+    out.push_back({"AdsShowcase", "the banner, the native ad and an app-open ad, for a look"});
     return out;
 }
 
