@@ -72,6 +72,11 @@ std::vector<SceneSummary> GameSceneSummaries() {
     // Added by the ads module with its networks (InstallAds).
     out.push_back({"AdsTest", "ads test scene: the boot object without the boot wait"});
     out.push_back({"AdsShowcase", "the banner, the native ad and an app-open ad, for a look"});
+    // The garage opened on one of its screens (RegisterGarageDevScenes).
+    for (const char* screen :
+         {"shop", "upgrade", "paint", "rims", "vinyls", "parts", "stance", "settings"})
+        out.push_back({std::string("garage_") + screen,
+                       "the garage opened on its " + std::string(screen) + " screen"});
     return out;
 }
 
