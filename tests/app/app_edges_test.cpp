@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/json/json.h"
 #include "platform/store/preference_store.h"
 
