@@ -3,8 +3,10 @@ PRESET ?= release
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),-DSL_WERROR=ON,)
 ARGS ?=
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 2
 
-.PHONY: play test build bench deps asan-test clean install uninstall
+.PHONY: play test build bench deps asan-test fuzz clean install uninstall
 PREFIX ?= /usr/local
 
 deps:
@@ -23,6 +25,12 @@ test: build
 asan-test:
 	@$(MAKE) --no-print-directory test PRESET=asan
 
+# The fuzz targets build in their own preset (clang, sanitizers), apart from the game's build.
+fuzz: deps
+	@cmake --preset fuzz $(WERROR) > build-configure-fuzz.log || (cat build-configure-fuzz.log; exit 1)
+	@cmake --build --preset fuzz -j $(JOBS)
+	@bash scripts/run-fuzzers.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
 bench: build
 	@bash scripts/run-benchmarks.sh build/$(PRESET)
 
@@ -36,4 +44,4 @@ uninstall:
 	xargs -d '\n' rm -f -- < build/$(PRESET)/install_manifest.txt
 
 clean:
-	rm -rf build build-configure.log
+	rm -rf build build-configure.log build-configure-fuzz.log

@@ -10,7 +10,7 @@ packages=(
   libcpp-httplib-dev
   libsdl2-dev libepoxy-dev libimgui-dev libopenal-dev
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core
-  clang-format
+  clang-format clang libclang-rt-dev
 )
 
 missing=()

@@ -18,6 +18,21 @@
 
 namespace sl {
 
+namespace {
+
+// The network's code for a request that found no ad to show. That is an answer, not a fault:
+// information in the log, where a real failure is an error.
+constexpr int32_t kAdmobNoFill = 3;
+
+void LogLoadFailure(const std::string& what, const std::optional<AdmobError>& err) {
+    std::string line = what + (err ? err->message : std::string("no ad"));
+    if (err && err->code == kAdmobNoFill)
+        Log::Info(line);
+    else
+        Log::Error(line);
+}
+}  // namespace
+
 AdmobVsMaxMediationManager::AdmobVsMaxMediationManager() = default;
 AdmobVsMaxMediationManager::~AdmobVsMaxMediationManager() = default;
 
@@ -165,8 +180,7 @@ void AdmobVsMaxMediationManager::LoadInterstitialAdAdmob(double v) {
                 [this](std::shared_ptr<AdmobFullScreenAd> ad, std::optional<AdmobError> err) {
                     isLoadingFAAdmob = false;
                     if (err || !ad) {
-                        Log::Error("interstitial ad failed to load an ad with error : " +
-                                   (err ? err->message : std::string("no ad")));
+                        LogLoadFailure("interstitial ad failed to load an ad with error : ", err);
                         return;
                     }
                     Log::Info("Interstitial ad loaded with response : " + ad->ResponseInfo());
@@ -311,8 +325,7 @@ void AdmobVsMaxMediationManager::LoadRewardedAdMob(double v) {
                 [this](std::shared_ptr<AdmobFullScreenAd> ad, std::optional<AdmobError> err) {
                     isLoadingRWAdmob = false;
                     if (err || !ad) {
-                        Log::Error("Rewarded ad failed to load an ad with error : " +
-                                   (err ? err->message : std::string("no ad")));
+                        LogLoadFailure("Rewarded ad failed to load an ad with error : ", err);
                         return;
                     }
                     Log::Info("Rewarded ad loaded with response : " + ad->ResponseInfo());

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace sl {
 
@@ -32,6 +34,11 @@ struct AppOptions {
 
 // Parses the command line. Returns an exit status when the run should end at once (--help,
 // bad arguments), nothing to go on.
+// Every mistake is one line naming the option.
 std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& out);
+
+// The arguments a scenario's first line carries ({"op":"args","argv":[...]}); nothing for any
+// other line, which the scenario reader then checks and reports with its line number.
+std::vector<std::string> ScenarioArgsFromLine(std::string_view line);
 
 }  // namespace sl

@@ -1,7 +1,9 @@
 #include "app/scenario.h"
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -44,6 +46,10 @@ double RequireNumber(const json& line, const char* key) {
     return line[key].get<double>();
 }
 
+bool FitsFloat(double v) {
+    return std::isfinite(v) && std::fabs(v) <= double(std::numeric_limits<float>::max());
+}
+
 // Checks the fields an op needs, so a malformed script fails before it runs.
 void Validate(const json& line) {
     if (!line.is_object()) throw std::invalid_argument("is not a JSON object");
@@ -77,11 +83,19 @@ void Validate(const json& line) {
                   : std::string(kind) == "int"  ? v.is_number_integer()
                                                 : v.is_number();
         if (!ok) throw std::invalid_argument(std::string("\"") + kind + "\" has the wrong type");
+        // The store holds 32-bit ints and single floats: a value beyond them would not be the
+        // value the line asks for.
+        if (std::string(kind) == "int" &&
+            (v.get<double>() < INT32_MIN || v.get<double>() > INT32_MAX))
+            throw std::invalid_argument("\"int\" must fit 32 bits");
+        if (std::string(kind) == "float" && !FitsFloat(v.get<double>()))
+            throw std::invalid_argument("\"float\" is beyond a single float");
     } else if (op == "expect_missing") {
         RequireString(line, "key");
     } else if (op == "control") {
         RequireString(line, "name");
-        RequireNumber(line, "value");
+        if (!FitsFloat(RequireNumber(line, "value")))
+            throw std::invalid_argument("\"value\" is beyond a single float");
     } else if (op == "expect_field") {
         RequireString(line, "name");
         if (!line.contains("equals") && !line.contains("min") && !line.contains("max"))
@@ -102,11 +116,19 @@ void Validate(const json& line) {
 
 bool ScenarioRunner::Load(const std::filesystem::path& file) {
     file_ = file;
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
         Finish(Status::Malformed, nullptr, "cannot read scenario " + file.string());
         return false;
     }
+    std::ostringstream all;
+    all << in.rdbuf();
+    return LoadText(all.str(), file);
+}
+
+bool ScenarioRunner::LoadText(std::string_view script, const std::filesystem::path& file) {
+    file_ = file;
+    std::istringstream in{std::string(script)};
     std::string text;
     int number = 0;
     while (std::getline(in, text)) {

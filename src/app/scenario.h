@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/automation.h"
@@ -17,6 +18,8 @@ class ScenarioRunner {
 
     // Reads and checks every line up front; a malformed line is reported before anything runs.
     bool Load(const std::filesystem::path& file);
+    // The same for a script already read; `file` names it in messages.
+    bool LoadText(std::string_view text, const std::filesystem::path& file);
     // Runs lines until one needs time to pass; call once before each frame.
     Status Step(Engine& engine);
     Status status() const { return status_; }

@@ -61,7 +61,10 @@ std::string CarTemplatePath(std::string_view carId) {
 }
 
 StockCarData LoadCarFile(const std::filesystem::path& file) {
-    JsonReader r = JsonReader::FromFile(file);
+    return ReadCarFile(JsonReader::FromFile(file), file.stem().string());
+}
+
+StockCarData ReadCarFile(const JsonReader& r, std::string_view fileId) {
     r.AllowOnly({"carID",
                  "requiredLevel",
                  "nameCar",
@@ -92,7 +95,7 @@ StockCarData LoadCarFile(const std::filesystem::path& file) {
                  "physics"});
     StockCarData c;
     c.carID = ReadDigits(r, "carID");
-    if (c.carID != file.stem().string())
+    if (c.carID != fileId)
         r.Member("carID").Fail("the id \"" + c.carID + "\" is not the file's name");
     c.requiredLevel = r.RequireRange<int32_t>("requiredLevel", 1, 10);
     c.nameCar = r.Require<std::string>("nameCar");

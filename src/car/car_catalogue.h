@@ -12,6 +12,7 @@
 namespace sl {
 
 class Engine;
+class JsonReader;
 
 // The path of a car's template.
 std::string CarTemplatePath(std::string_view carId);
@@ -19,6 +20,9 @@ std::string CarTemplatePath(std::string_view carId);
 // One car file. Throws JsonError naming the file (so the car) and the field for anything
 // missing, misspelt, of the wrong type or out of range.
 StockCarData LoadCarFile(const std::filesystem::path& file);
+// The same for a document already read; `fileId` is the file's name without ".json", which
+// the car's id must equal.
+StockCarData ReadCarFile(const JsonReader& car, std::string_view fileId);
 
 // Every "*.json" under `dir`, sorted by id. Also fails when two files give the same id, when an
 // id is not the file's name, or when there is no car at all.

@@ -107,6 +107,8 @@ void RegisterVinyls(Engine& engine) {
     }
 }
 
+// Every car drives on these two files; a car on made-up defaults would feel wrong with no word
+// why, so a broken file stops the game with its name and field.
 void RegisterVehicleContent(Engine& engine) {
     const auto dir = engine.resources().dataDir() / "vehicle";
     try {
@@ -114,15 +116,14 @@ void RegisterVehicleContent(Engine& engine) {
             kVehicleSettingsPath, std::make_shared<const VehicleSettings>(
                                       LoadVehicleSettings(dir / "vehicle_settings.json")));
     } catch (const JsonError& e) {
-        Log::Error(std::string("vehicle settings: ") + e.what() + "; the cars use the defaults");
+        throw JsonError(std::string("vehicle settings: ") + e.what());
     }
     try {
         engine.resources().Register<const GroundMaterials>(
             kGroundMaterialsPath, std::make_shared<const GroundMaterials>(
                                       LoadGroundMaterials(dir / "ground_materials.json")));
     } catch (const JsonError& e) {
-        Log::Error(std::string("ground materials: ") + e.what() +
-                   "; the wheels keep their own grip");
+        throw JsonError(std::string("ground materials: ") + e.what());
     }
 }
 
@@ -141,11 +142,11 @@ std::vector<std::string> TireSizeIds() {
 void RegisterCarContent(Engine& engine, const std::vector<StockCarData>& cars) {
     // The shared content once per engine: materials already handed out stay the ones in use.
     if (!engine.resources().load<Material>("CarMaterials/carpaint_main")) {
+        RegisterVehicleContent(engine);  // first: when it throws, nothing is registered
         RegisterMaterials(engine);
         RegisterVinyls(engine);
         content::RegisterWheels(engine);
         content::RegisterMisc(engine);
-        RegisterVehicleContent(engine);
     }
     for (const StockCarData& car : cars) content::RegisterCarParts(engine, car);
 }

@@ -25,7 +25,8 @@ std::vector<std::string> RimIds();
 std::vector<std::string> TireSizeIds();
 
 // Registers everything above with the engine's resources: the shared content on the first call
-// for an engine, each car's own parts on every call.
+// for an engine, each car's own parts on every call. Throws JsonError naming the file and the
+// field when vehicle/vehicle_settings.json or vehicle/ground_materials.json is broken.
 void RegisterCarContent(Engine& engine, const std::vector<StockCarData>& cars);
 
 }  // namespace sl

@@ -29,18 +29,36 @@ RaceCircuitData ReadRaceCircuit(const JsonReader& r) {
     if (c.markers.size() < 3)
         markers.Fail("a circuit needs at least 3 markers, found " +
                      std::to_string(c.markers.size()));
+    // The road, run-off and walls are built along the whole lap; a marker kilometres away
+    // (a slipped digit) would make the scene too large to build, so the circuit has bounds.
+    if (c.markers.size() > kMaxCircuitMarkers)
+        markers.Fail("at most " + std::to_string(kMaxCircuitMarkers) + " markers, found " +
+                     std::to_string(c.markers.size()));
+    auto within = [](const Vec3& p) {
+        return std::fabs(p.x) <= kCircuitExtentM && std::fabs(p.y) <= kCircuitExtentM &&
+               std::fabs(p.z) <= kCircuitExtentM;
+    };
+    const std::string extent = std::to_string(int(kCircuitExtentM)) + " m of the origin";
+    double lapM = 0;
     for (size_t i = 0; i < c.markers.size(); ++i) {
         const Vec3& a = c.markers[i];
         const Vec3& b = c.markers[(i + 1) % c.markers.size()];
+        if (!within(a)) markers.Index(i).Fail("a marker must lie within " + extent);
         if (glm::length(b - a) < 0.01f)
             markers.Index(i).Fail("marker " + std::to_string(i) + " lies on the next marker");
+        lapM += glm::length(b - a);
     }
+    if (lapM > kMaxLapM)
+        markers.Fail("the lap is " + std::to_string(int(lapM)) + " m long, at most " +
+                     std::to_string(int(kMaxLapM)) + " m");
     JsonReader grid = r.Array("grid");
     if (grid.Size() != 4) grid.Fail("the grid needs 4 slots, found " + std::to_string(grid.Size()));
     for (const JsonReader& slot : grid.Elements()) {
         slot.AllowOnly({"position", "heading"});
-        c.grid.push_back(
-            {slot.Require<Vec3>("position"), slot.RequireRange<float>("heading", -360, 360)});
+        Vec3 position = slot.Require<Vec3>("position");
+        if (!within(position))
+            slot.Member("position").Fail("a grid slot must lie within " + extent);
+        c.grid.push_back({position, slot.RequireRange<float>("heading", -360, 360)});
     }
     return c;
 }

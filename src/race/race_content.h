@@ -2,6 +2,7 @@
 // The lap race's content: the circuit (markers, grid, laps, look-ahead) and the four cars
 // (engine tuning and, for the opponents, their drivers' tuning). Read once from JSON and checked
 // where it enters; every failure is a JsonError naming the file and the field.
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -38,6 +39,11 @@ struct RaceCarData {
     CarEngineSettings engine;
     AiDriverSettings driver;
 };
+
+// Bounds of a circuit, so its scenery stays buildable.
+inline constexpr float kCircuitExtentM = 5000;  // every marker and grid slot within this, per axis
+inline constexpr double kMaxLapM = 20000;
+inline constexpr size_t kMaxCircuitMarkers = 2000;
 
 RaceCircuitData ReadRaceCircuit(const JsonReader& r);
 std::vector<RaceCarData> ReadRaceCars(const JsonReader& r);

@@ -26,6 +26,60 @@
 
 namespace sl {
 
+namespace {
+
+struct SceneEntry {
+    const char* name;
+    int index;
+    const char* about;
+    SceneBuilder build;
+};
+
+// The build list. Index 0 is where a run starts when no scene is named.
+const std::vector<SceneEntry>& Scenes() {
+    static const std::vector<SceneEntry> scenes = {
+        {"Boot", 0, "the start: splash, the story intro on a first run, then the garage",
+         BuildBootScene},
+        {"MainGarage", 1, "the garage menu", BuildGarageScene},
+        {"SceneLoader", 2, "the loading screen between the garage and free roam", BuildLoaderScene},
+        {"Freeroam", 3, "free roam on the test lot", BuildFreeroamScene},
+        {"StoryIntro", 4, "the story intro", BuildIntroScene},
+        {"testdrive", 10, "a test drive of the chosen car", BuildTestDriveScene},
+        {"race", 20, "the lap race against three computer drivers", BuildRaceScene},
+        {"race_auto", 21, "the lap race with a computer driver in the player's car",
+         BuildRaceAutoScene},
+        {"race_driver", 22, "the lap race seen from the driver's seat", BuildRaceDriverViewScene},
+        {"freeroam", 11, "free roam, by the command line's spelling", BuildFreeroamScene},
+        // Renderer and UI test scenes, far past the game's own indices.
+        {"rendertest", 90, "renderer test scene", BuildRenderTestScene},
+        {"renderbench", 91, "renderer benchmark scene",
+         [](Engine& e) {
+             BuildRenderBenchScene(e, 2000);
+             LoadUiLayout(e, "bench_hud");  // the benchmark's full-screen HUD over the lit objects
+         }},
+        {"rendercull", 94, "renderer culling test scene", BuildRenderCullTestScene},
+        {"uitest", 92, "UI widget test scene", BuildUiTestScene},
+        {"uikit", 93, "the garage and drive panels on their own", BuildUiKitScene},
+    };
+    return scenes;
+}
+
+}  // namespace
+
+std::vector<SceneSummary> GameSceneSummaries() {
+    std::vector<SceneSummary> out;
+    for (const SceneEntry& scene : Scenes()) out.push_back({scene.name, scene.about});
+    // Added by the ads module with its networks (InstallAds).
+    out.push_back({"AdsTest", "ads test scene: the boot object without the boot wait"});
+    out.push_back({"AdsShowcase", "the banner, the native ad and an app-open ad, for a look"});
+    // The garage opened on one of its screens (RegisterGarageDevScenes).
+    for (const char* screen :
+         {"shop", "upgrade", "paint", "rims", "vinyls", "parts", "stance", "settings"})
+        out.push_back({std::string("garage_") + screen,
+                       "the garage opened on its " + std::string(screen) + " screen"});
+    return out;
+}
+
 void InstallGame(Engine& engine, const GameInstallOptions& options) {
     RegisterGameLayerNames();
     engine.AddSystem<PhysicsSystem>();
@@ -59,29 +113,20 @@ void InstallGame(Engine& engine, const GameInstallOptions& options) {
     RegisterAudioLoaders(engine.resources());
     RegisterImageLoaders(engine.resources());
     RegisterTheManagerFields();
-    InstallCarCatalogue(engine);
+    // Every driving scene needs the cars: a broken catalogue stops the game here, naming the
+    // car file and the field, instead of every scene failing later without a car.
+    std::vector<StockCarData> cars;
+    try {
+        cars = LoadCarCatalogue(engine.resources().dataDir() / "cars");
+    } catch (const JsonError& e) {
+        throw JsonError(std::string("car catalogue: ") + e.what());
+    }
+    RegisterCarTemplates(engine, cars);  // throws on broken vehicle settings or grounds
     InstallGarageContent(engine);
     InstallAds(engine, options.sandbox,
                {options.remoteConfigUrl, options.saveDir, !options.desktop});
-    engine.scenes().Register("Boot", 0, BuildBootScene);
-    engine.scenes().Register("MainGarage", 1, BuildGarageScene);
-    engine.scenes().Register("SceneLoader", 2, BuildLoaderScene);
-    engine.scenes().Register("Freeroam", 3, BuildFreeroamScene);
-    engine.scenes().Register("StoryIntro", 4, BuildIntroScene);
-    engine.scenes().Register("race", 20, BuildRaceScene);
-    engine.scenes().Register("race_auto", 21, BuildRaceAutoScene);
-    engine.scenes().Register("race_driver", 22, BuildRaceDriverViewScene);
-    engine.scenes().Register("testdrive", 10, BuildTestDriveScene);
-    engine.scenes().Register("freeroam", 11, BuildFreeroamScene);  // the command line's spelling
-    // Renderer test scenes, far past the game's own indices.
-    engine.scenes().Register("rendertest", 90, BuildRenderTestScene);
-    engine.scenes().Register("renderbench", 91, [](Engine& e) {
-        BuildRenderBenchScene(e, 2000);
-        LoadUiLayout(e, "bench_hud");  // the benchmark's full-screen HUD over the lit objects
-    });
-    engine.scenes().Register("rendercull", 94, BuildRenderCullTestScene);
-    engine.scenes().Register("uitest", 92, BuildUiTestScene);
-    engine.scenes().Register("uikit", 93, BuildUiKitScene);
+    for (const SceneEntry& scene : Scenes())
+        engine.scenes().Register(scene.name, scene.index, scene.build);
     RegisterGarageDevScenes(engine, 100);
 }
 

@@ -9,6 +9,7 @@
 #include "ads/ads_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/log.h"
 #include "platform/sdk/ad_sandbox.h"
 #include "platform/sdk/max_network.h"
 #include "platform/store/preference_store.h"

@@ -188,3 +188,31 @@ TEST(DualMediation, NetworkCallbacksRunOnTheMainThread) {
 
 }  // namespace
 }  // namespace sl
+
+namespace sl {
+namespace {
+
+// An ad that did not fill is an answer from the network, logged as information; a load that
+// failed on the network is an error.
+TEST(DualMediation, NoFillIsInformationAndANetworkFailureAnError) {
+    struct Case {
+        LoadOutcome outcome;
+        bool error;
+    };
+    for (const Case& c :
+         {Case{LoadOutcome::NoFill, false}, Case{LoadOutcome::NetworkError, true}}) {
+        SCOPED_TRACE(std::string(LoadOutcomeName(c.outcome)));
+        SandboxProfile p = InstantProfile();
+        p.kinds["admob.interstitial"] = p.defaults;
+        p.kinds["admob.interstitial"].script = {c.outcome};
+        LogCapture log;
+        AdsRig rig(p);
+        rig.manager->StartInit("", kPlacements);
+        rig.Frames(8);
+        EXPECT_TRUE(log.Contains("interstitial ad failed to load an ad"));
+        EXPECT_EQ(log.Contains("error: interstitial ad failed to load an ad"), c.error);
+    }
+}
+
+}  // namespace
+}  // namespace sl

@@ -52,6 +52,17 @@ TEST(RaceContent, BadContentIsRefusedNamingTheField) {
         {R"({"name": "x", "lapz": 3, "laps": 3, "markers": [[0,0,0],[10,0,0],[0,0,10]], )" + grid +
              "}",
          "lapz"},
+        // A slipped digit would make a scene of hundreds of kilometres of road and walls.
+        {R"({"name": "x", "laps": 3, "markers": [[0,0,0],[10,0,0],[0,0,-210000]], )" + grid + "}",
+         "markers[2]: a marker must lie within 5000 m"},
+        {R"({"name": "x", "laps": 3, "markers": [[-4900,0,-4900],[4900,0,-4900],[4900,0,4900],
+             [-4900,0,4900],[-4900,0,-4800],[4800,0,-4800],[4800,0,4800],[-4800,0,4800]], )" +
+             grid + "}",
+         "markers: the lap is"},
+        {R"({"name": "x", "laps": 3, "markers": [[0,0,0],[10,0,0],[0,0,10]], "grid": [
+             {"position": [0,0,-5], "heading": 0}, {"position": [0,0,-10], "heading": 0},
+             {"position": [0,0,-15], "heading": 0}, {"position": [0,0,9e9], "heading": 0}]})",
+         "grid[3].position"},
     };
     for (const Case& c : circuits) {
         try {

@@ -96,14 +96,20 @@ void SceneManager::DoLoad(const Entry& entry) {
     active_->loaded_ = false;
     retired_ = std::move(active_);
     active_ = std::make_unique<Scene>(e.name, e.buildIndex, nextHandle_++);
-    {
-        Engine::BuildScope scope(engine_);
-        e.builder(engine_);
+    try {
+        {
+            Engine::BuildScope scope(engine_);
+            e.builder(engine_);
+        }
+        active_->loaded_ = true;
+        retired_.reset();
+        engine_.NotifySceneLoaded(*active_);
+        for (auto& fn : std::vector(loadedCallbacks_)) fn(*active_);
+    } catch (const SceneLoadError&) {
+        throw;  // a scene loaded from inside this one already said which
+    } catch (const std::exception& error) {
+        throw SceneLoadError("cannot load the scene \"" + e.name + "\": " + error.what());
     }
-    active_->loaded_ = true;
-    retired_.reset();
-    engine_.NotifySceneLoaded(*active_);
-    for (auto& fn : std::vector(loadedCallbacks_)) fn(*active_);
 }
 
 }  // namespace sl

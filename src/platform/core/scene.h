@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,14 @@ class Scene {
 
 using SceneBuilder = std::function<void(Engine&)>;
 
+// A scene could not be built: its content is broken (the message names the scene, and the file
+// and field from the reader) or a component failed while it woke. The half-built scene is not
+// fit to run, so this ends the run at the app's edge instead of aborting inside a frame.
+class SceneLoadError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 class SceneManager {
   public:
     explicit SceneManager(Engine& engine);
@@ -49,6 +58,7 @@ class SceneManager {
     bool LoadScene(int buildIndex);
     // Loads at once (start-up, tests).
     bool LoadSceneNow(std::string_view name);
+    // Both loads throw SceneLoadError when the builder (or a component waking in it) throws.
 
     Scene& ActiveScene() { return *active_; }
     const std::string& ActiveSceneName() const { return active_->name(); }

@@ -1,9 +1,11 @@
 #include "platform/desktop/audio_output.h"
 
 #include <AL/efx.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <unordered_set>
 
 #include "platform/audio/audio_source.h"
@@ -18,6 +20,23 @@ LPALGENFILTERS pGenFilters = nullptr;
 LPALDELETEFILTERS pDeleteFilters = nullptr;
 LPALFILTERI pFilteri = nullptr;
 LPALFILTERF pFilterf = nullptr;
+
+// The sound libraries write their own diagnostics to stderr (ten lines on a machine without a
+// sound card). The game reports a missing device in one line of its own, so both are quieted:
+// OpenAL through its log level (unless the player set one), ALSA through its error handler.
+// ALSA is reached at run time, as OpenAL reaches it: a machine without it still has a game.
+void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietSoundLibraries() {
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    // Kept open for the life of the process, so the handler stays in place.
+    static void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!alsa) return;
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(&QuietAlsaError);
+}
 
 // Our world is left-handed (z forward); OpenAL's is right-handed.
 void SetPosition(ALuint id, ALenum param, const Vec3& p) {
@@ -39,6 +58,7 @@ AudioOutput::~AudioOutput() {
 }
 
 bool AudioOutput::Open(std::string& error) {
+    QuietSoundLibraries();
     device_ = alcOpenDevice(nullptr);
     if (!device_) {
         error = "no sound device";

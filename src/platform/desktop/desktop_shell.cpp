@@ -51,7 +51,31 @@ std::filesystem::path ScreenshotName(const std::filesystem::path& dir) {
     return p;
 }
 
+// SDL falls back to drivers that draw nowhere when the display is gone; a player would see
+// nothing, so that counts as no display.
+bool DriverDraws(std::string& why) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string driverName = driver ? driver : "";
+    if (driverName.empty() || driverName == "offscreen" || driverName == "dummy" ||
+        driverName == "evdev") {
+        why = "no display (video driver '" + driverName + "')";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool WindowSystemAvailable(std::string& why) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        why = SDL_GetError();
+        SDL_Quit();
+        return false;
+    }
+    bool ok = DriverDraws(why);
+    SDL_Quit();
+    return ok;
+}
 
 bool RunDesktop(Engine& engine, const DesktopOptions& options, int& exitCode, std::string& error) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
@@ -59,15 +83,7 @@ bool RunDesktop(Engine& engine, const DesktopOptions& options, int& exitCode, st
         return false;
     }
     Window win;
-    // SDL falls back to drivers that draw nowhere when the display is gone; a player would see
-    // nothing, so that counts as no display.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    std::string driverName = driver ? driver : "";
-    if (driverName.empty() || driverName == "offscreen" || driverName == "dummy" ||
-        driverName == "evdev") {
-        error = "no display (video driver '" + driverName + "')";
-        return false;
-    }
+    if (!DriverDraws(error)) return false;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -38,6 +38,10 @@ struct DesktopOptions {
     std::function<bool(Engine&)> beforeFrame;
 };
 
+// True when a window can be opened: the video system starts on a real display. Otherwise false,
+// with the reason in `why`. Cheap: the caller asks before it touches the player's save.
+bool WindowSystemAvailable(std::string& why);
+
 // Opens the window and runs frames until the player quits. Returns false (with a message in
 // `error`) when no window can be opened, so the caller can run headless instead.
 bool RunDesktop(Engine& engine, const DesktopOptions& options, int& exitCode, std::string& error);

@@ -68,13 +68,7 @@ std::vector<ControlBinding> InputBindings::LoadFile(const std::filesystem::path&
 
 std::vector<ControlBinding> InputBindings::Parse(const std::string& text,
                                                  const std::string& source) {
-    Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const std::exception& e) {
-        throw JsonError(source + ": not valid JSON: " + e.what());
-    }
-    return ReadBindings(JsonReader(std::move(doc), source));
+    return ReadBindings(JsonReader(ParseJson(text, source), source));
 }
 
 void InputBindings::SetBindings(std::vector<ControlBinding> b) {

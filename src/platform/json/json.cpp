@@ -27,22 +27,102 @@ std::string WithoutExceptionId(const char* what) {
     return std::string(text);
 }
 
-// "parse error at line L, column C: <reason>" from a nlohmann parse error. Its own line and
-// column point past a newline that ends the bad token ("line 4, column 0"), so they are worked
-// out again from the byte offset: the line and column of the last character read.
-std::string ParseErrorText(const Json::parse_error& e, std::string_view text) {
-    std::string reason = WithoutExceptionId(e.what());
-    size_t column = reason.find("column ");
-    size_t colon = column == std::string::npos ? column : reason.find(": ", column);
-    if (colon != std::string::npos) reason.erase(0, colon + 2);
-    size_t at = std::min(e.byte > 0 ? e.byte - 1 : 0, text.size());
+// Line and column (1-based) of the character at byte `at` of `text`.
+std::string LineAndColumn(std::string_view text, size_t at) {
+    at = std::min(at, text.size());
     std::string_view before = text.substr(0, at);
     size_t line = 1 + static_cast<size_t>(std::count(before.begin(), before.end(), '\n'));
     size_t lineStart = before.rfind('\n');
     size_t col = at - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
-    return "parse error at line " + std::to_string(line) + ", column " + std::to_string(col) +
-           ": " + reason;
+    return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
+
+// The library's reason without its own "at line L, column C" (worked out again below).
+std::string ReasonOf(const Json::exception& e) {
+    std::string reason = WithoutExceptionId(e.what());
+    size_t column = reason.find("column ");
+    size_t colon = column == std::string::npos ? column : reason.find(": ", column);
+    if (colon != std::string::npos) reason.erase(0, colon + 2);
+    return reason;
+}
+
+// Walks a document that failed to parse and notes where the failure is: the path to the value
+// being read ("cars[3].engineTorque") and its byte offset. Reading stops at the first error,
+// which is the one the parser reported, so a message can name the field as well as the place.
+class FailureLocator : public nlohmann::json_sax<Json> {
+  public:
+    bool null() override { return Value(); }
+    bool boolean(bool) override { return Value(); }
+    bool number_integer(number_integer_t) override { return Value(); }
+    bool number_unsigned(number_unsigned_t) override { return Value(); }
+    bool number_float(number_float_t, const string_t&) override { return Value(); }
+    bool string(string_t&) override { return Value(); }
+    bool binary(binary_t&) override { return Value(); }
+    bool start_object(std::size_t) override { return Open(false); }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(true); }
+    bool end_array() override { return Close(); }
+    bool key(string_t& k) override {
+        if (!frames_.empty()) frames_.back().key = k;
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception&) override {
+        position_ = position;
+        failed_ = true;
+        return false;
+    }
+
+    bool failed() const { return failed_; }
+    size_t position() const { return position_; }
+    // The path to the value the error sits in (empty at the root).
+    std::string Path() const {
+        std::string out;
+        for (size_t i = 0; i < frames_.size(); ++i) {
+            const Frame& f = frames_[i];
+            bool innermost = i + 1 == frames_.size();
+            if (f.array) {
+                // Outer arrays have counted the element now open; the innermost one points at
+                // the element it was about to read.
+                size_t index = innermost ? f.count : (f.count > 0 ? f.count - 1 : 0);
+                out += "[" + std::to_string(index) + "]";
+            } else if (f.key) {
+                out += (out.empty() ? "" : ".") + *f.key;
+            }
+        }
+        return out;
+    }
+
+  private:
+    struct Frame {
+        bool array = false;
+        size_t count = 0;  // arrays: elements begun
+        std::optional<std::string> key;
+    };
+    bool Value() {
+        if (!frames_.empty() && frames_.back().array) ++frames_.back().count;
+        return true;
+    }
+    bool Open(bool array) {
+        Value();
+        frames_.push_back({array, 0, std::nullopt});
+        return true;
+    }
+    bool Close() {
+        if (!frames_.empty()) frames_.pop_back();
+        return true;
+    }
+
+    std::vector<Frame> frames_;
+    size_t position_ = 0;
+    bool failed_ = false;
+};
+
+// Deeper nesting than any content needs; readers and dumps recurse, so a document nested
+// thousands deep would overflow the stack instead of failing.
+constexpr int kMaxDepth = 200;
+
+struct TooDeep {};
 
 std::string ErrnoText(int error) {
     return std::error_code(error, std::generic_category()).message();
@@ -53,10 +133,26 @@ std::string ErrnoText(int error) {
 // --- files ---
 
 Json ParseJson(std::string_view text, std::string_view sourceName) {
+    std::string source(sourceName);
     try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        throw JsonError(std::string(sourceName) + ": " + ParseErrorText(e, text));
+        return Json::parse(text.begin(), text.end(), [](int depth, Json::parse_event_t, Json&) {
+            if (depth > kMaxDepth) throw TooDeep{};
+            return true;
+        });
+    } catch (const TooDeep&) {
+        throw JsonError(source + ": nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    } catch (const Json::exception& e) {
+        // A syntax error, or a number too large for a double (1e400), which the library
+        // reports without a place: find the place and the field again.
+        FailureLocator locator;
+        Json::sax_parse(text.begin(), text.end(), &locator);
+        std::string where =
+            locator.failed()
+                ? LineAndColumn(text, locator.position() > 0 ? locator.position() - 1 : 0)
+                : std::string("somewhere");
+        std::string path = locator.failed() ? locator.Path() : std::string();
+        throw JsonError(source + ": " + (path.empty() ? "" : path + ": ") + "parse error at " +
+                        where + ": " + ReasonOf(e));
     }
 }
 

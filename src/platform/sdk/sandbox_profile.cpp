@@ -28,7 +28,7 @@ constexpr std::array<std::pair<ShowOutcome, std::string_view>, 6> kShowNames{{
 struct Ctx {
     std::string source;
     [[noreturn]] void Fail(const std::string& path, const std::string& what) const {
-        throw JsonError(source + ": " + path + ": " + what);
+        throw JsonError(source + ": " + (path.empty() ? "" : path + ": ") + what);
     }
 };
 
@@ -59,7 +59,7 @@ E Named(const Ctx& c, const Json& v, const std::string& path,
 
 void CheckKeys(const Ctx& c, const Json& obj, const std::string& path,
                std::initializer_list<std::string_view> allowed) {
-    if (!obj.is_object()) c.Fail(path, "expected an object, found " + obj.dump());
+    if (!obj.is_object()) c.Fail(path, "expected an object, found " + JsonReader::Describe(obj));
     for (auto it = obj.begin(); it != obj.end(); ++it) {
         bool ok = false;
         for (auto a : allowed) ok = ok || it.key() == a;

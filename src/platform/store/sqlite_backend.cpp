@@ -11,11 +11,14 @@
 //                  (NULL for NaN) for people looking at the file, and must agree with the bits
 //   kind 2 string: text_value
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -148,7 +151,24 @@ class SqliteBackend final : public StoreBackend {
             fs::create_directories(folder, ec);
             if (ec) Fail("cannot create the folder " + folder.string() + ": " + ec.message());
         }
-        if (fs::exists(file_, ec) && !fs::is_regular_file(file_, ec)) Fail("not a regular file");
+        bool exists = fs::exists(file_, ec);
+        if (exists && !fs::is_regular_file(file_, ec)) Fail("not a regular file");
+        if (exists) CheckHeader();
+        // SQLite says "unable to open" with the errno of a later probe; say what is wrong.
+        // SQLite would fall back to reading a file it cannot write; a store that cannot save
+        // would lose the game.
+        if (exists && ::access(file_.c_str(), W_OK) != 0) {
+            int err = errno;
+            Fail(std::string("the file is read-only (") + std::strerror(err) + ")");
+        }
+        // The folder must take new files: the journal lives beside the save.
+        std::string dir = folder.empty() ? std::string(".") : folder.string();
+        if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+            int err = errno;
+            Fail(
+                std::string(exists ? "the save's folder " : "cannot create the save: the folder ") +
+                dir + " is not writable (" + std::strerror(err) + ")");
+        }
         sqlite3* raw = nullptr;
         int rc = sqlite3_open_v2(file_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                  nullptr);
@@ -158,6 +178,20 @@ class SqliteBackend final : public StoreBackend {
         if (sqlite3_db_readonly(db_.get(), "main") == 1) Fail("the file is read-only");
         sqlite3_extended_result_codes(db_.get(), 1);
         sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
+    }
+
+    // SQLite treats a file shorter than its header as a new, empty database and would write a
+    // fresh one over it; anything that is not empty must start like a database to be ours.
+    void CheckHeader() const {
+        static constexpr char kMagic[] = "SQLite format 3";  // and its terminating zero
+        std::ifstream in(file_, std::ios::binary);
+        if (!in) Fail(std::string("cannot read: ") + std::strerror(errno));
+        char head[sizeof kMagic] = {};
+        in.read(head, sizeof head);
+        std::streamsize got = in.gcount();
+        if (got == 0) return;  // an empty file: a store not yet written
+        if (got < std::streamsize(sizeof head) || std::memcmp(head, kMagic, sizeof head) != 0)
+            Fail("the file is not a database (it does not start with the SQLite header)");
     }
 
     // The first read of the file: says "file is not a database" for garbage, and quick_check
@@ -174,6 +208,12 @@ class SqliteBackend final : public StoreBackend {
         }
         if (rc != SQLITE_DONE) Fail(LastError());
         if (!problems.empty()) Fail("the database is corrupt: " + problems);
+        // Only now has SQLite read the header: one written by a newer SQLite (its write version
+        // above ours) opens for reading only, and the first save would fail mid-game.
+        if (sqlite3_db_readonly(db_.get(), "main") == 1)
+            Fail(
+                "SQLite can only read this file (read-only, or its header asks for a newer "
+                "SQLite to write it)");
     }
 
     void SetUpJournal() {

@@ -146,7 +146,7 @@ TEST(InputBindings, BadTablesAreRefusedNamingTheField) {
         {R"({"controls": {"gas": {"keys": ["w"], "positive": ["d"]}}})", "two-way"},
         {R"({"controls": {"gas": {"keys": ["w"], "deadZone": 1.5}}})", "deadZone"},
         {R"({"bindings": {}})", "bindings"},
-        {R"({"controls": )", "not valid JSON"},
+        {R"({"controls": )", "parse error at line 1"},
     };
     for (const Case& c : cases) {
         try {

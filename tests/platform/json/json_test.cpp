@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 // Runs `f`, expects a JsonError, and checks that its message holds every fragment.
 template <class F>
-void ExpectJsonError(F&& f, std::initializer_list<std::string> fragments) {
+void ExpectJsonError(F&& f, const std::vector<std::string>& fragments) {
     try {
         f();
         ADD_FAILURE() << "no JsonError";
@@ -69,6 +69,27 @@ TEST(Json, ParseErrorNamesSourceLineAndColumn) {
     ExpectJsonError([] { ParseJson("", "empty.json"); }, {"empty.json: ", "line 1"});
     ExpectJsonError([] { ParseJson("[1, 2,]", "trailing.json"); }, {"trailing.json"});
     EXPECT_EQ(ParseJson("[1, 2]", "ok.json"), Json::array({1, 2}));
+}
+
+// Failures the library reports without a place (a number beyond a double) or that would
+// overflow the stack of a reader (deep nesting) still name the file, the field and the place.
+TEST(Json, BadDocumentsNameFileFieldAndPlace) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> fragments;
+    };
+    const std::vector<Case> cases = {
+        {"{\"a\": {\"maxSpeed\": 1e400}}", {"s.json: a.maxSpeed: ", "line 1", "overflow"}},
+        {"{\"list\": [1, 2, -1e400]}", {"s.json: list[2]: ", "column"}},
+        {"{\"a\": [{\"b\": 1}, {\"c\": tru}]}", {"s.json: a[1].c: ", "line 1"}},
+        {std::string(5000, '[') + std::string(5000, ']'), {"s.json: ", "nested deeper"}},
+        {"\"\xff\"", {"s.json: ", "line 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        ExpectJsonError([&] { ParseJson(c.text, "s.json"); }, c.fragments);
+    }
+    EXPECT_NO_THROW(ParseJson(std::string(100, '[') + std::string(100, ']'), "s.json"));
 }
 
 TEST(Json, LoadJsonFileNamesTheFile) {

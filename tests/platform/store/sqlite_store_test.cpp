@@ -326,6 +326,73 @@ TEST_F(SqliteStoreTest, ATruncatedFileIsReportedAndLeftAlone) {
     EXPECT_TRUE(ReadFile(file_) == bytes) << "the file was changed";
 }
 
+// A file shorter than SQLite's header would be taken for a new database and overwritten; a
+// header that asks for a newer writer opens for reading only and the first save would fail.
+TEST_F(SqliteStoreTest, FilesThatAreNotAWritableStoreAreRefusedAtOpen) {
+    std::string store;
+    { PreferenceStore::OpenFile(file_)->setInt("Cash", 7); }
+    store = ReadFile(file_);
+    std::string newerWriter = store;
+    newerWriter[18] = char(3);  // file format write version: above what this SQLite writes
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* fragment;
+    };
+    const Case cases[] = {
+        {"one byte", "x", "not a database"},
+        {"the header cut short", store.substr(0, 10), "not a database"},
+        {"a header for a newer writer", newerWriter, "can only read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(file_.string() + "-wal");
+        fs::remove(file_.string() + "-shm");
+        WriteFile(file_, c.bytes);
+        auto error = OpenError(file_);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_NE(error->find(file_.string()), std::string::npos) << *error;
+        EXPECT_NE(error->find(c.fragment), std::string::npos) << *error;
+        EXPECT_TRUE(ReadFile(file_) == c.bytes) << "the file was changed";
+    }
+}
+
+// An empty folder the game may not write: the message says so, not SQLite's "unable to open".
+TEST_F(SqliteStoreTest, AnUnwritableFolderIsReportedAsSuch) {
+    fs::path folder = dir_ / "closed";
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+    constexpr int kCannotTry = 40;
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Permissions do not bind root, so a root test run drops to "nobody" first.
+        if (geteuid() == 0 && setuid(65534) != 0) _exit(kCannotTry);
+        if (access(folder.c_str(), X_OK) != 0) _exit(kCannotTry);  // the temp folder is closed
+        int code = 0;
+        try {
+            PreferenceStore::OpenFile(folder / "prefs.sqlite");
+            code = 10;
+        } catch (const StoreError& e) {
+            std::string m = e.what();
+            if (m.find(folder.string()) == std::string::npos) code = 11;
+            if (m.find("not writable") == std::string::npos) code = 12;
+            if (m.find("SQLite code") != std::string::npos) code = 13;
+        } catch (...) {
+            code = 20;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kCannotTry) GTEST_SKIP() << "cannot drop to a user without rights";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 opened, 11 no folder, 12 no cause, 13 SQLite's code";
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
 TEST_F(SqliteStoreTest, AnotherProgramsDatabaseIsRejected) {
     Sql(file_,
         "CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1);");
