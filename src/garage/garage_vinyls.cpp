@@ -110,9 +110,13 @@ void Add(Engine& engine, const std::string& family, int n,
     const std::string id = std::string(n < 10 ? "00" : "0") + std::to_string(n);
     const std::string path = "Vinyls/" + family + "/" + id;
     if (engine.resources().load<Texture2D>(path)) return;  // the car content's own stays
-    auto t = Draw(f);
-    t->name = family + "/" + id;
-    engine.resources().Register<Texture2D>(path, t);
+    // Drawn when a car or a list first shows it: a run that never opens the vinyls (a race, a
+    // headless test) draws none of them.
+    engine.resources().RegisterLazy<Texture2D>(path, [f, name = family + "/" + id] {
+        auto t = Draw(f);
+        t->name = name;
+        return t;
+    });
 }
 
 }  // namespace

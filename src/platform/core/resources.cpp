@@ -74,7 +74,14 @@ std::shared_ptr<void> Resources::LoadAny(std::type_index type, std::string_view 
     auto reg = registered_.find(key);
     if (reg != registered_.end()) {
         auto e = reg->second.find(type);
-        if (e != reg->second.end()) return e->second.value;
+        if (e != reg->second.end()) {
+            if (e->second.make) {
+                auto make = std::move(e->second.make);
+                e->second.make = nullptr;
+                e->second.value = make();
+            }
+            return e->second.value;
+        }
     }
     auto loader = loaders_.find(type);
     if (loader == loaders_.end()) return nullptr;
@@ -87,7 +94,7 @@ std::shared_ptr<void> Resources::LoadAny(std::type_index type, std::string_view 
         Log::Error("cannot load " + file->string() + ": " + e.what());
         return nullptr;
     }
-    if (value) registered_[key][type] = Entry{std::string(path), value};
+    if (value) registered_[key][type] = Entry{std::string(path), value, {}};
     return value;
 }
 

@@ -37,7 +37,16 @@ class Resources {
     template <class T>
     void Register(std::string_view path, std::shared_ptr<T> value) {
         std::shared_ptr<void> untyped = std::const_pointer_cast<std::remove_const_t<T>>(value);
-        registered_[LowerPath(path)][typeid(T)] = Entry{std::string(path), std::move(untyped)};
+        registered_[LowerPath(path)][typeid(T)] = Entry{std::string(path), std::move(untyped), {}};
+    }
+    // Content that is costly to make (a generated texture) and often never asked for: `make`
+    // runs at the first load of the path, once, and its result is kept.
+    template <class T>
+    void RegisterLazy(std::string_view path, std::function<std::shared_ptr<T>()> make) {
+        registered_[LowerPath(path)][typeid(T)] =
+            Entry{std::string(path), nullptr, [make = std::move(make)]() -> std::shared_ptr<void> {
+                      return std::const_pointer_cast<std::remove_const_t<T>>(make());
+                  }};
     }
     template <class T>
     void RegisterLoader(std::vector<std::string> extensions,
@@ -75,6 +84,7 @@ class Resources {
     struct Entry {
         std::string path;
         std::shared_ptr<void> value;
+        std::function<std::shared_ptr<void>()> make;  // set until a lazy entry is first loaded
     };
     struct Loader {
         std::vector<std::string> extensions;

@@ -34,5 +34,22 @@ TEST(ResourcesLookup, CaseInsensitiveSortedAndNullWhenMissing) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(ResourcesLookup, ALazyEntryIsMadeAtItsFirstLoadOnly) {
+    Resources r;
+    int made = 0;
+    r.RegisterLazy<TextAsset>("Vinyls/Plain/001", [&made] {
+        ++made;
+        return std::make_shared<TextAsset>(TextAsset{"drawn"});
+    });
+    EXPECT_EQ(r.ListPaths<TextAsset>("vinyls"), (std::vector<std::string>{"vinyls/plain/001"}));
+    EXPECT_EQ(made, 0);  // listed without being made
+    auto first = r.load<TextAsset>("vinyls/plain/001");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text, "drawn");
+    EXPECT_EQ(r.load<TextAsset>("VINYLS/Plain/001"), first);
+    EXPECT_EQ(r.loadAll<TextAsset>("Vinyls").size(), 1u);
+    EXPECT_EQ(made, 1);
+}
+
 }  // namespace
 }  // namespace sl
