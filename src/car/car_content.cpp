@@ -29,7 +29,7 @@ namespace sl {
 namespace content {
 
 std::string Id3(int n) {
-    char buf[8];
+    char buf[16];
     std::snprintf(buf, sizeof buf, "%03d", n);
     return buf;
 }

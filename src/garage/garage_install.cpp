@@ -56,7 +56,7 @@ void RegisterRimIcons(Engine& engine) {
                 if (r < 0.14f) c = Color(0.6f, 0.6f, 0.64f, 1);  // hub
                 t->SetPixel(x, y, c);
             }
-        char id[8];
+        char id[16];
         std::snprintf(id, sizeof id, "%03d", n);
         engine.resources().Register<Sprite>(std::string("Garage/RimIcons/") + id,
                                             Sprite::FromTexture(t, std::string("Rim") + id));

@@ -275,7 +275,7 @@ L& List(GameObject& panel, const char* path, MainGarageManager& m, int count) {
     BindWidget(obj, "Content", l.content);
     BindWidget(obj, "Content/Select", l.selectRect);
     for (int i = 0; i < count; ++i) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "Content/Item%02d", i);
         GameObject& it = FindWidgetObject(obj, name);
         ListItem& item = it.AddComponent<ListItem>();
