@@ -1,4 +1,4 @@
-// The garage's content files: the shipped ones read whole, a broken one names its file and field.
+// The garage's content files: the bundled ones read whole, a broken one names its file and field.
 #include <gtest/gtest.h>
 
 #include <filesystem>
