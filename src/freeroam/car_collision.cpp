@@ -108,7 +108,9 @@ void CarCollision::OnTriggerEnter(Collider& other) {
             if (p->objectToInstantiate) p->objectToInstantiate(v);
         engine().Destroy(v);
     } else if (tag == "pointbox" || tag == "antibox") {
-        // The street-show box flies off the bumper; its points belong to the street show.
+        // The street-show box flies off the bumper; its points belong to the street show, which
+        // scores them only while one runs.
+        if (auto h = mc->triggerHandlers.find(tag); h != mc->triggerHandlers.end()) h->second(v);
         if (body) body->AddRelativeForce({0, 0, -100000});
         GameObject& flying = engine().CreateObject("FlyingBox");
         flying.transform().SetPosition(v.transform().Position() + Vec3(0, 0.5f, 0));

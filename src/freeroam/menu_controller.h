@@ -10,6 +10,7 @@
 // _world.cpp (pickups, zones, areas, damage and repair) and _controls.cpp (keys, cameras).
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,17 @@ class MenuController : public Component, public ClaimRewardPayer {
     float nosDif = 0, extraNos = 0;
     bool resetingCar = false, restartingCar = false;
     int32_t jumpsPaid = 0, driftsPaid = 0;  // finished stunts that paid a bonus this visit
+
+    // ---- drift extreme ----
+    // While a drift-extreme run is on, every banked drift becomes its points, and along its
+    // route a car driving the wrong way scores nothing. The challenge sets the hook it wants
+    // to hear banked drifts by.
+    bool driftEventMode = false, wrongWay = false;
+    float currentDriftPoints = 0;
+    std::function<void()> driftBanked;
+    // Triggers a challenge family answers ("pointbox", "antibox"), by tag; a tag no family
+    // took is free roam's alone.
+    std::map<std::string, std::function<void(GameObject&)>, std::less<>> triggerHandlers;
 
     // ---- distance ----
     DistanceCounter drive;

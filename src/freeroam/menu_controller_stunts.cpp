@@ -48,7 +48,10 @@ void MenuController::TrackStunts() {
         }
         scoreToShow += glm::length(pos - prevDriftPoint) * driftMultiplier;
         prevDriftPoint = pos;
-        if (scoreToShow > 3 && !Shown(scorePopupParent)) StartedScore();
+        if (driftEventMode && wrongWay)
+            scoreToShow = 0;  // the wrong way along a drift route scores nothing
+        else if (scoreToShow > 3 && !Shown(scorePopupParent))
+            StartedScore();
         DriftingScore();
     } else if (driftActivated) {
         StartSequence(DriftEndCheck());
@@ -110,6 +113,10 @@ void MenuController::StartedScore() {
     if (GameObject* p = scorePopupParent.get()) {
         p->SetActive(true);
         p->transform().SetLocalScale({1, 1, 1});
+        if (driftEventMode && wrongWay) {
+            scoreToShow = 0;
+            StartSequence(CloseLater(*p, 1));
+        }
     }
 }
 
@@ -179,6 +186,10 @@ void MenuController::FinishedScore() {
     }
     if (scoreType == "drift") {
         driftKM += scoreToShow / 1000;
+        if (driftEventMode) {
+            currentDriftPoints += scoreToShow;
+            if (driftBanked) driftBanked();
+        }
         if (scoreToShow > bestDriftScore) {
             bestDriftScore = scoreToShow;
             engine().prefs().setFloat(TheManager::CarKey(TheManager::currentCarID, "BestDrift"),

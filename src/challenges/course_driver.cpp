@@ -1,0 +1,78 @@
+#include "challenges/course_driver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/engine.h"
+#include "platform/core/fields.h"
+#include "platform/core/game_object.h"
+#include "platform/input/controls.h"
+#include "state/the_manager.h"
+#include "vehicle/vehicle_controller.h"
+
+namespace sl {
+
+void CourseDriver::DriveTo(float x, float z, float kmh) {
+    route.push_back({{x, 0, z}, kmh});
+    driving = true;
+}
+
+void CourseDriver::Stop() {
+    if (driving) {
+        Controls& c = engine().controls();
+        c.Set("gas", 0);
+        c.Set("brake", 0);
+        c.Set("steer", 0);
+    }
+    route.clear();
+    reached = 0;
+    driving = false;
+}
+
+void CourseDriver::Update() {
+    if (!driving) return;
+    GameObject* car = TheManager::carObject.get();
+    VehicleController* vc = TheManager::vehicleController.get();
+    Controls& c = engine().controls();
+    if (!car || !vc) return;
+    if (reached >= int(route.size())) {
+        // At the last point: stand still and wait for the next order.
+        c.Set("gas", 0);
+        c.Set("steer", 0);
+        c.Set("brake", std::fabs(vc->speed) > 3 ? 1.0f : 0.0f);
+        return;
+    }
+    const Target& t = route[size_t(reached)];
+    const Transform& tr = car->transform();
+    Vec3 to = t.point - tr.Position();
+    to.y = 0;
+    if (glm::length(to) < arriveMetres) {
+        ++reached;
+        return;
+    }
+    Vec3 fwd = tr.Forward();
+    fwd.y = 0;
+    const float heading = std::atan2(fwd.x, fwd.z), wanted = std::atan2(to.x, to.z);
+    float error = (wanted - heading) * 57.29578f;
+    while (error > 180) error -= 360;
+    while (error < -180) error += 360;
+    c.Set("steer", std::clamp(error / fullSteerDegrees, -1.0f, 1.0f));
+    // Slow down for a sharp turn, then hold the asked speed.
+    const float speed = std::fabs(vc->speed);
+    const float want = std::fabs(error) > 45 ? std::min(t.kmh, 35.0f) : t.kmh;
+    c.Set("gas", speed < want ? 1.0f : 0.0f);
+    c.Set("brake", speed > want + 12 ? 1.0f : 0.0f);
+}
+
+void CourseDriver::DescribeActions(ActionList& a) const {
+    a.Add("DriveTo", &CourseDriver::DriveTo);
+    a.Add("Stop", &CourseDriver::Stop);
+}
+
+void CourseDriver::VisitFields(FieldVisitor& v) const {
+    v("reached", reached);
+    v("driving", driving);
+    v("points", int(route.size()));
+}
+
+}  // namespace sl
