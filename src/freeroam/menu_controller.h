@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ class VehicleController;
 class TimeOfDaySky;
 class Camera;
 struct WorldObjects;
+class ChallengeLink;
+struct ChallengeRun;
 
 class MenuController : public Component, public ClaimRewardPayer {
   public:
@@ -205,6 +208,49 @@ class MenuController : public Component, public ClaimRewardPayer {
     void DriftGripButton();
     void GearUp();
     void GearDown();
+
+    // ---- challenges ----
+    // The challenge lifecycle plugs in here when the scene is built (src/challenges/); free
+    // roam reaches it only through `challenges`. The operations below are the lifecycle's and
+    // are defined there (menu_controller_challenges*.cpp); `challenge` holds their state.
+    std::shared_ptr<ChallengeLink> challenges;
+    std::shared_ptr<ChallengeRun> challenge;
+    // Action tables a library above free roam adds to this component's (set before any scene
+    // is built; the challenges add theirs).
+    static inline std::vector<void (*)(ActionList&)> moreActions;
+    // Offers a car after a challenge was left or continued; unset offers nothing.
+    std::function<void()> suggestCar;
+
+    void ActivateEventTriggerParent();
+    void ButtonStartEvent();
+    void CancelEventTrigger();
+    void DisableAcceptBetParent();
+    void StartEvent();
+    Sequence CountDownChallenge(int delay);
+    void CancelEvent();
+    void RetryButton();
+    void LeaveButton();
+    void FinishedContinue();
+    void FinishedEvent();
+    void FailedEvent();
+    void SaveEvent();
+    void MoveCheckpointCollider();
+    void DoubleCashAD();
+    void CheckForNextLeague();
+    void NextLeague();
+    int32_t eventBoostDiamond() const { return 1; }
+    // The lifecycle's own steps.
+    Sequence AutoAcceptOffer();
+    void BeginStart();
+    Sequence StartSequenceFrame();
+    Sequence ZeroCarNextFrame();
+    void CountdownStep(const char* label, const char* clip);
+    void CancelNow();
+    Sequence ClearCancelGuard();
+    Sequence LeaveSequence();
+    Sequence RetrySequence();
+    Sequence ContinueSequence();
+    Sequence ResultsSequence(bool won);
 
   private:
     // A pickup or a payout heard at the listener, at the player's effects volume.

@@ -4,6 +4,7 @@
 #include "ads/ads_manager.h"
 #include "car/car_keepers.h"
 #include "car/car_paint.h"
+#include "freeroam/challenge_link.h"
 #include "freeroam/menu_controller.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -67,6 +68,7 @@ void MenuController::ReadButtons() {
         if (no || back) NoBackGara();
         return;
     }
+    if (challenges && challenges->ReadButtons(pause, back, paused)) return;
     if (pause) {
         if (paused)
             PlayGame();

@@ -4,6 +4,7 @@
 
 #include "car/car_paint.h"
 #include "freeroam/car_collision.h"
+#include "freeroam/challenge_link.h"
 #include "freeroam/game_play_manager.h"
 #include "freeroam/menu_controller.h"
 #include "platform/core/engine.h"
@@ -245,6 +246,7 @@ void MenuController::DescribeActions(ActionList& a) const {
     a.Add("ActivateTerrain", &MenuController::DisableMessage);
     a.Add("DisableCityProps", &MenuController::DisableMessage);
     a.Add("ActivateCityProps", &MenuController::DisableMessage);
+    for (void (*more)(ActionList&) : moreActions) more(a);
 }
 
 void MenuController::VisitFields(FieldVisitor& v) const {
@@ -268,6 +270,7 @@ void MenuController::VisitFields(FieldVisitor& v) const {
     v("boosterCount", boosterCount);
     v("restartingCar", restartingCar);
     v("resetingCar", resetingCar);
+    if (challenges) challenges->VisitFields(v);
 }
 
 }  // namespace sl

@@ -7,6 +7,7 @@
 #include "car/car_paint.h"
 #include "car/stock_car_properties.h"
 #include "freeroam/car_collision.h"
+#include "freeroam/challenge_link.h"
 #include "freeroam/game_play_manager.h"
 #include "freeroam/menu_controller.h"
 #include "freeroam/smoke_fx_ctrl.h"
@@ -396,6 +397,7 @@ void MenuController::CloseNotEnoughtCash() {
 
 void MenuController::CallByName(const std::string& name) {
     if (name.empty()) return;
+    if (challenges && challenges->CallByName(name)) return;
     if (!CallAction(name))
         Log::Info("free roam: a trigger asked for \"" + name +
                   "\", which is not an operation here");

@@ -1,0 +1,424 @@
+#include "challenges/challenge_install.h"
+
+#include "challenges/challenge_family.h"
+#include "challenges/finished_parent_ctrl.h"
+#include "challenges/lifecycle_internal.h"
+#include "freeroam/challenge_link.h"
+#include "freeroam/game_play_manager.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/resources.h"
+#include "platform/json/json.h"
+#include "platform/physics/collider.h"
+#include "platform/render/camera.h"
+#include "platform/store/preference_store.h"
+#include "platform/ui/alpha_group.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/layout.h"
+#include "state/the_manager.h"
+#include "ui/boss_ctrl.h"
+#include "vehicle/vehicle_controller.h"
+
+namespace sl {
+
+namespace {
+using S = ChallengeState;
+
+// The families that free roam places starters for, with their numbers.
+struct Placed {
+    const char* type;
+    int count;
+};
+constexpr Placed kPlaced[] = {
+    {"TimeTrial", 7}, {"Parkour", 5}, {"SpeedCamera", 10}, {"DriftExtreme", 3}};
+
+// Every frame: the running family's rule, and the starter the car must leave before it offers
+// again.
+class ChallengeUpdater : public Component {
+  public:
+    Ref<MenuController> mc;
+    void Update() override {
+        MenuController* m = mc.get();
+        if (!m || !m->challenge) return;
+        ChallengeRun& run = *m->challenge;
+        if (GameObject* s = run.mustLeave.get()) {
+            VehicleController* vc = m->playerVehicle.get();
+            const Vec3 car = vc ? vc->gameObject().transform().Position() : Vec3();
+            const Vec3 d = car - s->transform().Position();
+            if (d.x * d.x + d.z * d.z > 8 * 8 || std::abs(d.y) > 10) run.mustLeave = {};
+        } else {
+            run.mustLeave = {};
+        }
+        if (run.machine.Is(S::starting) || run.machine.Is(S::running))
+            if (ChallengeFamily* f = run.Current()) {
+                ChallengeContext ctx = MakeContext(*m, run);
+                f->Update(ctx);
+            }
+    }
+};
+
+class Link : public ChallengeLink {
+  public:
+    explicit Link(MenuController& mc) : mc_(mc) {}
+
+    void StarterEntered(GameObject& trigger) override {
+        MenuController* m = mc_.get();
+        if (!m) return;
+        ChallengeRun& run = Run(*m);
+        auto* props = trigger.GetComponent<EventProperties>();
+        if (!props || run.isCancelEvent || m->paused || m->leaving) return;
+        GameObject* root =
+            trigger.transform().Parent() ? &trigger.transform().Parent()->gameObject() : &trigger;
+        if (run.mustLeave.get() == root) return;
+        ChallengeFamily* family = run.Family(props->eventType);
+        if (!family) return;
+        // The offered challenge is taken only when its offer opens: a starter touched while
+        // another offer or run is under way changes nothing.
+        if (!run.machine.Is(S::freeRoam) || run.startGuard || run.offerGuard.IsRunning()) return;
+        const EventRecord record = EventRecord::From(*props);
+        {
+            EventRecord saved = run.eventProperties;
+            run.eventProperties = record;
+            ChallengeContext ctx = MakeContext(*m, run);
+            if (family->StarterTaken(ctx, trigger)) return;  // the family runs its own flow
+            run.eventProperties = saved;
+        }
+        run.eventProperties = record;
+        run.starter = *root;
+        run.driveModeRun = false;
+        m->ActivateEventTriggerParent();
+        if (!run.machine.OfferOpen()) {
+            run.eventProperties = {};
+            run.starter = {};
+        }
+    }
+
+    void CheckpointReached(GameObject& trigger) override {
+        MenuController* m = mc_.get();
+        if (!m) return;
+        ChallengeRun& run = Run(*m);
+        if (!run.machine.Is(S::running) && !run.machine.Is(S::starting)) return;
+        if (ChallengeFamily* f = run.Current()) {
+            ChallengeContext ctx = MakeContext(*m, run);
+            f->CheckpointReached(ctx, &trigger);
+        }
+    }
+
+    bool CallByName(const std::string& name) override {
+        MenuController* m = mc_.get();
+        if (!m) return false;
+        ChallengeRun& run = Run(*m);
+        if (!run.machine.InChallenge()) return false;
+        ChallengeFamily* f = run.Current();
+        if (!f) return false;
+        ChallengeContext ctx = MakeContext(*m, run);
+        return f->CallByName(ctx, name);
+    }
+
+    bool ReadButtons(bool pause, bool back, bool paused) override {
+        MenuController* m = mc_.get();
+        if (!m) return false;
+        ChallengeRun& run = Run(*m);
+        Engine& e = m->engine();
+        const bool submit = Edge(e, "submit", submit_), retry = Edge(e, "event_retry", retry_),
+                   dbl = Edge(e, "event_double", double_);
+        if (run.machine.OfferOpen() && !paused) {
+            if (submit) m->ButtonStartEvent();
+            if (back) m->CancelEventTrigger();
+            // Pausing is allowed: the countdown waits behind the pause panel.
+            return !pause;
+        }
+        const bool results = run.machine.Is(S::won) || run.machine.Is(S::lost);
+        if (results && !paused) {
+            FinishedParentCtrl* fp = run.hud.finishedParent.get();
+            const bool up = fp && fp->gameObject().activeSelf();
+            if (up) {
+                if (submit && run.machine.Is(S::won) && Shown(run.hud.eventFinishedContinueButton))
+                    m->FinishedContinue();
+                else if (retry && Shown(run.hud.retryEventButton))
+                    m->RetryButton();
+                else if (back && Shown(run.hud.leaveEventbutton))
+                    m->LeaveButton();
+                else if (dbl)
+                    m->DoubleCashAD();
+            }
+            return true;  // no pause, no garage while the results are up
+        }
+        if (run.machine.InChallenge() && paused) {
+            // On the pause panel during a run Backspace cancels the run (never the garage).
+            if (back) {
+                m->PlayGame();
+                m->CancelEvent();
+                return true;
+            }
+            if (retry) {
+                m->RetryButton();
+                return true;
+            }
+            return false;
+        }
+        if (run.machine.InChallenge() && back) return true;  // the garage waits for the run
+        return false;
+    }
+
+    void Paused() override {
+        MenuController* m = mc_.get();
+        if (!m) return;
+        ChallengeRun& run = Run(*m);
+        Show(run.hud.pauseBar, run.machine.InChallenge());
+        if (run.machine.InChallenge()) Show(m->topBarParent, false);
+    }
+
+    void Resumed() override {
+        MenuController* m = mc_.get();
+        if (!m) return;
+        ChallengeRun& run = Run(*m);
+        Show(run.hud.pauseBar, false);
+        // An offer still open keeps the world in slow motion.
+        if (run.machine.Is(S::offered)) m->engine().time().timeScale = 0.3f;
+    }
+
+    bool InChallenge() const override {
+        MenuController* m = mc_.get();
+        return m && m->challenge && m->challenge->machine.InChallenge();
+    }
+
+    void VisitFields(FieldVisitor& v) const override {
+        MenuController* m = mc_.get();
+        if (!m || !m->challenge) return;
+        const ChallengeRun& r = *m->challenge;
+        v("challengeState", std::string(ChallengeStateName(r.machine.state())));
+        v("eventType", r.eventProperties.eventType);
+        v("eventNo", r.eventProperties.eventNo);
+        v("eventWinCash", r.eventProperties.winCash);
+        v("eventLoseCash", r.eventProperties.loseCash);
+        v("isCancelEvent", r.isCancelEvent);
+        v("isAutoAccept", r.isAutoAccept);
+        v("timeDelayAutoAccept", r.timeDelayAutoAccept);
+        v("eventFinished", r.eventFinished);
+        v("fromRetry", r.fromRetry);
+        v("cashBeforEvent", r.cashBeforEvent);
+        v("betTaken", r.betTaken);
+        v("leagueBonus", r.leagueBonus);
+        v("eventLevel", r.eventLevel);
+        v("eventLevelNoZero", r.eventLevelNoZero);
+        v("courseLevel", r.courseLevel);
+        v("numOfDriveMode", r.numOfDriveMode);
+        v("driveModeRun", r.driveModeRun);
+        v("doubleCashTaken", r.doubleCashTaken);
+        v("startersPlaced", r.eventsParent ? int(r.eventsParent->transform().ChildCount()) : 0);
+    }
+
+  private:
+    static bool Edge(Engine& e, const char* control, bool& was) {
+        const bool held = e.controls().Held(control);
+        const bool down = held && !was;
+        was = held;
+        return down;
+    }
+    Ref<MenuController> mc_;
+    bool submit_ = false, retry_ = false, double_ = false;
+};
+
+void DescribeChallengeActions(ActionList& a) {
+    a.Add("ActivateEventTriggerParent", &MenuController::ActivateEventTriggerParent);
+    a.Add("ButtonStartEvent", &MenuController::ButtonStartEvent);
+    a.Add("CancelEventTrigger", &MenuController::CancelEventTrigger);
+    a.Add("DisableAcceptBetParent", &MenuController::DisableAcceptBetParent);
+    a.Add("StartEvent", &MenuController::StartEvent);
+    a.Add("CancelEvent", &MenuController::CancelEvent);
+    a.Add("RetryButton", &MenuController::RetryButton);
+    a.Add("LeaveButton", &MenuController::LeaveButton);
+    a.Add("FinishedContinue", &MenuController::FinishedContinue);
+    a.Add("FinishedEvent", &MenuController::FinishedEvent);
+    a.Add("FailedEvent", &MenuController::FailedEvent);
+    a.Add("MoveCheckpointCollider", &MenuController::MoveCheckpointCollider);
+    a.Add("DoubleCashAD", &MenuController::DoubleCashAD);
+    a.Add("CheckForNextLeague", &MenuController::CheckForNextLeague);
+    a.Add("NextLeague", &MenuController::NextLeague);
+}
+
+const bool kActionsAdded = [] {
+    MenuController::moreActions.push_back(&DescribeChallengeActions);
+    return true;
+}();
+
+void BindHud(GameObject& canvas, ChallengeHud& h) {
+    h.root = canvas;
+    BindWidget(canvas, "Offer", h.eventTriggerParent);
+    BindWidget(canvas, "Offer/Picture", h.eventImage);
+    BindWidget(canvas, "Offer/Title", h.eventTitleLabel);
+    BindWidget(canvas, "Offer/Prize", h.acceptWinCashLabel);
+    BindWidget(canvas, "Offer/Bet", h.acceptBetLabel);
+    BindWidget(canvas, "Offer/AutoAccept", h.autoAcceptText);
+    BindWidget(canvas, "DashboardTitle", h.currentDashboardTitleLabel);
+    BindWidget(canvas, "Countdown", h.starterWaitParent);
+    BindWidget(canvas, "Countdown/Label", h.starterWaitLabel);
+    BindWidget(canvas, "EventLoading", h.eventLoadingParent);
+    BindWidget(canvas, "LoadingCover", h.loadEventCtrl);
+    BindWidget(canvas, "PauseBar", h.pauseBar);
+    BindWidget(canvas, "PauseBar/Challenge", h.pauseChallangeParent);
+    BindWidget(canvas, "PauseBar/DriveMode", h.pauseDriveModeParent);
+    GameObject& results = FindWidgetObject(canvas, "Results");
+    FinishedParentCtrl& fp = results.AddComponent<FinishedParentCtrl>();
+    h.finishedParent = fp;
+    BindWidget(results, "Win", fp.win);
+    BindWidget(results, "Win/Icon", fp.winIcon);
+    BindWidget(results, "Win/Completed", fp.completedObj);
+    BindWidget(results, "Win/League", fp.leagueObj);
+    BindWidget(results, "Win/League/Value", fp.leagueTxt);
+    BindWidget(results, "Win/Your", fp.yourObj);
+    BindWidget(results, "Win/Your/Value", fp.yourTxt);
+    BindWidget(results, "Win/Total", fp.totalObj);
+    BindWidget(results, "Win/Total/Value", fp.totalTxt);
+    BindWidget(results, "Win/Continue", fp.continueObj);
+    BindWidget(results, "Win/Double", fp.doubleObj);
+    BindWidget(results, "Lose", fp.lose);
+    BindWidget(results, "Lose/Icon", fp.loseIcon);
+    BindWidget(results, "Lose/Retry", fp.retryObj);
+    BindWidget(results, "Lose/Leave", fp.leaveObj);
+    BindWidget(results, "Lose/Home", fp.homeObj);
+    h.eventFinishedContinueButton = fp.continueObj;
+    h.retryEventButton = fp.retryObj;
+    h.leaveEventbutton = fp.leaveObj;
+    results.SetActive(false);
+    GameObject& guide = FindWidgetObject(canvas, "Guide");
+    BossCtrl& boss = guide.AddComponent<BossCtrl>();
+    BindWidget(guide, "Portrait", boss.rect);
+    BindWidget(guide, "Portrait/Talk", boss.talkObj);
+    BindWidget(guide, "Portrait/Talk/Text", boss.textTalk);
+    BindWidget(guide, "Cover", boss.bgCanvas);
+    BindWidget(guide, "Banner", boss.nameMissionRect);
+    BindWidget(guide, "Banner/Text", boss.nameMissionTxt);
+    h.boss = boss;
+}
+
+}  // namespace
+
+GameObject* PlaceStarter(MenuController& mc, const std::string& type, const std::string& no,
+                         int32_t level) {
+    ChallengeRun& run = Run(mc);
+    Engine& e = mc.engine();
+    auto tmpl = e.resources().load<Template>(StarterPath(level, type, no));
+    if (!tmpl || !run.eventsParent) return nullptr;
+    return &e.Instantiate(*tmpl, run.eventsParent.get());
+}
+
+void OpenDriveModeRun(MenuController& mc) {
+    ChallengeRun& run = Run(mc);
+    Engine& e = mc.engine();
+    const DriveMode mode = TheManager::driveMode;
+    if (mode == DriveMode::free) return;
+    // The list of the mode: every family that runs in it, level by level and number by number.
+    if (run.listEvent.empty()) {
+        struct Shape {
+            DriveMode mode;
+            const char* type;
+            int levels, numbers;
+        };
+        static const Shape kShapes[] = {{DriveMode::timer, "TimeTrial", 4, 4},
+                                        {DriveMode::drift, "DriftExtreme", 2, 4},
+                                        {DriveMode::parkour, "Parkour", 4, 6}};
+        for (const Shape& s : kShapes)
+            if (s.mode == mode)
+                for (int m = 0; m < s.levels; ++m)
+                    for (int q = 0; q < s.numbers; ++q)
+                        run.listEvent.push_back(
+                            run.content ? run.content->Find(s.type, std::to_string(q), m)
+                                        : nullptr);
+    }
+    const std::string key = "NumOfDriveMode" + std::string(DriveModeName(mode));
+    PreferenceStore& p = e.prefs();
+    run.numOfDriveMode = p.hasKey(key) ? p.getInt(key) : 0;
+    if (run.numOfDriveMode < 0 || size_t(run.numOfDriveMode) >= run.listEvent.size() ||
+        !run.listEvent[size_t(run.numOfDriveMode)] ||
+        !run.Family(run.listEvent[size_t(run.numOfDriveMode)]->type)) {
+        // The list is done (or its slot is empty): the drive goes on as free roam.
+        Log::Info("challenge: the " + std::string(DriveModeName(mode)) +
+                  " drive mode is over; free roam");
+        TheManager::driveMode = DriveMode::free;
+        run.driveModeRun = false;
+        CloseCover(mc);
+        return;
+    }
+    const auto& spec = run.listEvent[size_t(run.numOfDriveMode)];
+    EventRecord r;
+    r.eventType = spec->type;
+    r.eventNo = spec->no;
+    r.eventName = spec->name;
+    r.cashReward = spec->cashReward;
+    r.cupReward = spec->cupReward;
+    r.time = spec->time;
+    r.requiredPointsToComplete = spec->requiredPointsToComplete;
+    r.freeMode = spec->freeMode;
+    r.driftCheckpointMode = spec->driftCheckpointMode;
+    r.lap = spec->lap;
+    r.winCash = spec->winCash;
+    r.loseCash = spec->loseCash;
+    r.level = spec->level;
+    r.spec = spec;
+    run.eventProperties = r;
+    run.starter = {};
+    run.driveModeRun = true;
+    mc.StartEvent();
+}
+
+void InstallChallenges(Engine& engine) {
+    MenuController* mc = engine.FindObjectOfType<MenuController>();
+    if (!mc) return;  // free roam did not come up (its own error is in the log)
+    auto content = LoadChallengeContent(engine);
+    RegisterChallengeTemplates(engine, content);
+
+    auto run = std::make_shared<ChallengeRun>();
+    run->content = content;
+    GameObject& canvas = LoadUiLayout(engine, "challenge_hud");
+    BindHud(canvas, run->hud);
+    if (GameObject* pauseBack = engine.Find("PauseBack"))
+        if (Transform* g = pauseBack->transform().Find("Panel/GarageButton"))
+            run->hud.pauseFreeroamParent = g->gameObject();
+    run->garaCheckPoint = engine.Find("Gara");
+    mc->challenge = run;
+    mc->challenges = std::make_shared<Link>(*mc);
+    canvas.AddComponent<ChallengeUpdater>().mc = *mc;
+    // The guide's tutorial camera: off until the guide opens, on a pivot it turns.
+    {
+        GameObject& pivot = engine.CreateObject("TutorialCameraPivot");
+        GameObject& camObj = engine.CreateObject("TutorialCamera", &pivot);
+        camObj.AddComponent<Camera>().SetEnabled(false);
+        pivot.SetActive(false);
+        if (BossCtrl* boss = run->hud.boss.get()) {
+            boss->cameraMission = pivot;
+            boss->camPivot = pivot;
+        }
+    }
+
+    for (const std::string& type : FamilyRegistry::Get().Types()) {
+        run->families[type] = FamilyRegistry::Get().Make(type);
+        ChallengeContext ctx = MakeContext(*mc, *run);
+        run->families[type]->Install(ctx);
+    }
+
+    GameObject& starters = engine.CreateObject("EventsParent");
+    run->eventsParent = starters;
+    PreferenceStore& p = engine.prefs();
+    for (const Placed& f : kPlaced) {
+        if (!run->Family(f.type)) continue;
+        for (int no = 0; no < f.count; ++no) {
+            const std::string n = std::to_string(no);
+            PlaceStarter(*mc, f.type, n, p.getInt(std::string(f.type) + "Level" + n));
+        }
+    }
+    MenuController& m = *mc;
+    m.NextLeague();
+    if (TheManager::driveMode != DriveMode::free) {
+        // A drive-mode run starts its next challenge as soon as the scene runs.
+        Ref<MenuController> ref = m;
+        m.Invoke(
+            [ref] {
+                if (MenuController* x = ref.get()) OpenDriveModeRun(*x);
+            },
+            0.5f);
+    }
+}
+
+}  // namespace sl
