@@ -174,7 +174,7 @@ class DriftExtremeFamily : public ChallengeFamily {
     std::optional<DriveMode> DriveModeOf() const override { return DriveMode::drift; }
 
     void Install(ChallengeContext& ctx) override {
-        FamilyHud& hud = FamilyHud::Ensure(ctx.engine, ctx.hud);
+        FamilyHud& hud = FamilyHud::Ensure(ctx.engine, ctx.hud, ctx.mc);
         DriftExtreme& d = hud.root->AddComponent<DriftExtreme>();
         hud.BindDrift(d);
         d.mc = ctx.mc;

@@ -5,6 +5,7 @@
 #include "challenges/event_icons.h"
 #include "challenges/speed_camera.h"
 #include "challenges/street_show.h"
+#include "freeroam/menu_controller.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/ui/graphic.h"
@@ -13,6 +14,12 @@
 #include "state/the_manager.h"
 
 namespace sl {
+
+FamilyHud& FamilyHud::Ensure(Engine& engine, GameObject& hud, MenuController& mc) {
+    FamilyHud& h = Ensure(engine, hud);
+    if (ChallengeMapMarkers* m = h.markers.get()) m->mc = mc;
+    return h;
+}
 
 FamilyHud& FamilyHud::Ensure(Engine& engine, GameObject& hud) {
     if (FamilyHud* h = hud.GetComponent<FamilyHud>()) return *h;
@@ -46,7 +53,6 @@ FamilyHud& FamilyHud::Ensure(Engine& engine, GameObject& hud) {
         markers.mapWidth = from.sizeDelta().x;
         markers.mapHeight = from.sizeDelta().y;
         h.markers = markers;
-        if (TheManager::menuController) markers.mc = TheManager::menuController;
     }
     return h;
 }

@@ -7,6 +7,7 @@
 namespace sl {
 
 class Engine;
+class MenuController;
 class DriftExtreme;
 class SpeedCamera;
 class StreetShow;
@@ -19,6 +20,8 @@ class FamilyHud : public Component {
 
     // The scene's family HUD under `hud`, loaded the first time a family asks for it.
     static FamilyHud& Ensure(Engine& engine, GameObject& hud);
+    // The same, with the cursors of the map following `mc`'s starters.
+    static FamilyHud& Ensure(Engine& engine, GameObject& hud, MenuController& mc);
 
     void BindDrift(DriftExtreme& d);
     void BindSpeedCamera(SpeedCamera& s);

@@ -280,7 +280,7 @@ class SpeedCameraFamily : public ChallengeFamily {
     }
 
     void Install(ChallengeContext& ctx) override {
-        FamilyHud& hud = FamilyHud::Ensure(ctx.engine, ctx.hud);
+        FamilyHud& hud = FamilyHud::Ensure(ctx.engine, ctx.hud, ctx.mc);
         SpeedCamera& s = hud.root->AddComponent<SpeedCamera>();
         hud.BindSpeedCamera(s);
         s.mc = ctx.mc;

@@ -189,7 +189,7 @@ class StreetShowFamily : public ChallengeFamily {
     std::string DashboardTitle() const override { return "STREET-X"; }
 
     void Install(ChallengeContext& ctx) override {
-        FamilyHud& hud = FamilyHud::Ensure(ctx.engine, ctx.hud);
+        FamilyHud& hud = FamilyHud::Ensure(ctx.engine, ctx.hud, ctx.mc);
         StreetShow& s = hud.root->AddComponent<StreetShow>();
         hud.BindStreetShow(s);
         s.mc = ctx.mc;
