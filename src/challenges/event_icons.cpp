@@ -236,6 +236,12 @@ void ChallengeMapMarkers::Rebuild() {
 
 void ChallengeMapMarkers::VisitFields(FieldVisitor& v) const {
     v("cursorCount", CursorCount());
+    // Each cursor by its challenge ("DriftExtreme0"), with the level of the starter it shows.
+    for (const Entry& e : cursors_)
+        if (GameObject* c = e.cursor.get())
+            if (CursorProperties* cp = c->GetComponent<CursorProperties>())
+                if (EventProperties* p = cp->eventProperties.get())
+                    v(p->eventType + p->eventNo, p->level);
 }
 
 }  // namespace sl

@@ -77,6 +77,11 @@ void SpeedCamera::Check(Ref<GameObject> trigger) {
             Capture(*holder);
             break;
         case SpeedCheck::tooSlow:
+            // One pass is one reading: the car's colliders each enter the camera's volume, and
+            // the camera counts again only once the car has driven clear of it.
+            if (m->challenge)
+                if (Transform* root = holder->transform().Parent())
+                    m->challenge->mustLeave = root->gameObject();
             ShowTooSlow(r.requiredLabel, r.capturedLabel);
             break;
         case SpeedCheck::none:
