@@ -67,6 +67,7 @@ void CourseDriver::Update() {
 void CourseDriver::DescribeActions(ActionList& a) const {
     a.Add("DriveTo", &CourseDriver::DriveTo);
     a.Add("Stop", &CourseDriver::Stop);
+    a.Add("SetArriveMetres", &CourseDriver::SetArriveMetres);
 }
 
 void CourseDriver::VisitFields(FieldVisitor& v) const {

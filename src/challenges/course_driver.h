@@ -25,6 +25,8 @@ class CourseDriver : public Component {
     void DriveTo(float x, float z, float kmh);
     // Lets go: controls back to rest, the route forgotten.
     void Stop();
+    // How near a point counts as reached (metres): small to hit a box, large to round a corner.
+    void SetArriveMetres(float metres) { arriveMetres = metres > 0.5f ? metres : 0.5f; }
 
     void Update() override;
     void DescribeActions(ActionList& a) const override;

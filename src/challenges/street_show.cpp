@@ -107,6 +107,8 @@ void StreetShow::Update() {
 void StreetShow::DescribeActions(ActionList& a) const {
     a.Add("ExtraTimeSmash", &StreetShow::ExtraTimeSmash);
     a.Add("SetStreetShowSliderValue", &StreetShow::SetStreetShowSliderValue);
+    a.Add("StreetShowPointUp", &StreetShow::StreetShowPointUp);
+    a.Add("StreetShowPointDown", &StreetShow::StreetShowPointDown);
 }
 
 void StreetShow::VisitFields(FieldVisitor& v) const {
