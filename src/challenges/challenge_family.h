@@ -138,7 +138,8 @@ class ChallengeFamily {
         (void)ctx, (void)trigger;
     }
     // A world trigger or control called an operation by name while this family runs; true when
-    // the family took it.
+    // the family took it. The lifecycle also forwards the run's two keys as names: "Boost"
+    // (the diamond boost: extra time, a skipped checkpoint, ...) and "Return".
     virtual bool CallByName(ChallengeContext& ctx, std::string_view name) {
         (void)ctx, (void)name;
         return false;
@@ -149,6 +150,12 @@ class ChallengeFamily {
     virtual void OnLost(ChallengeContext& ctx) { (void)ctx; }
     // Undo the run: see CleanupReason.
     virtual void Cleanup(ChallengeContext& ctx, CleanupReason why) = 0;
+    // The checkpoint the car must reach next, if the family has one (the HUD's arrow and the
+    // computer driver follow it).
+    virtual GameObject* LiveCheckpoint() const { return nullptr; }
+    // The family's readable state while it runs (scenarios and the state dump read it as
+    // fields of MenuController).
+    virtual void VisitFields(FieldVisitor& v) const { (void)v; }
 };
 
 using FamilyFactory = std::function<std::unique_ptr<ChallengeFamily>()>;

@@ -1,10 +1,13 @@
 #include "challenges/challenge_install.h"
 
+#include "ads/ads_manager.h"
 #include "challenges/challenge_family.h"
+#include "challenges/challenge_pilot.h"
 #include "challenges/finished_parent_ctrl.h"
 #include "challenges/lifecycle_internal.h"
 #include "freeroam/challenge_link.h"
 #include "freeroam/game_play_manager.h"
+#include "platform/audio/clip_synth.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
@@ -103,10 +106,18 @@ class Link : public ChallengeLink {
         if (!m) return;
         ChallengeRun& run = Run(*m);
         if (!run.machine.Is(S::running) && !run.machine.Is(S::starting)) return;
-        if (ChallengeFamily* f = run.Current()) {
-            ChallengeContext ctx = MakeContext(*m, run);
-            f->CheckpointReached(ctx, &trigger);
-        }
+        Ref<MenuController> self = *m;
+        Ref<GameObject> reached = trigger;
+        ShowInterstialOrRun(AdsManager::PositionAds::gameplay_checkpoint, [self, reached] {
+            MenuController* mm = self.get();
+            GameObject* t = reached.get();
+            if (!mm || !t || !mm->challenge) return;
+            ChallengeRun& r = *mm->challenge;
+            if (ChallengeFamily* f = r.Current()) {
+                ChallengeContext ctx = MakeContext(*mm, r);
+                f->CheckpointReached(ctx, t);
+            }
+        });
     }
 
     bool CallByName(const std::string& name) override {
@@ -162,6 +173,18 @@ class Link : public ChallengeLink {
             }
             return false;
         }
+        if (run.machine.Is(S::running) && !paused) {
+            const bool boost = Edge(e, "event_boost", boost_),
+                       ret = Edge(e, "event_return", return_);
+            if (ChallengeFamily* f = run.Current(); f && (boost || ret)) {
+                ChallengeContext ctx = MakeContext(*m, run);
+                if (boost) f->CallByName(ctx, "Boost");
+                if (ret) f->CallByName(ctx, "Return");
+            }
+        } else {
+            Edge(e, "event_boost", boost_);
+            Edge(e, "event_return", return_);
+        }
         if (run.machine.InChallenge() && back) return true;  // the garage waits for the run
         return false;
     }
@@ -212,6 +235,7 @@ class Link : public ChallengeLink {
         v("driveModeRun", r.driveModeRun);
         v("doubleCashTaken", r.doubleCashTaken);
         v("startersPlaced", r.eventsParent ? int(r.eventsParent->transform().ChildCount()) : 0);
+        if (ChallengeFamily* f = r.Current()) f->VisitFields(v);
     }
 
   private:
@@ -222,7 +246,7 @@ class Link : public ChallengeLink {
         return down;
     }
     Ref<MenuController> mc_;
-    bool submit_ = false, retry_ = false, double_ = false;
+    bool submit_ = false, retry_ = false, double_ = false, boost_ = false, return_ = false;
 };
 
 void DescribeChallengeActions(ActionList& a) {
@@ -241,6 +265,15 @@ void DescribeChallengeActions(ActionList& a) {
     a.Add("DoubleCashAD", &MenuController::DoubleCashAD);
     a.Add("CheckForNextLeague", &MenuController::CheckForNextLeague);
     a.Add("NextLeague", &MenuController::NextLeague);
+    a.Add("ExtraTime", &MenuController::ExtraTime);
+    a.Add("DisableExtraTimeParent", &MenuController::DisableExtraTimeParent);
+    a.Add("ReturnParkour", &MenuController::ReturnParkour);
+    a.Add("NextParkourCheckpoint", &MenuController::NextParkourCheckpoint);
+    a.Add("FalledFromParkour", &MenuController::FalledFromParkour);
+    a.Add("ActivateReturnParkourAdvisor", &MenuController::ActivateReturnParkourAdvisor);
+    a.Add("DisableReturnParkourAdvisor", &MenuController::DisableReturnParkourAdvisor);
+    a.Add("OpenReturn", &MenuController::OpenReturn);
+    a.Add("ChallengePilot", &MenuController::ChallengePilot);
 }
 
 const bool kActionsAdded = [] {
@@ -296,6 +329,14 @@ void BindHud(GameObject& canvas, ChallengeHud& h) {
     BindWidget(guide, "Banner", boss.nameMissionRect);
     BindWidget(guide, "Banner/Text", boss.nameMissionTxt);
     h.boss = boss;
+}
+
+// The countdown's clips, "Audios/Three" ... "Audios/Go": the start lamps' tones.
+void RegisterCountdownClips(Engine& engine) {
+    Resources& r = engine.resources();
+    for (const char* path : {"Audios/Three", "Audios/Two", "Audios/One"})
+        r.Register<AudioClip>(path, ClipSynth::StartBeep());
+    r.Register<AudioClip>("Audios/Go", ClipSynth::StartGo());
 }
 
 }  // namespace
@@ -368,11 +409,27 @@ void OpenDriveModeRun(MenuController& mc) {
     mc.StartEvent();
 }
 
+void MenuController::ChallengePilot(float cruiseKmh) {
+    sl::ChallengePilot* pilot = gameObject().GetComponent<sl::ChallengePilot>();
+    if (!pilot) {
+        pilot = &gameObject().AddComponent<sl::ChallengePilot>();
+        pilot->mc = *this;
+    }
+    pilot->cruiseKmh = std::max(cruiseKmh, 0.0f);
+    if (pilot->cruiseKmh == 0) {
+        Controls& c = engine().controls();
+        c.Set("gas", 0);
+        c.Set("steer", 0);
+        c.Set("brake", 0);
+    }
+}
+
 void InstallChallenges(Engine& engine) {
     MenuController* mc = engine.FindObjectOfType<MenuController>();
     if (!mc) return;  // free roam did not come up (its own error is in the log)
     auto content = LoadChallengeContent(engine);
     RegisterChallengeTemplates(engine, content);
+    RegisterCountdownClips(engine);
 
     auto run = std::make_shared<ChallengeRun>();
     run->content = content;

@@ -5,6 +5,7 @@
 #include "challenges/challenge_family.h"
 #include "challenges/challenge_run.h"
 #include "challenges/family_hud.h"
+#include "challenges/timer_object.h"
 #include "freeroam/menu_controller.h"
 #include "platform/core/engine.h"
 #include "platform/core/fields.h"
@@ -42,7 +43,7 @@ void DriftExtreme::SetDriftExtremeDashboard() {
     if (!checkpointMode && running && !eventFinished &&
         m->currentDriftPoints >= static_cast<float>(requiredPointsToComplete)) {
         eventFinished = true;
-        timerRunning = false;
+        StopTimer();
         m->FinishedEvent();
     }
 }
@@ -98,27 +99,16 @@ void DriftExtreme::Tick(float dt) {
                     break;
             }
         }
-    if (timerRunning) {
-        timeLeft = std::max(0.0f, timeLeft - dt);
-        SetText(driftExtremeTimerLabel, ChallengeTimerText(timeLeft));
-        if (timeLeft <= 0) {
-            timerRunning = false;
-            // A drift still running when the time runs out is banked first: the points it
-            // brings may be the ones the player needed.
-            m->FinishedScore();
-            if (!eventFinished) m->FailedEvent();
-        }
-    }
     if (boostLeft > 0)
         if (Image* s = doubleDriftSlider.get())
             s->SetFillAmount(std::max(0.0f, s->fillAmount() - dt / kBoostSeconds));
 }
 
-void DriftExtreme::Update() {
-    const bool held = engine().controls().Held("boost");
-    const MenuController* m = mc.get();
-    if (held && !boostHeld_ && running && m && !m->paused) DoubleDrift();
-    boostHeld_ = held;
+void DriftExtreme::StopTimer() {
+    if (TimerObject* t = timerClass.get()) {
+        t->failed = true;
+        t->gameObject().SetActive(false);
+    }
 }
 
 void DriftExtreme::DescribeActions(ActionList& a) const {
@@ -131,7 +121,8 @@ void DriftExtreme::VisitFields(FieldVisitor& v) const {
     v("activateWrongWay", activateWrongWay);
     v("wrongWay", wrongWay.wrongWay);
     v("closestDistance", wrongWay.closestDistance);
-    v("timeLeft", timeLeft);
+    v("timeLeft", timerClass ? timerClass->time : 0.0f);
+    v("timerRunning", timerClass && timerClass->gameObject().activeSelf());
     v("requiredPointsToComplete", requiredPointsToComplete);
     v("currentCheckpointNumber", currentCheckpointNumber);
     v("eventFinished", eventFinished);
@@ -188,7 +179,7 @@ class DriftExtremeFamily : public ChallengeFamily {
     void OnStart(ChallengeContext& ctx) override {
         if (DriftExtreme* d = drift_.get()) {
             // A retry or a new start while an earlier run's timer still counts.
-            d->timerRunning = false;
+            d->StopTimer();
             d->running = false;
         }
         (void)ctx;
@@ -206,7 +197,7 @@ class DriftExtremeFamily : public ChallengeFamily {
         d->checkpointMode = ctx.event.driftCheckpointMode;
         d->requiredPointsToComplete = ctx.event.requiredPointsToComplete;
         d->activateWrongWay = false;
-        d->timerRunning = false;
+        d->StopTimer();
         d->wrongWay.Reset();
         d->SetWrongWay(false);
         SetText(d->driftExtremeCurrentPointsLabel, "0");
@@ -246,8 +237,7 @@ class DriftExtremeFamily : public ChallengeFamily {
             Show(d->driftExtremeTimeParent, true);
             Show(d->driftExtremeCheckpointParent, false);
             if (GameObject* t = d->checkpointCollider.get()) t->SetActive(false);
-            d->timeLeft = ctx.event.time;
-            SetText(d->driftExtremeTimerLabel, ChallengeTimerText(ctx.event.time));
+            SetText(d->driftExtremeTimerLabel, TimerText(ctx.event.time));
         }
         return course->start;
     }
@@ -258,8 +248,13 @@ class DriftExtremeFamily : public ChallengeFamily {
         if (d->checkpointMode) {
             d->activateWrongWay = true;
         } else {
-            d->timeLeft = ctx.event.time;
-            d->timerRunning = true;
+            if (!d->timerClass) {
+                GameObject& obj = ctx.engine.CreateObject("DriftTimerObject");
+                d->timerClass = obj.AddComponent<TimerObject>();
+            }
+            d->timerClass->mc = ctx.mc;
+            d->timerClass->label = d->driftExtremeTimerLabel;
+            d->timerClass->Begin(ctx.event.time);
             d->activateWrongWay = false;
         }
         TheManager::driftExtremeMode = true;
@@ -299,6 +294,13 @@ class DriftExtremeFamily : public ChallengeFamily {
         SetText(d->driftCurrentCheckpointLabel, std::to_string(d->currentCheckpointNumber));
     }
 
+    bool CallByName(ChallengeContext& ctx, std::string_view name) override {
+        (void)ctx;
+        if (name != "Boost" && name != "DoubleDrift") return false;
+        if (DriftExtreme* d = drift_.get()) d->DoubleDrift();
+        return true;
+    }
+
     void OnWin(ChallengeContext& ctx) override { EndRun(ctx, true); }
     void OnLost(ChallengeContext& ctx) override { EndRun(ctx, false); }
 
@@ -325,7 +327,7 @@ class DriftExtremeFamily : public ChallengeFamily {
         DriftExtreme* d = drift_.get();
         if (!d) return;
         d->running = false;
-        d->timerRunning = false;
+        d->StopTimer();
         d->activateWrongWay = false;
         d->SetWrongWay(false);
         d->EndBoost();

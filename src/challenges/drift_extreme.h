@@ -16,6 +16,7 @@ namespace sl {
 class MenuController;
 class Text;
 class Image;
+class TimerObject;
 
 class DriftExtreme : public Component {
   public:
@@ -34,8 +35,7 @@ class DriftExtreme : public Component {
     bool running = false;         // between the prepare step and the end of the run
     bool checkpointMode = false;  // the route variant
     bool activateWrongWay = false;
-    bool timerRunning = false;
-    float timeLeft = 0;  // seconds, scaled
+    Ref<TimerObject> timerClass;  // the timed variant's clock (its expiry fails the run)
     int32_t requiredPointsToComplete = 0;
     bool eventFinished = false;  // the win is recorded
     WrongWayWatch wrongWay;
@@ -56,16 +56,15 @@ class DriftExtreme : public Component {
     void EndBoost();
     // Shows or hides the sign and tells the drift scoring.
     void SetWrongWay(bool on);
-    // Every frame of the run: the wrong-way watch, the timer, the boost bar.
+    // Every frame of the run: the wrong-way watch and the boost bar.
     void Tick(float dt);
+    // The clock stops (a win, a loss, the run abandoned) and never fails a later run.
+    void StopTimer();
 
-    // The boost key (X) does what the on-screen boost button does.
-    void Update() override;
     void DescribeActions(ActionList& a) const override;
     void VisitFields(FieldVisitor& v) const override;
 
   private:
-    bool boostHeld_ = false;
     Sequence BoostSequence();
 };
 

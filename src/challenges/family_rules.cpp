@@ -7,16 +7,6 @@
 
 namespace sl {
 
-std::string ChallengeTimerText(float secondsLeft) {
-    const float t = std::max(0.0f, secondsLeft);
-    const float minutes = std::floor(t / 60);
-    const float seconds = std::floor(std::fmod(t, 60.0f));
-    // The hundredths are rounded, but never up to a whole second the other parts already show.
-    const float hundredths = std::min(99.0f, std::round(std::fmod(t * 100, 100.0f)));
-    return FormatNumber(minutes, "00") + ":" + FormatNumber(seconds, "00") + ":" +
-           FormatNumber(hundredths, "00");
-}
-
 DriftDashboard DriftDashboardFor(float currentPoints, int32_t requiredPoints) {
     DriftDashboard d;
     d.fill = requiredPoints > 0

@@ -12,9 +12,6 @@ namespace sl {
 
 // ---- drift extreme ----
 
-// The timer of a timed run: minutes, seconds and hundredths, two digits each ("02:05:46").
-std::string ChallengeTimerText(float secondsLeft);
-
 struct DriftDashboard {
     float fill = 0;       // 0..1, the bar under the points
     std::string percent;  // "25.0%"

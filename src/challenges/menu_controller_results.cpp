@@ -148,10 +148,16 @@ Sequence MenuController::ResultsSequence(bool won) {
 void MenuController::MoveCheckpointCollider() {
     ChallengeRun& run = Run(*this);
     if (!run.machine.Is(S::running) && !run.machine.Is(S::starting)) return;
-    if (ChallengeFamily* f = run.Current()) {
-        ChallengeContext ctx = MakeContext(*this, run);
-        f->CheckpointReached(ctx, nullptr);
-    }
+    Ref<MenuController> self = *this;
+    ShowInterstialOrRun(P::gameplay_checkpoint, [self] {
+        MenuController* m = self.get();
+        if (!m) return;
+        ChallengeRun& r = Run(*m);
+        if (ChallengeFamily* f = r.Current()) {
+            ChallengeContext ctx = MakeContext(*m, r);
+            f->CheckpointReached(ctx, nullptr);
+        }
+    });
 }
 
 void MenuController::DoubleCashAD() {

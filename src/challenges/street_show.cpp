@@ -5,6 +5,7 @@
 #include "challenges/challenge_family.h"
 #include "challenges/challenge_run.h"
 #include "challenges/family_hud.h"
+#include "challenges/timer_object.h"
 #include "freeroam/menu_controller.h"
 #include "freeroam/world_pieces.h"
 #include "platform/core/engine.h"
@@ -68,7 +69,7 @@ void StreetShow::SetStreetShowSliderValue() {
     MenuController* m = mc.get();
     if (!m || !running || eventFinished || !smash.Reached(requiredPointsToComplete)) return;
     eventFinished = true;
-    timerRunning = false;
+    StopTimer();
     m->FinishedEvent();
 }
 
@@ -80,28 +81,24 @@ int32_t StreetShow::ExtraSeconds() const {
 
 void StreetShow::ExtraTimeSmash() {
     MenuController* m = mc.get();
-    if (!m || !running || !timerRunning || TheManager::diamond <= 0) return;
+    // Time is bought only for a clock that runs: before the go step, after the results or
+    // once the time is out, nothing is charged.
+    if (!m || !running || !TimerRunning() || TheManager::diamond <= 0) return;
     TheManager::AddDiamond(-m->eventBoostDiamond());
-    timeLeft += float(ExtraSeconds());
+    timerClass->time += float(ExtraSeconds());
     m->OpenMessage("EXTRA TIME:  +" + std::to_string(ExtraSeconds()) + " SECONDS!");
 }
 
-void StreetShow::Tick(float dt) {
-    MenuController* m = mc.get();
-    if (!running || !timerRunning || !m) return;
-    timeLeft = std::max(0.0f, timeLeft - dt);
-    SetText(streetShowTimerLabel, ChallengeTimerText(timeLeft));
-    if (timeLeft <= 0) {
-        timerRunning = false;
-        if (!eventFinished) m->FailedEvent();
-    }
+bool StreetShow::TimerRunning() const {
+    const TimerObject* t = timerClass.get();
+    return t && !t->failed && t->time > 0 && t->gameObject().activeSelf();
 }
 
-void StreetShow::Update() {
-    const bool held = engine().controls().Held("boost");
-    const MenuController* m = mc.get();
-    if (held && !boostHeld_ && running && m && !m->paused) ExtraTimeSmash();
-    boostHeld_ = held;
+void StreetShow::StopTimer() {
+    if (TimerObject* t = timerClass.get()) {
+        t->failed = true;
+        t->gameObject().SetActive(false);
+    }
 }
 
 void StreetShow::DescribeActions(ActionList& a) const {
@@ -113,7 +110,8 @@ void StreetShow::DescribeActions(ActionList& a) const {
 
 void StreetShow::VisitFields(FieldVisitor& v) const {
     v("running", running);
-    v("timeLeft", timeLeft);
+    v("timeLeft", timerClass ? timerClass->time : 0.0f);
+    v("timerRunning", TimerRunning());
     v("smashPoints", smash.smashPoints);
     v("tempSmashPoints", smash.tempSmashPoints);
     v("requiredPointsToComplete", requiredPointsToComplete);
@@ -209,7 +207,7 @@ class StreetShowFamily : public ChallengeFamily {
         (void)ctx;
         if (StreetShow* s = show_.get()) {
             s->running = false;
-            s->timerRunning = false;
+            s->StopTimer();
         }
     }
 
@@ -237,9 +235,8 @@ class StreetShowFamily : public ChallengeFamily {
         s->running = true;
         s->eventFinished = false;
         s->requiredPointsToComplete = ctx.event.requiredPointsToComplete;
-        s->timeLeft = ctx.event.time;
-        s->timerRunning = false;
-        SetText(s->streetShowTimerLabel, ChallengeTimerText(ctx.event.time));
+        s->StopTimer();
+        SetText(s->streetShowTimerLabel, TimerText(ctx.event.time));
         SetText(s->streetShowPointsLabel, "0");
         SetText(s->streetShowRequiredLabel, "/ " + FormatNumber(s->requiredPointsToComplete, "n0"));
         if (Image* sl = s->streetShowSlider.get()) sl->SetFillAmount(0);
@@ -250,15 +247,23 @@ class StreetShowFamily : public ChallengeFamily {
     void Go(ChallengeContext& ctx) override {
         StreetShow* s = show_.get();
         if (!s || !s->running) return;
-        s->timeLeft = ctx.event.time;
-        s->timerRunning = true;
+        if (!s->timerClass) {
+            GameObject& obj = ctx.engine.CreateObject("StreetShowTimerObject");
+            s->timerClass = obj.AddComponent<TimerObject>();
+        }
+        s->timerClass->mc = ctx.mc;
+        s->timerClass->label = s->streetShowTimerLabel;
+        s->timerClass->Begin(ctx.event.time);
         SetText(s->extraTimeSmashLabel, "+" + std::to_string(s->ExtraSeconds()) + "S");
         SetText(s->extraTimeSmashDiamondLabel, std::to_string(ctx.mc.eventBoostDiamond()));
         Show(s->extraTimeSmashButton, true);
     }
 
-    void Update(ChallengeContext& ctx) override {
-        if (StreetShow* s = show_.get()) s->Tick(ctx.engine.time().deltaTime);
+    bool CallByName(ChallengeContext& ctx, std::string_view name) override {
+        (void)ctx;
+        if (name != "Boost" && name != "ExtraTimeSmash") return false;
+        if (StreetShow* s = show_.get()) s->ExtraTimeSmash();
+        return true;
     }
 
     void OnWin(ChallengeContext& ctx) override { Stop(ctx); }
@@ -281,7 +286,7 @@ class StreetShowFamily : public ChallengeFamily {
         StreetShow* s = show_.get();
         if (!s) return;
         s->running = false;
-        s->timerRunning = false;
+        s->StopTimer();
         Show(s->extraTimeSmashButton, false);
     }
 

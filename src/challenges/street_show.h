@@ -12,6 +12,7 @@ namespace sl {
 class MenuController;
 class Text;
 class Image;
+class TimerObject;
 
 class StreetShow : public Component {
   public:
@@ -26,8 +27,7 @@ class StreetShow : public Component {
 
     // ---- the run ----
     bool running = false;
-    bool timerRunning = false;
-    float timeLeft = 0;  // seconds, scaled
+    Ref<TimerObject> timerClass;  // the show's clock (its expiry fails the run)
     int32_t requiredPointsToComplete = 0;
     bool eventFinished = false;
     SmashCounter smash;
@@ -40,17 +40,16 @@ class StreetShow : public Component {
     void SetStreetShowSliderValue();
     // One diamond for more time; only while the show's clock runs and a diamond is there.
     void ExtraTimeSmash();
-    void Tick(float dt);
+    // The clock runs (between the go step and the end of the run).
+    bool TimerRunning() const;
+    void StopTimer();
     // Seconds a diamond buys: five per event level (at least one level).
     int32_t ExtraSeconds() const;
 
-    // The boost key (X) does what the on-screen boost button does.
-    void Update() override;
     void DescribeActions(ActionList& a) const override;
     void VisitFields(FieldVisitor& v) const override;
 
   private:
-    bool boostHeld_ = false;
     void Changed(int32_t points);
     Sequence HideSmashLater();
 };

@@ -239,6 +239,17 @@ class MenuController : public Component, public ClaimRewardPayer {
     void CheckForNextLeague();
     void NextLeague();
     int32_t eventBoostDiamond() const { return 1; }
+    // Time trial and parkour controls (challenges/time_trial.cpp, parkour.cpp).
+    void ExtraTime();
+    void DisableExtraTimeParent();
+    void ReturnParkour();
+    void NextParkourCheckpoint();
+    void FalledFromParkour();
+    void ActivateReturnParkourAdvisor();
+    void DisableReturnParkourAdvisor();
+    void OpenReturn(int seconds);
+    // A computer driver through the live checkpoints at `cruiseKmh` (0: off), for scenarios.
+    void ChallengePilot(float cruiseKmh);
     // The lifecycle's own steps.
     Sequence AutoAcceptOffer();
     void BeginStart();
