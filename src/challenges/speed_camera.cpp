@@ -18,6 +18,7 @@
 #include "platform/core/log.h"
 #include "platform/json/json.h"
 #include "platform/physics/collider.h"
+#include "platform/render/camera.h"
 #include "platform/store/preference_store.h"
 #include "platform/tween/prepared_tween.h"
 #include "platform/tween/tween_engine.h"
@@ -133,17 +134,32 @@ void SpeedCamera::Capture(GameObject& holder) {
     Replay(flash, TweenProperty::Alpha);
     EnableCarSounds(false);
     Show(m.gamePlayParent, false);
-    // The photo: the camera turns to face the car from the camera's side of the road.
-    if (VehicleCamera* cam = TheManager::vehicleCamera.get()) {
-        const Vec3 e = cam->gameObject().transform().EulerAngles();
-        cam->gameObject().transform().SetEulerAngles({e.x, speedCameraYaw - 180, e.z});
-        if (GameObject* pivot = cam->pivot.get())
-            pivot->transform().SetLocalPosition({0, -0.5f, 0.7f});
-    }
+    StartSequence(PhotoCamera());
     m.ResetCarInputs();
     engine().Destroy(*starterRoot);
     Log::Info("speed camera " + p.eventNo + ": captured at " + FormatNumber(currentSpeed, "f1") +
               " km/h, level " + std::to_string(newLevel));
+}
+
+// The photo: taken from the camera's side of the road, facing the car as it comes. The chase
+// camera stands still while time does (from the frame after the capture, whose own late update
+// still ran on the clock), and takes up its place behind the car again when time runs.
+Sequence SpeedCamera::PhotoCamera() {
+    co_await NextFrame{};
+    if (!photoShown) co_return;
+    if (VehicleCamera* cam = TheManager::vehicleCamera.get())
+        if (GameObject* car = TheManager::carObject.get()) {
+            const Vec3 carPos = car->transform().Position();
+            const float yaw = glm::radians(speedCameraYaw);
+            Vec3 towards{std::sin(yaw), 0, std::cos(yaw)};  // the way the camera reads traffic
+            const Vec3 fwd = car->transform().Forward();
+            if (glm::dot(fwd, towards) < 0) towards = -towards;
+            Transform& rig = cam->gameObject().transform();
+            rig.SetPosition(carPos + towards * 7.0f + Vec3(0, 1.6f, 0));
+            rig.LookAt(carPos + Vec3(0, 0.8f, 0));
+            if (GameObject* pivot = cam->pivot.get())
+                pivot->transform().SetLocalPosition({0, -0.5f, 0.7f});
+        }
 }
 
 void SpeedCamera::ShowTooSlow(const std::string& required, const std::string& captured) {

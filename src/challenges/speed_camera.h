@@ -43,6 +43,7 @@ class SpeedCamera : public Component {
     void Check(Ref<GameObject> trigger);
     void Capture(GameObject& holder);
     void ShowTooSlow(const std::string& required, const std::string& captured);
+    Sequence PhotoCamera();
     bool enterHeld_ = false;
 };
 
