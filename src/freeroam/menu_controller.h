@@ -27,6 +27,7 @@ class SliderPercentage;
 class VehicleController;
 class TimeOfDaySky;
 class Camera;
+class SuggestCarCtrl;
 struct WorldObjects;
 
 class MenuController : public Component, public ClaimRewardPayer {
@@ -177,6 +178,15 @@ class MenuController : public Component, public ClaimRewardPayer {
     void TntHit(bool big);
     // Runs an operation named by a world trigger; unknown names are logged and ignored.
     void CallByName(const std::string& name);
+
+    // The car offer (menu_controller_offers.cpp): after a challenge is left or continued, offer
+    // a car when GamePlayManager::CheckSuggestCar says so; otherwise withdraw a shown offer.
+    Ref<SuggestCarCtrl> suggestCarCtrl;
+    void CallSuggestCar();
+    // Whether an offer must not appear now (paused, leaving, a drive-mode run).
+    bool OfferBlocked() const;
+    // The keys of an open offer or reward panel (yes, no, back); true when one took them.
+    bool ReadOfferKeys(bool yes, bool no, bool back);
 
     // Controls and cameras (menu_controller_controls.cpp)
     void DriveFromControls();

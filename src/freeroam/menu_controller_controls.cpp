@@ -67,6 +67,7 @@ void MenuController::ReadButtons() {
         if (no || back) NoBackGara();
         return;
     }
+    if (ReadOfferKeys(yes, no, back)) return;
     if (pause) {
         if (paused)
             PlayGame();
