@@ -28,6 +28,7 @@ class VehicleController;
 class TimeOfDaySky;
 class Camera;
 class SuggestCarCtrl;
+class GiftCtrl;
 struct WorldObjects;
 
 class MenuController : public Component, public ClaimRewardPayer {
@@ -182,6 +183,7 @@ class MenuController : public Component, public ClaimRewardPayer {
     // The car offer (menu_controller_offers.cpp): after a challenge is left or continued, offer
     // a car when GamePlayManager::CheckSuggestCar says so; otherwise withdraw a shown offer.
     Ref<SuggestCarCtrl> suggestCarCtrl;
+    Ref<GiftCtrl> giftCtrl;  // the distance gift of the HUD
     void CallSuggestCar();
     // Whether an offer must not appear now (paused, leaving, a drive-mode run).
     bool OfferBlocked() const;
