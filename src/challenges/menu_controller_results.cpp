@@ -246,7 +246,7 @@ Sequence MenuController::LeaveSequence() {
     PlaceCar(*this, at + Vec3(0, 3, 0), yaw);
     run.mustLeave = s;
     co_await WaitScaled{1.0f};
-    if (suggestCar) suggestCar();
+    CallSuggestCar();
 }
 
 void MenuController::RetryButton() {
@@ -334,7 +334,7 @@ Sequence MenuController::ContinueSequence() {
     CloseCover(*this);
     Show(run.garaCheckPoint, true);
     co_await WaitScaled{1.0f};
-    if (suggestCar) suggestCar();
+    CallSuggestCar();
 }
 
 }  // namespace sl
