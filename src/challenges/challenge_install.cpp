@@ -211,6 +211,7 @@ class Link : public ChallengeLink {
         if (!m || !m->challenge) return;
         const ChallengeRun& r = *m->challenge;
         v("challengeState", std::string(ChallengeStateName(r.machine.state())));
+        v("timeScale", m->engine().time().timeScale);
         v("eventType", r.eventProperties.eventType);
         v("eventNo", r.eventProperties.eventNo);
         v("eventWinCash", r.eventProperties.winCash);
@@ -231,6 +232,15 @@ class Link : public ChallengeLink {
         v("doubleCashTaken", r.doubleCashTaken);
         v("startersPlaced", r.eventsParent ? int(r.eventsParent->transform().ChildCount()) : 0);
         if (ChallengeFamily* f = r.Current()) f->VisitFields(v);
+        // The level of every placed starter ("starterLevel_TimeTrial_0").
+        if (GameObject* parent = r.eventsParent.get())
+            for (Transform* child : parent->transform().Children()) {
+                GameObject& s = child->gameObject();
+                if (s.IsDestroyed() || s.transform().ChildCount() == 0) continue;
+                if (auto* p =
+                        s.transform().GetChild(0).gameObject().GetComponent<EventProperties>())
+                    v("starterLevel_" + p->eventType + "_" + p->eventNo, p->level);
+            }
     }
 
   private:
