@@ -229,6 +229,7 @@ class MenuController : public Component, public ClaimRewardPayer {
     void RetryButton();
     void LeaveButton();
     void FinishedContinue();
+    void HomeButton();
     void FinishedEvent();
     void FailedEvent();
     void SaveEvent();
@@ -246,8 +247,9 @@ class MenuController : public Component, public ClaimRewardPayer {
     void ActivateReturnParkourAdvisor();
     void DisableReturnParkourAdvisor();
     void OpenReturn(int seconds);
-    // A computer driver through the live checkpoints at `cruiseKmh` (0: off), for scenarios.
-    void ChallengePilot(float cruiseKmh);
+    // A computer driver through the live checkpoints at `cruiseKmh` (0: off), slowing to
+    // `cornerKmh` near each checkpoint, for scenarios.
+    void ChallengePilot(float cruiseKmh, float cornerKmh);
     // The lifecycle's own steps.
     Sequence AutoAcceptOffer();
     void BeginStart();
