@@ -153,6 +153,8 @@ class Link : public ChallengeLink {
                     m->FinishedContinue();
                 else if (retry && Shown(run.hud.retryEventButton))
                     m->RetryButton();
+                else if (back && run.driveModeRun && fp->homeObj && fp->homeObj->activeSelf())
+                    m->HomeButton();
                 else if (back && Shown(run.hud.leaveEventbutton))
                     m->LeaveButton();
                 else if (dbl)
@@ -216,6 +218,7 @@ class Link : public ChallengeLink {
         if (!m || !m->challenge) return;
         const ChallengeRun& r = *m->challenge;
         v("challengeState", std::string(ChallengeStateName(r.machine.state())));
+        v("timeScale", m->engine().time().timeScale);
         v("eventType", r.eventProperties.eventType);
         v("eventNo", r.eventProperties.eventNo);
         v("eventWinCash", r.eventProperties.winCash);
@@ -234,8 +237,18 @@ class Link : public ChallengeLink {
         v("numOfDriveMode", r.numOfDriveMode);
         v("driveModeRun", r.driveModeRun);
         v("doubleCashTaken", r.doubleCashTaken);
+        v("promotedTo", r.promotedTo);
         v("startersPlaced", r.eventsParent ? int(r.eventsParent->transform().ChildCount()) : 0);
         if (ChallengeFamily* f = r.Current()) f->VisitFields(v);
+        // The level of every placed starter ("starterLevel_TimeTrial_0").
+        if (GameObject* parent = r.eventsParent.get())
+            for (Transform* child : parent->transform().Children()) {
+                GameObject& s = child->gameObject();
+                if (s.IsDestroyed() || s.transform().ChildCount() == 0) continue;
+                if (auto* p =
+                        s.transform().GetChild(0).gameObject().GetComponent<EventProperties>())
+                    v("starterLevel_" + p->eventType + "_" + p->eventNo, p->level);
+            }
     }
 
   private:
@@ -259,6 +272,7 @@ void DescribeChallengeActions(ActionList& a) {
     a.Add("RetryButton", &MenuController::RetryButton);
     a.Add("LeaveButton", &MenuController::LeaveButton);
     a.Add("FinishedContinue", &MenuController::FinishedContinue);
+    a.Add("HomeButton", &MenuController::HomeButton);
     a.Add("FinishedEvent", &MenuController::FinishedEvent);
     a.Add("FailedEvent", &MenuController::FailedEvent);
     a.Add("MoveCheckpointCollider", &MenuController::MoveCheckpointCollider);
@@ -311,6 +325,7 @@ void BindHud(GameObject& canvas, ChallengeHud& h) {
     BindWidget(results, "Win/Total/Value", fp.totalTxt);
     BindWidget(results, "Win/Continue", fp.continueObj);
     BindWidget(results, "Win/Double", fp.doubleObj);
+    BindWidget(results, "Win/Promotion", fp.promotionTxt);
     BindWidget(results, "Lose", fp.lose);
     BindWidget(results, "Lose/Icon", fp.loseIcon);
     BindWidget(results, "Lose/Retry", fp.retryObj);
@@ -388,34 +403,20 @@ void OpenDriveModeRun(MenuController& mc) {
         return;
     }
     const auto& spec = run.listEvent[size_t(run.numOfDriveMode)];
-    EventRecord r;
-    r.eventType = spec->type;
-    r.eventNo = spec->no;
-    r.eventName = spec->name;
-    r.cashReward = spec->cashReward;
-    r.cupReward = spec->cupReward;
-    r.time = spec->time;
-    r.requiredPointsToComplete = spec->requiredPointsToComplete;
-    r.freeMode = spec->freeMode;
-    r.driftCheckpointMode = spec->driftCheckpointMode;
-    r.lap = spec->lap;
-    r.winCash = spec->winCash;
-    r.loseCash = spec->loseCash;
-    r.level = spec->level;
-    r.spec = spec;
-    run.eventProperties = r;
+    run.eventProperties = EventRecord::FromSpec(spec);
     run.starter = {};
     run.driveModeRun = true;
     mc.StartEvent();
 }
 
-void MenuController::ChallengePilot(float cruiseKmh) {
+void MenuController::ChallengePilot(float cruiseKmh, float cornerKmh) {
     sl::ChallengePilot* pilot = gameObject().GetComponent<sl::ChallengePilot>();
     if (!pilot) {
         pilot = &gameObject().AddComponent<sl::ChallengePilot>();
         pilot->mc = *this;
     }
     pilot->cruiseKmh = std::max(cruiseKmh, 0.0f);
+    pilot->cornerKmh = std::clamp(cornerKmh, 5.0f, std::max(pilot->cruiseKmh, 5.0f));
     if (pilot->cruiseKmh == 0) {
         Controls& c = engine().controls();
         c.Set("gas", 0);

@@ -53,7 +53,7 @@ void ChallengePilot::Update() {
     }
     float target_kmh = cruiseKmh;
     if (std::fabs(angle) > 35) target_kmh = std::min(target_kmh, 28.0f);
-    if (dist < 45) target_kmh = std::min(target_kmh, std::max(cornerKmh, cruiseKmh * 0.6f));
+    if (dist < 45) target_kmh = std::min(target_kmh, cornerKmh);
     c.Set("steer", std::clamp(angle / 25.0f, -1.0f, 1.0f));
     if (speed < target_kmh) {
         c.Set("gas", 1);

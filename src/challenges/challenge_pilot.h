@@ -2,8 +2,8 @@
 // A computer driver for the checkpoint challenges: it holds the same named controls a player's
 // keys hold (gas, brake, steer), steering at the live checkpoint and keeping to a speed, and
 // backs out when it is stuck. Scenarios switch it on to play a course from end to end
-// (MenuController.ChallengePilot with the cruising speed in km/h; 0 switches it off and lets
-// go of the controls).
+// (MenuController.ChallengePilot with the cruising speed and the speed near a checkpoint in
+// km/h; a cruising speed of 0 switches it off and lets go of the controls).
 #include "platform/core/component.h"
 
 namespace sl {

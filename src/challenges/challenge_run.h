@@ -65,6 +65,7 @@ struct ChallengeRun {
     int32_t leagueBonus = 0;
     int32_t eventLevel = 0, eventLevelNoZero = 1;
     bool doubleCashTaken = false;  // the doubled prize of the last win was paid
+    std::string promotedTo;        // the league the last win reached, empty when none
     int32_t courseLevel = 0;
     // Drive-mode runs.
     std::vector<std::shared_ptr<const StarterSpec>> listEvent;

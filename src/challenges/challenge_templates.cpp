@@ -85,7 +85,7 @@ GameObject& BuildStarter(Engine& e, const std::shared_ptr<const StarterSpec>& s)
     FillProperties(holder.AddComponent<EventProperties>(), s);
     holder.SetTag("event");
     BoxCollider& box = holder.AddComponent<BoxCollider>();
-    box.SetSize({9, 5, 9});
+    box.SetSize({14, 5, 10});  // across a street lane to lane, so a car passing by takes it
     box.SetCenter({0, 2.5f, 0});
     box.SetIsTrigger(true);
     // A glowing disc on the road and a thin beam above it.

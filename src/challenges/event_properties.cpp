@@ -1,5 +1,7 @@
 #include "challenges/event_properties.h"
 
+#include "challenges/challenge_content.h"
+
 namespace sl {
 
 void EventProperties::VisitFields(FieldVisitor& v) const {
@@ -34,6 +36,26 @@ EventRecord EventRecord::From(const EventProperties& p) {
     r.loseCash = p.loseCash;
     r.level = p.level;
     r.spec = p.spec;
+    return r;
+}
+
+EventRecord EventRecord::FromSpec(const std::shared_ptr<const StarterSpec>& s) {
+    EventRecord r;
+    if (!s) return r;
+    r.eventType = s->type;
+    r.eventNo = s->no;
+    r.eventName = s->name;
+    r.cashReward = s->cashReward;
+    r.cupReward = s->cupReward;
+    r.time = s->time;
+    r.requiredPointsToComplete = s->requiredPointsToComplete;
+    r.freeMode = s->freeMode;
+    r.driftCheckpointMode = s->driftCheckpointMode;
+    r.lap = s->lap;
+    r.winCash = s->winCash;
+    r.loseCash = s->loseCash;
+    r.level = s->level;
+    r.spec = s;
     return r;
 }
 

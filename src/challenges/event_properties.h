@@ -47,6 +47,8 @@ struct EventRecord {
     std::shared_ptr<const StarterSpec> spec;
 
     static EventRecord From(const EventProperties& p);
+    // The record of a starter's content, without a starter object (drive-mode runs, retries).
+    static EventRecord FromSpec(const std::shared_ptr<const StarterSpec>& s);
     bool empty() const { return eventType.empty(); }
 };
 

@@ -61,6 +61,7 @@ void FinishedParentCtrl::OpenWin() {
     Hidden(completedObj);
     Hidden(continueObj);
     Show(doubleObj, false);
+    if (Text* t = promotionTxt.get()) t->gameObject().SetActive(false);
     Show(leagueObj, false);
     Show(yourObj, false);
     Show(totalObj, false);
@@ -86,6 +87,13 @@ void FinishedParentCtrl::OpenLose() {
 
 void FinishedParentCtrl::ShowCompleted() {
     if (GameObject* c = completedObj.get()) PopIn(*c, 0.2f);
+}
+
+void FinishedParentCtrl::ShowPromotion(const std::string& league) {
+    Text* t = promotionTxt.get();
+    if (!t) return;
+    t->gameObject().SetActive(!league.empty());
+    t->text = league.empty() ? std::string() : "NEW LEAGUE: " + league;
 }
 
 void FinishedParentCtrl::ShowContinue() {

@@ -24,6 +24,7 @@ class FinishedParentCtrl : public Component {
     Ref<GameObject> retryObj, leaveObj, homeObj;
     Ref<GameObject> completedObj;
     Ref<GameObject> doubleObj;  // the rewarded double prize
+    Ref<Text> promotionTxt;     // "NEW LEAGUE: ..." when a win reached one
     Ref<NativeUI> native;
 
     void OpenWin();
@@ -31,6 +32,8 @@ class FinishedParentCtrl : public Component {
     // The completed banner, the continue control, the lose page's controls.
     void ShowCompleted();
     void ShowContinue();
+    // The league a win reached; empty hides the line.
+    void ShowPromotion(const std::string& league);
     void ShowLoseControls(bool driveMode);
     // Shows `line` and counts `label` up from 0 to `to` over 1 s of real time (shown as the
     // whole part; 0 or less shows "0").

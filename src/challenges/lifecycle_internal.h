@@ -48,6 +48,10 @@ namespace sl {
 // family has no starter at that level (its last level is reached).
 GameObject* PlaceStarter(MenuController& mc, const std::string& type, const std::string& no,
                          int32_t level);
+// Type + "Level" + eventNo.
+std::string LevelKey(const EventRecord& e);
+// The world's placed starter of a challenge, whatever its level; null when none stands.
+GameObject* PlacedStarter(ChallengeRun& run, const EventRecord& e);
 // Starts the next challenge of the garage's drive mode, or ends the run as free roam.
 void OpenDriveModeRun(MenuController& mc);
 }  // namespace sl

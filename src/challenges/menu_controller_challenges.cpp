@@ -293,11 +293,10 @@ void MenuController::BeginStart() {
         if (run.betTaken > 0) TheManager::AddCash(-run.betTaken);
     }
     if (GamePlayManager* g = gpm.get()) Show(g->cashParent, false);
-    // The course level: the challenge's own level, or the drive-mode list's.
-    run.courseLevel =
-        run.driveModeRun
-            ? family.DriveModeCourseLevel(run.numOfDriveMode)
-            : prefs.getInt(run.eventProperties.eventType + "Level" + run.eventProperties.eventNo);
+    // The course level: the level of the starter offered (its bet and prize go with it), or
+    // the drive-mode list's.
+    run.courseLevel = run.driveModeRun ? family.DriveModeCourseLevel(run.numOfDriveMode)
+                                       : run.eventProperties.level;
     if (Text* t = run.hud.currentDashboardTitleLabel.get()) t->text = family.DashboardTitle();
     ChallengeContext ctx = MakeContext(*this, run);
     family.OnStart(ctx);

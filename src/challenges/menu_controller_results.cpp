@@ -26,11 +26,12 @@ namespace {
 using P = AdsManager::PositionAds;
 using S = ChallengeState;
 
+}  // namespace
+
 std::string LevelKey(const EventRecord& e) {
     return e.eventType + "Level" + e.eventNo;
 }
 
-// The world's placed starter of a challenge, whatever its level.
 GameObject* PlacedStarter(ChallengeRun& run, const EventRecord& e) {
     GameObject* parent = run.eventsParent.get();
     if (!parent) return nullptr;
@@ -42,7 +43,6 @@ GameObject* PlacedStarter(ChallengeRun& run, const EventRecord& e) {
     }
     return nullptr;
 }
-}  // namespace
 
 void MenuController::SaveEvent() {
     ChallengeRun& run = Run(*this);
@@ -89,6 +89,15 @@ void MenuController::FinishedEvent() {
         family->OnWin(ctx);
     }
     CountUp(prefs, TheManager::PlayerKey("CurrentCompletedEventCount"));
+    // A win brings its cups; the league (and with it the boosts' size) follows them.
+    if (e.cupReward > 0) {
+        const std::string cupKey = prefs.getString("CurrentPlayerName") + "Cup";
+        prefs.setInt(cupKey, prefs.getInt(cupKey) + e.cupReward);
+    }
+    run.promotedTo.clear();
+    const int32_t before = run.eventLevel;
+    CheckForNextLeague();
+    if (run.eventLevel > before) run.promotedTo = TheManager::leagues[size_t(run.eventLevel)];
     SetPauseSub(*this, PauseSub::freeRoam);
     prefs.setInt(TheManager::PlayerKey("TotalLose"),
                  prefs.getInt(TheManager::PlayerKey("TotalLose")) - 1);
@@ -122,9 +131,13 @@ Sequence MenuController::ResultsSequence(bool won) {
     if (fp) fp->gameObject().SetActive(true);
     if (won) {
         if (fp) fp->OpenWin();
-        TheManager::cash += run.leagueBonus;
+        // Paid and saved at once: leaving the screen early (or quitting) keeps it.
+        TheManager::AddCash(run.leagueBonus);
         co_await WaitReal{1.7f};
-        if (fp) fp->ShowCompleted();
+        if (fp) {
+            fp->ShowCompleted();
+            fp->ShowPromotion(run.promotedTo);
+        }
         co_await WaitReal{0.5f};
         if (fp) fp->OpenPlus(float(run.leagueBonus), fp->leagueTxt, fp->leagueObj);
         co_await WaitReal{1.2f};
@@ -246,7 +259,7 @@ Sequence MenuController::LeaveSequence() {
     PlaceCar(*this, at + Vec3(0, 3, 0), yaw);
     run.mustLeave = s;
     co_await WaitScaled{1.0f};
-    if (suggestCar) suggestCar();
+    CallSuggestCar();
 }
 
 void MenuController::RetryButton() {
@@ -280,10 +293,29 @@ Sequence MenuController::RetrySequence() {
         ChallengeContext ctx = MakeContext(*this, run);
         family->Cleanup(ctx, CleanupReason::retry);
     }
-    // After a win the stored level has moved on; the retry races the level just won, so the
-    // course and the prize stay those of the run on screen.
+    // After a win the challenge has moved on a level: the retry races that level, with its own
+    // course, bet and prize (the level just won is done). Where the family has no next level,
+    // the level just won is raced again.
+    if (run.machine.Is(S::won) && run.content && !run.driveModeRun) {
+        const EventRecord& e = run.eventProperties;
+        const int32_t level = engine().prefs().getInt(e.eventType + "Level" + e.eventNo);
+        if (auto next = run.content->Find(e.eventType, e.eventNo, level))
+            run.eventProperties = EventRecord::FromSpec(next);
+        run.starter = PlacedStarter(run, run.eventProperties);
+    }
     run.fromRetry = true;
     StartEvent();
+}
+
+void MenuController::HomeButton() {
+    ChallengeRun& run = Run(*this);
+    if (!run.machine.InChallenge()) return;
+    // Home ends the drive-mode run: the challenge is left and the garage loads.
+    if (paused) PlayGame();
+    CancelNow();
+    if (FinishedParentCtrl* fp = run.hud.finishedParent.get()) fp->Close();
+    TheManager::driveMode = DriveMode::free;
+    GoBackGaraWithCheckPoint();
 }
 
 void MenuController::FinishedContinue() {
@@ -334,7 +366,7 @@ Sequence MenuController::ContinueSequence() {
     CloseCover(*this);
     Show(run.garaCheckPoint, true);
     co_await WaitScaled{1.0f};
-    if (suggestCar) suggestCar();
+    CallSuggestCar();
 }
 
 }  // namespace sl

@@ -4,6 +4,7 @@
 #include "car/car_record.h"
 #include "car/stock_car_properties.h"
 #include "freeroam/car_collision.h"
+#include "freeroam/freeroam_offers.h"
 #include "freeroam/game_play_manager.h"
 #include "freeroam/menu_controller.h"
 #include "freeroam/mini_map.h"
@@ -196,6 +197,7 @@ void BuildFreeroam(Engine& engine) {
     mc.airportOffroad = world.airportOffroad;
     mc.audioReverbZone = world.audioReverbZone;
     BindHud(canvas, mc);
+    InstallFreeroamOffers(engine, canvas, mc, gpm);
     {
         GameObject& mapObj = FindWidgetObject(canvas, "FreeroamHud/MiniMap");
         if (Image* img = mapObj.GetComponent<Image>())

@@ -4,6 +4,8 @@
 // follows the sky's clock (the city's day and night looks, the night-only objects, the game
 // hour), advancing the ad-free timer.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/curve.h"
@@ -14,6 +16,7 @@ class MenuController;
 class TimeOfDaySky;
 class CityEnviCtrl;
 class SmokeFXCtrl;
+struct StockCarData;
 
 class GamePlayManager : public Component {
   public:
@@ -35,6 +38,18 @@ class GamePlayManager : public Component {
     void AddDmage(float strength);
     void CallRePairCar();
     void ApplyDayNight(bool isNight);
+
+    // ---- the car offer after a challenge (game_play_manager_offers.cpp) ----
+    std::vector<std::shared_ptr<const StockCarData>> listCar;  // the candidates of the last check
+    Ref<GameObject> car;                                       // the preview car, or null
+    Ref<GameObject> carSuggestTrans;                           // where the preview car stands
+    bool isFirstSuggest = false;                               // an offer was made in this visit
+    // False at once when an offer was made in this visit or a drive-mode run is on; otherwise
+    // builds the candidates and the preview car and answers whether there was one.
+    bool CheckSuggestCar();
+    void SuggestCar();
+    std::string IDCarSuggest() const;  // the preview car's id, "" without one
+    void DestroyCar();
 
     void Update() override;
     void DescribeActions(ActionList& a) const override;

@@ -29,6 +29,8 @@ class SliderPercentage;
 class VehicleController;
 class TimeOfDaySky;
 class Camera;
+class SuggestCarCtrl;
+class GiftCtrl;
 struct WorldObjects;
 class ChallengeLink;
 struct ChallengeRun;
@@ -193,6 +195,16 @@ class MenuController : public Component, public ClaimRewardPayer {
     // Runs an operation named by a world trigger; unknown names are logged and ignored.
     void CallByName(const std::string& name);
 
+    // The car offer (menu_controller_offers.cpp): after a challenge is left or continued, offer
+    // a car when GamePlayManager::CheckSuggestCar says so; otherwise withdraw a shown offer.
+    Ref<SuggestCarCtrl> suggestCarCtrl;
+    Ref<GiftCtrl> giftCtrl;  // the distance gift of the HUD
+    void CallSuggestCar();
+    // Whether an offer must not appear now (paused, leaving, a drive-mode run).
+    bool OfferBlocked() const;
+    // The keys of an open offer or reward panel (yes, no, back); true when one took them.
+    bool ReadOfferKeys(bool yes, bool no, bool back);
+
     // Controls and cameras (menu_controller_controls.cpp)
     void DriveFromControls();
     void ReadButtons();
@@ -218,8 +230,6 @@ class MenuController : public Component, public ClaimRewardPayer {
     // Action tables a library above free roam adds to this component's (set before any scene
     // is built; the challenges add theirs).
     static inline std::vector<void (*)(ActionList&)> moreActions;
-    // Offers a car after a challenge was left or continued; unset offers nothing.
-    std::function<void()> suggestCar;
 
     void ActivateEventTriggerParent();
     void ButtonStartEvent();
@@ -231,6 +241,7 @@ class MenuController : public Component, public ClaimRewardPayer {
     void RetryButton();
     void LeaveButton();
     void FinishedContinue();
+    void HomeButton();
     void FinishedEvent();
     void FailedEvent();
     void SaveEvent();
@@ -248,8 +259,9 @@ class MenuController : public Component, public ClaimRewardPayer {
     void ActivateReturnParkourAdvisor();
     void DisableReturnParkourAdvisor();
     void OpenReturn(int seconds);
-    // A computer driver through the live checkpoints at `cruiseKmh` (0: off), for scenarios.
-    void ChallengePilot(float cruiseKmh);
+    // A computer driver through the live checkpoints at `cruiseKmh` (0: off), slowing to
+    // `cornerKmh` near each checkpoint, for scenarios.
+    void ChallengePilot(float cruiseKmh, float cornerKmh);
     // The lifecycle's own steps.
     Sequence AutoAcceptOffer();
     void BeginStart();

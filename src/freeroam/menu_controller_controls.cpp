@@ -68,6 +68,7 @@ void MenuController::ReadButtons() {
         if (no || back) NoBackGara();
         return;
     }
+    if (ReadOfferKeys(yes, no, back)) return;
     if (challenges && challenges->ReadButtons(pause, back, paused)) return;
     if (pause) {
         if (paused)

@@ -7,6 +7,7 @@
 #include "garage/garage_internal.h"
 #include "garage/garage_widgets.h"
 #include "garage/main_garage_manager.h"
+#include "offers/shop_manager.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
@@ -190,7 +191,9 @@ void MainGarageManager::Update() {
     const bool submitTapped = submit && !submitWasDown_;
     submitWasDown_ = submit;
     if (submitTapped && garage::Shown(exitGameConfirmation)) ExitGame();
-    if (backTapped && !leaving_) {
+    // The diamond shop takes the keys while it is open.
+    const bool shop = ShopHoldsKeys();
+    if (backTapped && !leaving_ && !shop) {
         if (confirmPending_)
             BuyNo();
         else if (garage::Shown(exitGameConfirmation))
@@ -208,8 +211,8 @@ void MainGarageManager::Update() {
         Button* b = a->GetComponent<Button>();
         if (b && b->IsInteractable()) b->Click();
     };
-    if (in.GetKeyDown("left")) press(leftArrow);
-    if (in.GetKeyDown("right")) press(rightArrow);
+    if (!shop && in.GetKeyDown("left")) press(leftArrow);
+    if (!shop && in.GetKeyDown("right")) press(rightArrow);
     // The back button shows wherever there is a step back to take.
     const bool canGoBack = currentMenu == "Upgrade" || currentMenu == "Visual" ||
                            currentMenu == "Parts" || currentMenu == "LookCar" ||

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "garage/garage_content.h"
+#include "garage/garage_market.h"
 #include "garage/garage_widgets.h"
 #include "garage/main_garage_manager.h"
 #include "garage/mode_carousel.h"
@@ -559,6 +560,7 @@ void BuildGarageScene(Engine& engine) {
     BindParts(parts, m);
     BindPopups(engine, ui, m);
     // The small popups and the fade stay above every panel.
+    InstallGarageMarket(engine, ui, m);
     for (const char* top : {"UpgradeEffect", "NotCash", "Message", "ExitConfirm", "FadeLoading"})
         FindWidgetObject(ui, top).transform().SetParent(&ui.transform(), false);
     AddGarageServices(engine);

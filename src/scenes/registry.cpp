@@ -3,6 +3,7 @@
 #include "ads/ads_install.h"
 #include "car/car_catalogue.h"
 #include "garage/garage_install.h"
+#include "offers/offers_content.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/clip_synth.h"
 #include "platform/core/engine.h"
@@ -122,6 +123,12 @@ void InstallGame(Engine& engine, const GameInstallOptions& options) {
         throw JsonError(std::string("car catalogue: ") + e.what());
     }
     RegisterCarTemplates(engine, cars);  // throws on broken vehicle settings or grounds
+    // The gifts name cars of the catalogue; both are checked before any scene needs them.
+    try {
+        InstallOffersContent(engine, cars);
+    } catch (const JsonError& e) {
+        throw JsonError(std::string("offers content: ") + e.what());
+    }
     InstallGarageContent(engine);
     InstallAds(engine, options.sandbox,
                {options.remoteConfigUrl, options.saveDir, !options.desktop});
