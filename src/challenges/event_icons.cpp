@@ -87,6 +87,7 @@ void EventIconKeeper::Refresh() {
     const float mile = TheManager::mileMultiplier > 0 ? TheManager::mileMultiplier : 1;
     const std::string unit =
         TheManager::currentSpeedUnit.empty() ? "KPH" : TheManager::currentSpeedUnit;
+    shownMile_ = TheManager::mileMultiplier;
     const SpeedCameraMarker m =
         SpeedCameraMarkerFor(keeper->requiredSpeed, mile, unit, p->cashReward);
     if (Text* t = eventNameLabel.get()) t->text = m.name;
@@ -97,6 +98,7 @@ void EventIconKeeper::Refresh() {
 void EventIconKeeper::LateUpdate() {
     GameObject* l = label.get();
     if (!l) return;
+    if (shownMile_ != TheManager::mileMultiplier) Refresh();
     Camera* cam = TheManager::mainGamePlayCam.get();
     bool show = cam && gameObject().activeInHierarchy();
     Vec3 vp{0, 0, 0};

@@ -46,8 +46,11 @@ class EventIconKeeper : public Component {
     void LateUpdate() override;
     void OnDisable() override;
     void OnDestroy() override;
-    // The texts for the current unit (called again when the unit changes).
+    // The texts for the current unit (again whenever the unit changes).
     void Refresh();
+
+  private:
+    float shownMile_ = -1;
 };
 
 // A map cursor for one challenge.

@@ -305,7 +305,7 @@ TEST_F(FamiliesSceneTest, ASpeedCameraMarkerShowsItsSpeedInThePlayersUnit) {
     EXPECT_EQ(keeper->eventPurposeLabel->text, "70 KPH");
     EXPECT_EQ(keeper->eventCashLabel->text, "500");
     mc->UseMile();
-    keeper->Refresh();
+    Run(0.1f);
     EXPECT_EQ(keeper->eventPurposeLabel->text, "44 MPH");  // 43.5 rounded up
 }
 
