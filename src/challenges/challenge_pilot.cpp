@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "challenges/challenge_run.h"
+#include "challenges/steering.h"
 #include "freeroam/menu_controller.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -29,11 +30,7 @@ void ChallengePilot::Update() {
     const float dt = engine().time().deltaTime;
     Transform& car = vc->gameObject().transform();
     const Vec3 to = target->transform().Position() - car.Position();
-    const Vec3 fwd = car.Forward();
-    const float want = std::atan2(to.x, to.z), have = std::atan2(fwd.x, fwd.z);
-    float angle = (want - have) * 57.29578f;
-    while (angle > 180) angle -= 360;
-    while (angle < -180) angle += 360;
+    const float angle = HeadingErrorDegrees(car, target->transform().Position());
     const float dist = std::sqrt(to.x * to.x + to.z * to.z);
     const float speed = vc->speed;
     if (reverseSeconds_ > 0) {
@@ -55,16 +52,7 @@ void ChallengePilot::Update() {
     if (std::fabs(angle) > 35) target_kmh = std::min(target_kmh, 28.0f);
     if (dist < 45) target_kmh = std::min(target_kmh, cornerKmh);
     c.Set("steer", std::clamp(angle / 25.0f, -1.0f, 1.0f));
-    if (speed < target_kmh) {
-        c.Set("gas", 1);
-        c.Set("brake", 0);
-    } else if (speed > target_kmh + 12) {
-        c.Set("gas", 0);
-        c.Set("brake", 1);
-    } else {
-        c.Set("gas", 0);
-        c.Set("brake", 0);
-    }
+    HoldSpeed(c, speed, target_kmh);
 }
 
 void ChallengePilot::VisitFields(FieldVisitor& v) const {

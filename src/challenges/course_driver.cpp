@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "challenges/steering.h"
 #include "platform/core/engine.h"
 #include "platform/core/fields.h"
 #include "platform/core/game_object.h"
@@ -50,18 +51,11 @@ void CourseDriver::Update() {
         ++reached;
         return;
     }
-    Vec3 fwd = tr.Forward();
-    fwd.y = 0;
-    const float heading = std::atan2(fwd.x, fwd.z), wanted = std::atan2(to.x, to.z);
-    float error = (wanted - heading) * 57.29578f;
-    while (error > 180) error -= 360;
-    while (error < -180) error += 360;
+    const float error = HeadingErrorDegrees(tr, t.point);
     c.Set("steer", std::clamp(error / fullSteerDegrees, -1.0f, 1.0f));
     // Slow down for a sharp turn, then hold the asked speed.
     const float speed = std::fabs(vc->speed);
-    const float want = std::fabs(error) > 45 ? std::min(t.kmh, 35.0f) : t.kmh;
-    c.Set("gas", speed < want ? 1.0f : 0.0f);
-    c.Set("brake", speed > want + 12 ? 1.0f : 0.0f);
+    HoldSpeed(c, speed, std::fabs(error) > 45 ? std::min(t.kmh, 35.0f) : t.kmh);
 }
 
 void CourseDriver::DescribeActions(ActionList& a) const {
