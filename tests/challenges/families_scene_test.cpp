@@ -250,6 +250,33 @@ TEST_F(FamiliesSceneTest, DrivingAwayFromTheRouteCheckpointTurnsTheSignOnAndBack
     EXPECT_FALSE(drift->wrongWayParent->activeSelf());
 }
 
+TEST_F(FamiliesSceneTest, TheLastRouteCheckpointBanksTheRunningDriftBeforeJudging) {
+    StartChallenge("DriftExtreme_1_Level0");
+    GameObject* trigger = drift->checkpointCollider.get();
+    ASSERT_NE(trigger, nullptr);
+    for (size_t i = 0; i + 1 < drift->checkpoints.size(); ++i)
+        mc->challenges->CheckpointReached(*trigger);
+    EXPECT_EQ(drift->currentCheckpointNumber, int32_t(drift->checkpoints.size()) - 1);
+    EXPECT_TRUE(run().machine.Is(ChallengeState::running));
+    mc->currentDriftPoints = float(drift->requiredPointsToComplete) - 10;
+    mc->scoreType = "drift";
+    mc->scoreToShow = 15;  // the drift under way at the finish
+    mc->challenges->CheckpointReached(*trigger);
+    EXPECT_TRUE(run().machine.Is(ChallengeState::won));
+    EXPECT_EQ(engine.prefs().getInt("DriftExtremeLevel1"), 1);
+}
+
+TEST_F(FamiliesSceneTest, TooFewPointsAtTheLastRouteCheckpointLoseTheRun) {
+    StartChallenge("DriftExtreme_1_Level0");
+    GameObject* trigger = drift->checkpointCollider.get();
+    ASSERT_NE(trigger, nullptr);
+    for (size_t i = 0; i < drift->checkpoints.size(); ++i)
+        mc->challenges->CheckpointReached(*trigger);
+    EXPECT_TRUE(run().machine.Is(ChallengeState::lost));
+    EXPECT_FALSE(engine.prefs().hasKey("DriftExtremeLevel1"));
+    EXPECT_FALSE(TheManager::driftExtremeMode);
+}
+
 TEST_F(FamiliesSceneTest, MapCursorsShareOnePanelAndAButtonWithoutAPanelDoesNothing) {
     Run(0.1f);
     GameObject* cursors = engine.Find("Canvas/FreeroamHud/MapCursors");
