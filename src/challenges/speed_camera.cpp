@@ -125,6 +125,11 @@ void SpeedCamera::Capture(GameObject& holder) {
         GameObject& next = engine().Instantiate(*tmpl, parent);
         if (run) run->mustLeave = next;
     }
+    // Like every win, a capture brings its cups; the league follows them.
+    if (p.cupReward > 0) {
+        const std::string cupKey = prefs.getString("CurrentPlayerName") + "Cup";
+        prefs.setInt(cupKey, prefs.getInt(cupKey) + p.cupReward);
+    }
     PlayCue(engine(), "Sounds/Payout");
     m.CheckForNextLeague();
     Show(speedCapturedParent, true);

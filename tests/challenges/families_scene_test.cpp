@@ -87,6 +87,7 @@ TEST_F(FamiliesSceneTest, ACaptureAtTheRequiredSpeedPaysOnceAndTheNextCameraWait
     EXPECT_EQ(p.getInt("SpeedCameraLevel1"), 1);
     EXPECT_EQ(p.getInt("TotalWin"), 1);
     EXPECT_GT(p.getInt("LevelPoint"), 0);
+    EXPECT_EQ(p.getInt("Cup"), 1);
     EXPECT_TRUE(run().machine.Is(ChallengeState::speedCamera));
     Run(0.1f);
     GameObject* next = engine.Find("EventsParent/SpeedCamera_1_Level1");
