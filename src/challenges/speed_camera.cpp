@@ -242,6 +242,9 @@ void SpeedCamera::DisableFlash() {
 }
 
 void SpeedCamera::Update() {
+    // The photo is a frozen frame: a pause and resume over it must not set the world going.
+    if (photoShown && engine().time().timeScale != 0)
+        if (MenuController* m = mc.get(); m && !m->paused) engine().time().timeScale = 0;
     // The photo screen waits for Enter as well as its button; one frame of the key is enough.
     const bool enter = engine().controls().Held("submit");
     if (photoShown && enter && !enterHeld_) DisableCapturedSpeed();

@@ -95,6 +95,12 @@ TEST_F(FamiliesSceneTest, ACaptureAtTheRequiredSpeedPaysOnceAndTheNextCameraWait
     EXPECT_EQ(engine.Find("EventsParent/SpeedCamera_1_Level0"), nullptr);
     EXPECT_EQ(run().mustLeave.get(), next);
 
+    // A pause and resume over the photo leave the frame frozen.
+    mc->PauseGame();
+    mc->PlayGame();
+    Run(0.1f);
+    EXPECT_EQ(engine.time().timeScale, 0);
+
     // The new camera around the car, touched while the photo is up and after it: no second win.
     camera->Passed(Holder("SpeedCamera_1_Level1"));
     camera->DisableCapturedSpeed();
