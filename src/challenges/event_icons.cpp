@@ -113,8 +113,6 @@ void EventIconKeeper::LateUpdate() {
     RectTransform& r = EnsureRect(*l);
     r.SetAnchors({vp.x, vp.y}, {vp.x, vp.y});
     r.SetAnchoredPosition({0, 0});
-    const float scale = std::clamp(60.0f / vp.z, 0.45f, 1.0f);
-    l->transform().SetLocalScale({scale, scale, 1});
 }
 
 void EventIconKeeper::OnDisable() {
