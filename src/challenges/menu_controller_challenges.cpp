@@ -138,6 +138,7 @@ void MenuController::ActivateEventTriggerParent() {
     if (Text* t = h.acceptBetLabel.get())
         t->text = FormatNumber(run.eventProperties.loseCash, "n0");
     if (Text* t = h.eventTitleLabel.get()) t->text = family.OfferTitle();
+    if (Text* t = h.eventNameLabel.get()) t->text = run.eventProperties.eventName;
     if (Image* img = h.eventImage.get()) {
         const std::string picture = family.OfferPicture();
         if (!picture.empty())
@@ -231,7 +232,7 @@ void MenuController::DisableAcceptBetParent() {
     SlideOfferAway(*this, 0.5f);
     Show(topBarParent, false);
     engine().time().timeScale = 1;
-    if (GamePlayParentCtrl* p = gamePlayParentCtrl.get()) p->Open(0.5f);
+    Show(gamePlayParent, true);
     EnableCarSounds(true);
     ResetCarInputs();
     run.eventMenu = run.zeroLose = false;
@@ -343,8 +344,10 @@ Sequence MenuController::StartSequenceFrame() {
     SetCarControl(*this, false);
     if (!run.showGuide) {
         run.countdownCo = StartSequence(CountDownChallenge(0));
-        if (GamePlayParentCtrl* p = gamePlayParentCtrl.get()) p->Open(0.5f);
+        Show(gamePlayParent, true);
     } else {
+        // The guide has the screen to itself; the driving HUD comes back with the countdown.
+        Show(gamePlayParent, false);
         if (BossCtrl* boss = run.hud.boss.get()) {
             boss->OpenAnim();
             boss->SetText(guide->text);
@@ -355,8 +358,7 @@ Sequence MenuController::StartSequenceFrame() {
         Ref<MenuController> self = *this;
         Invoke(
             [self] {
-                if (MenuController* m = self.get())
-                    if (GamePlayParentCtrl* p = m->gamePlayParentCtrl.get()) p->Open(0.5f);
+                if (MenuController* m = self.get()) Show(m->gamePlayParent, true);
             },
             delay + 0.5f);
         engine().prefs().setInt(guide->key, 1);
@@ -437,7 +439,7 @@ void MenuController::CancelNow() {
     if (GamePlayManager* g = gpm.get()) Show(g->cashParent, true);
     run.countdownCo.Stop();
     Show(run.hud.starterWaitParent, false);
-    if (GamePlayParentCtrl* p = gamePlayParentCtrl.get()) p->Open(0.5f);
+    Show(gamePlayParent, true);
     ShowStarters(*this, true);
     SetCarControl(*this, true);
     run.eventCo.Stop();

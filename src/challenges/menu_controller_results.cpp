@@ -341,7 +341,6 @@ Sequence MenuController::ContinueSequence() {
     Show(topBarParent, false);
     engine().time().timeScale = 1;
     Show(trafficHolder, true);
-    if (GamePlayParentCtrl* p = gamePlayParentCtrl.get()) p->Open(0.5f);
     Show(gamePlayParent, true);
     if (VehicleController* vc = playerVehicle.get()) vc->handbrakeInput = 0;
     ShowStarters(*this, true);
