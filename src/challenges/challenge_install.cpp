@@ -27,7 +27,8 @@ namespace sl {
 namespace {
 using S = ChallengeState;
 
-// The families that free roam places starters for, with their numbers.
+// The families that free roam places starters for, with their numbers. (Parkour number 5
+// exists for the parkour drive mode's list only.)
 struct Placed {
     const char* type;
     int count;

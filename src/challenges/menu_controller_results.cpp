@@ -14,7 +14,6 @@
 #include "platform/core/resources.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/graphic.h"
-#include "services/firebase_event.h"
 #include "state/the_manager.h"
 #include "ui/game_play_parent_ctrl.h"
 #include "ui/pause_parent_ctrl.h"
@@ -149,7 +148,6 @@ Sequence MenuController::ResultsSequence(bool won) {
         if (fp) fp->ShowContinue();
         PreferenceStore& prefs = engine().prefs();
         CountUp(prefs, "count_mission_finish");
-        LogEventParameter("count_mission_finish", "value", prefs.getInt("count_mission_finish"));
         TheManager::SaveMoney();
     } else {
         if (fp) fp->OpenLose();
