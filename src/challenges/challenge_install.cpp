@@ -27,7 +27,8 @@ namespace sl {
 namespace {
 using S = ChallengeState;
 
-// The families that free roam places starters for, with their numbers.
+// The families that free roam places starters for, with their numbers. (Parkour number 5
+// exists for the parkour drive mode's list only.)
 struct Placed {
     const char* type;
     int count;
@@ -288,6 +289,7 @@ void DescribeChallengeActions(ActionList& a) {
     a.Add("DisableReturnParkourAdvisor", &MenuController::DisableReturnParkourAdvisor);
     a.Add("OpenReturn", &MenuController::OpenReturn);
     a.Add("ChallengePilot", &MenuController::ChallengePilot);
+    a.Add("OfferStarter", &MenuController::OfferStarter);
 }
 
 const bool kActionsAdded = [] {
@@ -300,6 +302,7 @@ void BindHud(GameObject& canvas, ChallengeHud& h) {
     BindWidget(canvas, "Offer", h.eventTriggerParent);
     BindWidget(canvas, "Offer/Picture", h.eventImage);
     BindWidget(canvas, "Offer/Title", h.eventTitleLabel);
+    BindWidget(canvas, "Offer/Name", h.eventNameLabel);
     BindWidget(canvas, "Offer/Prize", h.acceptWinCashLabel);
     BindWidget(canvas, "Offer/Bet", h.acceptBetLabel);
     BindWidget(canvas, "Offer/AutoAccept", h.autoAcceptText);
@@ -425,12 +428,26 @@ void MenuController::ChallengePilot(float cruiseKmh, float cornerKmh) {
     }
 }
 
+void MenuController::OfferStarter(std::string type, std::string no) {
+    if (!challenges || !challenge) return;
+    EventRecord wanted;
+    wanted.eventType = FamilyRegistry::Get().Canonical(type);
+    wanted.eventNo = no;
+    GameObject* s = PlacedStarter(*challenge, wanted);
+    if (!s || s->transform().ChildCount() == 0) {
+        Log::Info("challenge: no starter " + type + " " + no + " is placed");
+        return;
+    }
+    challenges->StarterEntered(s->transform().GetChild(0).gameObject());
+}
+
 void InstallChallenges(Engine& engine) {
     MenuController* mc = engine.FindObjectOfType<MenuController>();
     if (!mc) return;  // free roam did not come up (its own error is in the log)
     auto content = LoadChallengeContent(engine);
     RegisterChallengeTemplates(engine, content);
     RegisterCountdownClips(engine);
+    RegisterOfferPictures(engine);
 
     auto run = std::make_shared<ChallengeRun>();
     run->content = content;

@@ -29,7 +29,7 @@ struct ChallengeHud {
     // The offer.
     Ref<GameObject> eventTriggerParent;
     Ref<Image> eventImage;
-    Ref<Text> eventTitleLabel, acceptWinCashLabel, autoAcceptText, acceptBetLabel;
+    Ref<Text> eventTitleLabel, eventNameLabel, acceptWinCashLabel, autoAcceptText, acceptBetLabel;
     // Starting and running.
     Ref<GameObject> loadEventCtrl, eventLoadingParent;
     Ref<Text> currentDashboardTitleLabel;

@@ -34,7 +34,7 @@ class NavArrow : public Component {
   public:
     Ref<GameObject> target;
     Ref<GameObject> carTransform;
-    Vec3 above{0, 2.6f, 0};
+    Vec3 above{0, 2.0f, 0};
     void LateUpdate() override;
 };
 

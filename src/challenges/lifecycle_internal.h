@@ -9,6 +9,7 @@
 namespace sl {
 
 class PreferenceStore;
+class Engine;
 
 inline ChallengeRun& Run(const MenuController& mc) {
     return *mc.challenge;
@@ -48,6 +49,8 @@ namespace sl {
 // family has no starter at that level (its last level is reached).
 GameObject* PlaceStarter(MenuController& mc, const std::string& type, const std::string& no,
                          int32_t level);
+// The offer panel's pictures as sprites "Challenges/eventTimer", "eventParkua", "eventDriff".
+void RegisterOfferPictures(Engine& engine);
 // Type + "Level" + eventNo.
 std::string LevelKey(const EventRecord& e);
 // The world's placed starter of a challenge, whatever its level; null when none stands.

@@ -23,6 +23,7 @@
 #include "platform/ui/animator.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "services/firebase_ctrl.h"
 #include "services/firebase_event.h"
 #include "state/the_manager.h"
 #include "ui/boss_ctrl.h"
@@ -40,6 +41,15 @@ using S = ChallengeState;
 constexpr float kOfferSlideSeconds = 0.5f;
 constexpr float kOfferSlowMotion = 0.3f;
 constexpr float kOfferHiddenX = 1000;
+
+// The offer's analytics event, then the user properties, through the scene's analytics
+// component (or the event alone where there is none).
+void MissionEvent(void (FirebaseCtrl::*log)(), const char* name) {
+    if (FirebaseCtrl* f = FirebaseCtrl::instance.get())
+        (f->*log)();
+    else
+        LogEventFirebase(name);
+}
 
 // One second of real time that stands still while the game is paused.
 Sequence RealSecondUnlessPaused(MenuController& mc) {
@@ -138,6 +148,7 @@ void MenuController::ActivateEventTriggerParent() {
     if (Text* t = h.acceptBetLabel.get())
         t->text = FormatNumber(run.eventProperties.loseCash, "n0");
     if (Text* t = h.eventTitleLabel.get()) t->text = family.OfferTitle();
+    if (Text* t = h.eventNameLabel.get()) t->text = run.eventProperties.eventName;
     if (Image* img = h.eventImage.get()) {
         const std::string picture = family.OfferPicture();
         if (!picture.empty())
@@ -185,7 +196,7 @@ Sequence MenuController::AutoAcceptOffer() {
                           std::to_string(int(run.timeDelayAutoAccept)) + " SECONDS";
             continue;
         }
-        LogEventFirebase("Popup_mission_event_auto");
+        MissionEvent(&FirebaseCtrl::LogEventAutoMission, "Popup_mission_event_auto");
         run.offerGuard = {};
         StartEvent();
         co_return;
@@ -196,7 +207,7 @@ void MenuController::ButtonStartEvent() {
     ChallengeRun& run = Run(*this);
     // Only an open offer can be accepted: a second press while it slides away starts nothing.
     if (!run.machine.OfferOpen() || paused) return;
-    LogEventFirebase("Popup_mission_event_accept");
+    MissionEvent(&FirebaseCtrl::LogEventAcceptMission, "Popup_mission_event_accept");
     StartEvent();
 }
 
@@ -217,7 +228,7 @@ void MenuController::CancelEventTrigger() {
         if (!m->paused) Show(m->topBarParent, false);
         r.zeroLose = false;
         r.eventProperties = {};
-        LogEventFirebase("Popup_mission_event_reject");
+        MissionEvent(&FirebaseCtrl::LogEventRejectMission, "Popup_mission_event_reject");
     });
 }
 
@@ -231,7 +242,7 @@ void MenuController::DisableAcceptBetParent() {
     SlideOfferAway(*this, 0.5f);
     Show(topBarParent, false);
     engine().time().timeScale = 1;
-    if (GamePlayParentCtrl* p = gamePlayParentCtrl.get()) p->Open(0.5f);
+    Show(gamePlayParent, true);
     EnableCarSounds(true);
     ResetCarInputs();
     run.eventMenu = run.zeroLose = false;
@@ -263,7 +274,6 @@ void MenuController::BeginStart() {
     ChallengeFamily& family = *run.Current();
     PreferenceStore& prefs = engine().prefs();
     CountUp(prefs, "count_mission_enter");
-    LogEventParameter("count_mission_enter", "value", prefs.getInt("count_mission_enter"));
     engine().time().timeScale = 1;
     // A pickup's reward still on offer is paid before its button goes.
     if (GamePlayParentCtrl* p = gamePlayParentCtrl.get()) p->CloseClaim();
@@ -343,8 +353,10 @@ Sequence MenuController::StartSequenceFrame() {
     SetCarControl(*this, false);
     if (!run.showGuide) {
         run.countdownCo = StartSequence(CountDownChallenge(0));
-        if (GamePlayParentCtrl* p = gamePlayParentCtrl.get()) p->Open(0.5f);
+        Show(gamePlayParent, true);
     } else {
+        // The guide has the screen to itself; the driving HUD comes back with the countdown.
+        Show(gamePlayParent, false);
         if (BossCtrl* boss = run.hud.boss.get()) {
             boss->OpenAnim();
             boss->SetText(guide->text);
@@ -355,8 +367,7 @@ Sequence MenuController::StartSequenceFrame() {
         Ref<MenuController> self = *this;
         Invoke(
             [self] {
-                if (MenuController* m = self.get())
-                    if (GamePlayParentCtrl* p = m->gamePlayParentCtrl.get()) p->Open(0.5f);
+                if (MenuController* m = self.get()) Show(m->gamePlayParent, true);
             },
             delay + 0.5f);
         engine().prefs().setInt(guide->key, 1);
@@ -437,7 +448,7 @@ void MenuController::CancelNow() {
     if (GamePlayManager* g = gpm.get()) Show(g->cashParent, true);
     run.countdownCo.Stop();
     Show(run.hud.starterWaitParent, false);
-    if (GamePlayParentCtrl* p = gamePlayParentCtrl.get()) p->Open(0.5f);
+    Show(gamePlayParent, true);
     ShowStarters(*this, true);
     SetCarControl(*this, true);
     run.eventCo.Stop();

@@ -14,7 +14,6 @@
 #include "platform/core/resources.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/graphic.h"
-#include "services/firebase_event.h"
 #include "state/the_manager.h"
 #include "ui/game_play_parent_ctrl.h"
 #include "ui/pause_parent_ctrl.h"
@@ -149,7 +148,6 @@ Sequence MenuController::ResultsSequence(bool won) {
         if (fp) fp->ShowContinue();
         PreferenceStore& prefs = engine().prefs();
         CountUp(prefs, "count_mission_finish");
-        LogEventParameter("count_mission_finish", "value", prefs.getInt("count_mission_finish"));
         TheManager::SaveMoney();
     } else {
         if (fp) fp->OpenLose();
@@ -341,7 +339,6 @@ Sequence MenuController::ContinueSequence() {
     Show(topBarParent, false);
     engine().time().timeScale = 1;
     Show(trafficHolder, true);
-    if (GamePlayParentCtrl* p = gamePlayParentCtrl.get()) p->Open(0.5f);
     Show(gamePlayParent, true);
     if (VehicleController* vc = playerVehicle.get()) vc->handbrakeInput = 0;
     ShowStarters(*this, true);

@@ -262,6 +262,9 @@ class MenuController : public Component, public ClaimRewardPayer {
     // A computer driver through the live checkpoints at `cruiseKmh` (0: off), slowing to
     // `cornerKmh` near each checkpoint, for scenarios.
     void ChallengePilot(float cruiseKmh, float cornerKmh);
+    // The car enters the placed starter of challenge `type` number `no`, wherever it is (for
+    // scenarios and screenshots).
+    void OfferStarter(std::string type, std::string no);
     // The lifecycle's own steps.
     Sequence AutoAcceptOffer();
     void BeginStart();

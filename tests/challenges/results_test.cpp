@@ -197,6 +197,18 @@ TEST_F(ResultsTest, ADriveModeRunStartsItsChallengesInTurnAndEndsAtItsLast) {
     EXPECT_FALSE(run().hud.loadEventCtrl->activeSelf());  // the cover never sticks
 }
 
+TEST_F(ResultsTest, TheParkourDriveModesListRunsSixNumbersAtFourLevels) {
+    TheManager::driveMode = DriveMode::parkour;
+    prefs().setInt("NumOfDriveModeparkour", 23);  // the last entry: level 3, number 5
+    Load();
+    Run(1.0f);
+    EXPECT_EQ(state(), "starting");
+    EXPECT_EQ(run().eventProperties.eventType, "Parkour");
+    EXPECT_EQ(run().eventProperties.eventNo, "5");
+    EXPECT_EQ(Field("courseLevel"), 3);
+    EXPECT_EQ(Holder("Parkour", "5"), nullptr);  // never placed in free roam
+}
+
 TEST_F(ResultsTest, ADriveModeRunPastItsListIsFreeRoam) {
     TheManager::driveMode = DriveMode::timer;
     prefs().setInt("NumOfDriveModetimer", 16);
