@@ -19,6 +19,9 @@
 #include "platform/json/json.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/store/preference_store.h"
 #include "platform/tween/prepared_tween.h"
 #include "platform/tween/tween_engine.h"
@@ -292,9 +295,28 @@ class SpeedCameraFamily : public ChallengeFamily {
         SpeedCameraKeeper& keeper = holder.AddComponent<SpeedCameraKeeper>();
         keeper.requiredSpeed = spec.extra.value("requiredSpeed", 0.0f);
         holder.AddComponent<EventIconKeeper>();
+        // The camera's icon over the road: a yellow box with a lens, turned to the viewer.
+        static const auto bodyLook = [] {
+            auto m = std::make_shared<Material>("Unlit", "SpeedCameraIcon");
+            m->SetColor(Color(1, 0.85f, 0.1f, 1));
+            return m;
+        }();
+        static const auto lensLook = [] {
+            auto m = std::make_shared<Material>("Unlit", "SpeedCameraLens");
+            m->SetColor(Color(0.1f, 0.1f, 0.12f, 1));
+            return m;
+        }();
         GameObject& icon = e.CreateObject("Icon", &starter);
-        icon.transform().SetLocalPosition({0, 13, 0});
+        icon.transform().SetLocalPosition({0, 7, 0});
         icon.AddComponent<EventIconRotator>();
+        GameObject& body = e.CreateObject("Body", &icon);
+        body.AddComponent<MeshFilter>(Mesh::Box({2.4f, 1.6f, 0.3f}));
+        body.AddComponent<MeshRenderer>(bodyLook);
+        GameObject& lens = e.CreateObject("Lens", &icon);
+        lens.transform().SetLocalPosition({0, 0, -0.2f});
+        lens.transform().SetLocalEulerAngles({90, 0, 0});
+        lens.AddComponent<MeshFilter>(Mesh::Cylinder(0.5f, 0.2f, 20));
+        lens.AddComponent<MeshRenderer>(lensLook);
     }
 
     std::string OfferTitle() const override { return "SPEED CAMERA"; }
@@ -314,6 +336,9 @@ class SpeedCameraFamily : public ChallengeFamily {
         hud.BindSpeedCamera(s);
         s.mc = ctx.mc;
         camera_ = s;
+        // The starters' icons turn to the player's camera.
+        if (Camera* cam = TheManager::mainGamePlayCam.get())
+            EventIconRotator::ct = cam->gameObject();
     }
 
     std::optional<Pose> Prepare(ChallengeContext& ctx) override {
