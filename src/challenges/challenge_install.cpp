@@ -192,6 +192,7 @@ class Link : public ChallengeLink {
         if (!m) return;
         ChallengeRun& run = Run(*m);
         Show(run.hud.pauseBar, run.machine.InChallenge());
+        Show(run.hud.dashboards, false);  // the pause panel has the screen
         if (run.machine.InChallenge()) Show(m->topBarParent, false);
     }
 
@@ -200,6 +201,7 @@ class Link : public ChallengeLink {
         if (!m) return;
         ChallengeRun& run = Run(*m);
         Show(run.hud.pauseBar, false);
+        Show(run.hud.dashboards, true);
         // An offer still open keeps the world in slow motion.
         if (run.machine.Is(S::offered)) m->engine().time().timeScale = 0.3f;
     }
@@ -294,6 +296,7 @@ const bool kActionsAdded = [] {
 
 void BindHud(GameObject& canvas, ChallengeHud& h) {
     h.root = canvas;
+    BindWidget(canvas, "Dashboards", h.dashboards);
     BindWidget(canvas, "Offer", h.eventTriggerParent);
     BindWidget(canvas, "Offer/Picture", h.eventImage);
     BindWidget(canvas, "Offer/Title", h.eventTitleLabel);
@@ -459,6 +462,10 @@ void InstallChallenges(Engine& engine) {
     {
         GameObject& pivot = engine.CreateObject("TutorialCameraPivot");
         GameObject& camObj = engine.CreateObject("TutorialCamera", &pivot);
+        // In front of the car looking back at it: as the pivot turns, the view swings round
+        // behind the car, towards the course.
+        camObj.transform().SetLocalPosition({0, 2.2f, 8});
+        camObj.transform().SetLocalEulerAngles({12, 180, 0});
         camObj.AddComponent<Camera>().SetEnabled(false);
         pivot.SetActive(false);
         if (BossCtrl* boss = run->hud.boss.get()) {

@@ -2,7 +2,9 @@
 // guards, the bet and the counters once per start, the start sequence's timings, cancel.
 #include "challenge_fixture.h"
 #include "platform/ui/graphic.h"
+#include "ui/boss_ctrl.h"
 #include "ui/game_play_parent_ctrl.h"
+#include "vehicle/vehicle_camera.h"
 
 namespace sl {
 namespace {
@@ -169,6 +171,55 @@ TEST_F(LifecycleTest, ACancelKeepsTheBetBringsTheStartersBackAndBlocksOffersBrie
     Run(0.3f);
     Touch("TimeTrial", "1");
     EXPECT_EQ(state(), "offer sliding");
+}
+
+}  // namespace
+}  // namespace sl
+
+namespace sl {
+namespace {
+
+TEST_F(LifecycleTest, TheGuideHoldsTheCarTurnsItsCameraAndLeavesAfterItsTimelineEvenPaused) {
+    Load();
+    Touch("Parkour", "0");
+    Run(0.6f);
+    mc->ButtonStartEvent();
+    Run(1.05f);
+    BossCtrl* boss = run().hud.boss.get();
+    ASSERT_NE(boss, nullptr);
+    ASSERT_TRUE(boss->gameObject().activeSelf());
+    EXPECT_TRUE(boss->tutorialCameraOn());
+    EXPECT_EQ(boss->nameMissionTxt->text, "PARKOUR CHALLENGE");
+    EXPECT_EQ(boss->textTalk->text, "Overcome all obstacles.");
+    EXPECT_FALSE(TheManager::vehicleCamera->enabled());
+    Run(1.0f);
+    EXPECT_FLOAT_EQ(mc->playerVehicle->handbrakeInput, 1);
+    // A pause freezes the guide where it is.
+    mc->PauseGame();
+    Run(6);
+    EXPECT_TRUE(boss->gameObject().activeSelf());
+    EXPECT_TRUE(boss->tutorialCameraOn());
+    mc->PlayGame();
+    Run(2.8f);  // 3.85 s of the guide: still turning towards the course
+    EXPECT_TRUE(boss->tutorialCameraOn());
+    Run(0.3f);  // 4.15 s: the chase camera is back, the guide slides out
+    EXPECT_FALSE(boss->tutorialCameraOn());
+    EXPECT_TRUE(TheManager::vehicleCamera->enabled());
+    EXPECT_TRUE(boss->gameObject().activeSelf());
+    Run(0.3f);  // 4.45 s: the guide has gone
+    EXPECT_FALSE(boss->gameObject().activeSelf());
+}
+
+TEST_F(LifecycleTest, TheGuideKeepsTheBannerWhenItHasNoneOfItsOwn) {
+    Load();
+    BossCtrl* boss = run().hud.boss.get();
+    ASSERT_NE(boss, nullptr);
+    boss->SetText(BossStart::firtsTime);
+    boss->SetText(BossStart::firstOpen);
+    EXPECT_EQ(boss->nameMissionTxt->text, "TIME TRIAL");
+    EXPECT_EQ(boss->textTalk->text, "Go around the city, find mission and complete it.");
+    boss->SetText(BossStart(9));  // outside the enumeration: nothing changes
+    EXPECT_EQ(boss->textTalk->text, "Go around the city, find mission and complete it.");
 }
 
 }  // namespace
