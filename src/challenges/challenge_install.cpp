@@ -1,6 +1,7 @@
 #include "challenges/challenge_install.h"
 
 #include "ads/ads_manager.h"
+#include "ads/native_admob_manager.h"
 #include "challenges/challenge_family.h"
 #include "challenges/challenge_pilot.h"
 #include "challenges/finished_parent_ctrl.h"
@@ -327,6 +328,17 @@ void BindHud(GameObject& canvas, ChallengeHud& h) {
     BindWidget(results, "Win/Continue", fp.continueObj);
     BindWidget(results, "Win/Double", fp.doubleObj);
     BindWidget(results, "Win/Promotion", fp.promotionTxt);
+    {
+        GameObject& card = FindWidgetObject(results, "Native");
+        NativeUI& ui = card.AddComponent<NativeUI>();
+        ui.view = card;
+        BindWidget(card, "AdChoices", ui.adChoice);
+        BindWidget(card, "Title", ui.txtTitle);
+        BindWidget(card, "Image", ui.img);
+        BindWidget(card, "Description", ui.txtDes);
+        BindWidget(card, "CallToAction/Text", ui.txtCallToAction);
+        fp.native = ui;
+    }
     BindWidget(results, "Lose", fp.lose);
     BindWidget(results, "Lose/Icon", fp.loseIcon);
     BindWidget(results, "Lose/Retry", fp.retryObj);
