@@ -422,6 +422,11 @@ void OpenDriveModeRun(MenuController& mc) {
     mc.StartEvent();
 }
 
+void GamePlayManager::OpenDriveMode() {
+    if (MenuController* m = menuController.get())
+        if (m->challenge) OpenDriveModeRun(*m);
+}
+
 void MenuController::ChallengePilot(float cruiseKmh, float cornerKmh) {
     sl::ChallengePilot* pilot = gameObject().GetComponent<sl::ChallengePilot>();
     if (!pilot) {
@@ -509,7 +514,8 @@ void InstallChallenges(Engine& engine) {
         Ref<MenuController> ref = m;
         m.Invoke(
             [ref] {
-                if (MenuController* x = ref.get()) OpenDriveModeRun(*x);
+                if (MenuController* x = ref.get())
+                    if (GamePlayManager* g = x->gpm.get()) g->OpenDriveMode();
             },
             0.5f);
     }

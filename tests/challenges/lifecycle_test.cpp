@@ -224,3 +224,53 @@ TEST_F(LifecycleTest, TheGuideKeepsTheBannerWhenItHasNoneOfItsOwn) {
 
 }  // namespace
 }  // namespace sl
+
+namespace sl {
+namespace {
+
+// A kind that runs a flow of its own and never the shared start (as a speed camera does).
+class OwnFlowFamily : public ChallengeFamily {
+  public:
+    std::string OfferTitle() const override { return "OWN FLOW"; }
+    std::string DashboardTitle() const override { return "OWN FLOW"; }
+    bool UsesStartSequence() const override { return false; }
+    std::optional<Pose> Prepare(ChallengeContext&) override { return std::nullopt; }
+    void Cleanup(ChallengeContext&, CleanupReason) override {}
+};
+const FamilyRegistration kOwnFlow{"TestOwnFlow", [] { return std::make_unique<OwnFlowFamily>(); }};
+
+TEST_F(LifecycleTest, AKindWithoutAStartSequenceIsNeverChargedForOne) {
+    Load();
+    const int32_t cash = TheManager::cash;
+    EventRecord e;
+    e.eventType = "TestOwnFlow";
+    e.eventNo = "0";
+    e.loseCash = 300;
+    run().eventProperties = e;
+    mc->StartEvent();
+    Run(2);
+    EXPECT_EQ(state(), "free roam");
+    EXPECT_EQ(TheManager::cash, cash);
+    EXPECT_FALSE(prefs().hasKey("count_mission_enter"));
+    EXPECT_FALSE(prefs().hasKey("TotalLose"));
+}
+
+TEST_F(LifecycleTest, AStartWhoseCourseIsMissingIsCancelledAndTheBetGivenBack) {
+    prefs().setInt("FirstTimer", 1);
+    Load();
+    const int32_t cash = TheManager::cash;
+    // The course of number 0 at level 0 goes missing after the starter was placed.
+    engine.resources().Register<Template>("Events/0/TimeTrials/0_TimeTrial", nullptr);
+    Touch("TimeTrial", "0");
+    Run(0.6f);
+    mc->ButtonStartEvent();
+    EXPECT_EQ(TheManager::cash, cash - 100);
+    Run(1.2f);
+    EXPECT_EQ(state(), "free roam");
+    EXPECT_EQ(TheManager::cash, cash);
+    EXPECT_EQ(prefs().getInt("Cash"), cash);
+    EXPECT_TRUE(run().eventsParent->activeSelf());
+}
+
+}  // namespace
+}  // namespace sl
