@@ -1,6 +1,7 @@
 #include "challenges/challenge_install.h"
 
 #include "ads/ads_manager.h"
+#include "ads/native_admob_manager.h"
 #include "challenges/challenge_family.h"
 #include "challenges/challenge_pilot.h"
 #include "challenges/finished_parent_ctrl.h"
@@ -197,6 +198,7 @@ class Link : public ChallengeLink {
         if (!m) return;
         ChallengeRun& run = Run(*m);
         Show(run.hud.pauseBar, run.machine.InChallenge());
+        Show(run.hud.dashboards, false);  // the pause panel has the screen
         if (run.machine.InChallenge()) Show(m->topBarParent, false);
     }
 
@@ -205,6 +207,7 @@ class Link : public ChallengeLink {
         if (!m) return;
         ChallengeRun& run = Run(*m);
         Show(run.hud.pauseBar, false);
+        Show(run.hud.dashboards, true);
         // An offer still open keeps the world in slow motion.
         if (run.machine.Is(S::offered)) m->engine().time().timeScale = 0.3f;
     }
@@ -299,6 +302,7 @@ const bool kActionsAdded = [] {
 
 void BindHud(GameObject& canvas, ChallengeHud& h) {
     h.root = canvas;
+    BindWidget(canvas, "Dashboards", h.dashboards);
     BindWidget(canvas, "Offer", h.eventTriggerParent);
     BindWidget(canvas, "Offer/Picture", h.eventImage);
     BindWidget(canvas, "Offer/Title", h.eventTitleLabel);
@@ -329,6 +333,17 @@ void BindHud(GameObject& canvas, ChallengeHud& h) {
     BindWidget(results, "Win/Continue", fp.continueObj);
     BindWidget(results, "Win/Double", fp.doubleObj);
     BindWidget(results, "Win/Promotion", fp.promotionTxt);
+    {
+        GameObject& card = FindWidgetObject(results, "Native");
+        NativeUI& ui = card.AddComponent<NativeUI>();
+        ui.view = card;
+        BindWidget(card, "AdChoices", ui.adChoice);
+        BindWidget(card, "Title", ui.txtTitle);
+        BindWidget(card, "Image", ui.img);
+        BindWidget(card, "Description", ui.txtDes);
+        BindWidget(card, "CallToAction/Text", ui.txtCallToAction);
+        fp.native = ui;
+    }
     BindWidget(results, "Lose", fp.lose);
     BindWidget(results, "Lose/Icon", fp.loseIcon);
     BindWidget(results, "Lose/Retry", fp.retryObj);
@@ -412,6 +427,11 @@ void OpenDriveModeRun(MenuController& mc) {
     mc.StartEvent();
 }
 
+void GamePlayManager::OpenDriveMode() {
+    if (MenuController* m = menuController.get())
+        if (m->challenge) OpenDriveModeRun(*m);
+}
+
 void MenuController::ChallengePilot(float cruiseKmh, float cornerKmh) {
     sl::ChallengePilot* pilot = gameObject().GetComponent<sl::ChallengePilot>();
     if (!pilot) {
@@ -464,6 +484,10 @@ void InstallChallenges(Engine& engine) {
     {
         GameObject& pivot = engine.CreateObject("TutorialCameraPivot");
         GameObject& camObj = engine.CreateObject("TutorialCamera", &pivot);
+        // In front of the car looking back at it: as the pivot turns, the view swings round
+        // behind the car, towards the course.
+        camObj.transform().SetLocalPosition({0, 2.2f, 8});
+        camObj.transform().SetLocalEulerAngles({12, 180, 0});
         camObj.AddComponent<Camera>().SetEnabled(false);
         pivot.SetActive(false);
         if (BossCtrl* boss = run->hud.boss.get()) {
@@ -495,7 +519,8 @@ void InstallChallenges(Engine& engine) {
         Ref<MenuController> ref = m;
         m.Invoke(
             [ref] {
-                if (MenuController* x = ref.get()) OpenDriveModeRun(*x);
+                if (MenuController* x = ref.get())
+                    if (GamePlayManager* g = x->gpm.get()) g->OpenDriveMode();
             },
             0.5f);
     }

@@ -25,7 +25,8 @@ class BossCtrl;
 class FinishedParentCtrl;
 
 struct ChallengeHud {
-    Ref<GameObject> root;  // the challenge canvas
+    Ref<GameObject> root;        // the challenge canvas
+    Ref<GameObject> dashboards;  // under the panels: where the families' dashboards go
     // The offer.
     Ref<GameObject> eventTriggerParent;
     Ref<Image> eventImage;

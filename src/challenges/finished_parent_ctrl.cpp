@@ -137,6 +137,8 @@ Sequence FinishedParentCtrl::FillNative() {
 }
 
 void FinishedParentCtrl::Close() {
+    if (NativeUI* n = native.get())
+        if (n->Shown()) n->Deactive();
     CloseDash(win && win->activeSelf() ? winParent : loseParent);
     CloseDash(win && win->activeSelf() ? winBg : loseBg);
     StartSequence(DeactivateLater());

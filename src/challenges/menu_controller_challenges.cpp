@@ -348,6 +348,7 @@ Sequence MenuController::StartSequenceFrame() {
         co_return;
     }
     PlaceCar(*this, start->position, start->yaw);
+    if (Text* t = run.hud.starterWaitLabel.get()) t->text.clear();  // until the countdown's "3"
     Show(run.hud.starterWaitParent, true);
     ResetCarInputs();
     SetCarControl(*this, false);

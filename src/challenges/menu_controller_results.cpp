@@ -357,7 +357,7 @@ Sequence MenuController::ContinueSequence() {
         const std::string key =
             "NumOfDriveMode" + std::string(DriveModeName(TheManager::driveMode));
         p.setInt(key, p.getInt(key) + 1);
-        OpenDriveModeRun(*this);
+        if (GamePlayManager* g = gpm.get()) g->OpenDriveMode();
     }
     // The cover never outlives the continue, in a drive-mode run too.
     CloseCover(*this);

@@ -42,10 +42,46 @@ float Box(float px, float py, float x0, float y0, float x1, float y1) {
     return std::hypot(dx, dy);
 }
 
+// The guide: a driver in a racing jacket and cap, from the waist up.
+std::shared_ptr<Sprite> GuidePortrait() {
+    constexpr int w = 150, h = 260;
+    auto tex = std::make_shared<Texture2D>(w, h, Color{0, 0, 0, 0});
+    const Color skin{0.93f, 0.74f, 0.6f, 1}, jacket{0.12f, 0.16f, 0.24f, 1},
+        stripe{0.95f, 0.55f, 0.15f, 1}, cap{0.85f, 0.2f, 0.15f, 1}, dark{0.08f, 0.08f, 0.1f, 1};
+    auto put = [&](int x, int y, Color c, float a) {
+        if (a <= 0) return;
+        const Color o = tex->GetPixel(x, y);
+        const float k = std::min(a, 1.0f);
+        tex->SetPixel(x, y,
+                      {o.r + (c.r - o.r) * k, o.g + (c.g - o.g) * k, o.b + (c.b - o.b) * k,
+                       std::max(o.a, k)});
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+            // Shoulders and body (y up from the bottom of the picture).
+            put(x, y, jacket, Cover(Box(px, py, 10, 0, 140, 110) - 18));
+            put(x, y, stripe, Cover(Box(px, py, 66, 0, 84, 112)));
+            put(x, y, skin, Cover(Box(px, py, 62, 100, 88, 128)));  // neck
+            const float head = std::hypot(px - 75, (py - 165) * 0.9f);
+            put(x, y, skin, Cover(head - 42));
+            // The cap and its peak.
+            if (py > 170) put(x, y, cap, Cover(head - 44));
+            put(x, y, cap, Cover(Box(px, py, 70, 168, 128, 178)));
+            // Eyes and a smile.
+            put(x, y, dark, Cover(std::hypot(px - 60, py - 160) - 4.5f));
+            put(x, y, dark, Cover(std::hypot(px - 90, py - 160) - 4.5f));
+            const float smile = std::hypot(px - 75, py - 150);
+            if (py < 146) put(x, y, dark, Cover(std::fabs(smile - 16) - 2));
+        }
+    return Sprite::FromTexture(tex, "guide");
+}
+
 }  // namespace
 
 void RegisterOfferPictures(Engine& engine) {
     Resources& r = engine.resources();
+    r.RegisterLazy<Sprite>("Challenges/guide", [] { return GuidePortrait(); });
     r.RegisterLazy<Sprite>("Challenges/eventTimer", [] {
         return Draw("eventTimer", [](float x, float y) {
             const float cx = 48, cy = 44, d = std::hypot(x - cx, y - cy);

@@ -2,7 +2,9 @@
 // guards, the bet and the counters once per start, the start sequence's timings, cancel.
 #include "challenge_fixture.h"
 #include "platform/ui/graphic.h"
+#include "ui/boss_ctrl.h"
 #include "ui/game_play_parent_ctrl.h"
+#include "vehicle/vehicle_camera.h"
 
 namespace sl {
 namespace {
@@ -169,6 +171,105 @@ TEST_F(LifecycleTest, ACancelKeepsTheBetBringsTheStartersBackAndBlocksOffersBrie
     Run(0.3f);
     Touch("TimeTrial", "1");
     EXPECT_EQ(state(), "offer sliding");
+}
+
+}  // namespace
+}  // namespace sl
+
+namespace sl {
+namespace {
+
+TEST_F(LifecycleTest, TheGuideHoldsTheCarTurnsItsCameraAndLeavesAfterItsTimelineEvenPaused) {
+    Load();
+    Touch("Parkour", "0");
+    Run(0.6f);
+    mc->ButtonStartEvent();
+    Run(1.05f);
+    BossCtrl* boss = run().hud.boss.get();
+    ASSERT_NE(boss, nullptr);
+    ASSERT_TRUE(boss->gameObject().activeSelf());
+    EXPECT_TRUE(boss->tutorialCameraOn());
+    EXPECT_EQ(boss->nameMissionTxt->text, "PARKOUR CHALLENGE");
+    EXPECT_EQ(boss->textTalk->text, "Overcome all obstacles.");
+    EXPECT_FALSE(TheManager::vehicleCamera->enabled());
+    Run(1.0f);
+    EXPECT_FLOAT_EQ(mc->playerVehicle->handbrakeInput, 1);
+    // A pause freezes the guide where it is.
+    mc->PauseGame();
+    Run(6);
+    EXPECT_TRUE(boss->gameObject().activeSelf());
+    EXPECT_TRUE(boss->tutorialCameraOn());
+    mc->PlayGame();
+    Run(2.8f);  // 3.85 s of the guide: still turning towards the course
+    EXPECT_TRUE(boss->tutorialCameraOn());
+    Run(0.3f);  // 4.15 s: the chase camera is back, the guide slides out
+    EXPECT_FALSE(boss->tutorialCameraOn());
+    EXPECT_TRUE(TheManager::vehicleCamera->enabled());
+    EXPECT_TRUE(boss->gameObject().activeSelf());
+    Run(0.3f);  // 4.45 s: the guide has gone
+    EXPECT_FALSE(boss->gameObject().activeSelf());
+}
+
+TEST_F(LifecycleTest, TheGuideKeepsTheBannerWhenItHasNoneOfItsOwn) {
+    Load();
+    BossCtrl* boss = run().hud.boss.get();
+    ASSERT_NE(boss, nullptr);
+    boss->SetText(BossStart::firtsTime);
+    boss->SetText(BossStart::firstOpen);
+    EXPECT_EQ(boss->nameMissionTxt->text, "TIME TRIAL");
+    EXPECT_EQ(boss->textTalk->text, "Go around the city, find mission and complete it.");
+    boss->SetText(BossStart(9));  // outside the enumeration: nothing changes
+    EXPECT_EQ(boss->textTalk->text, "Go around the city, find mission and complete it.");
+}
+
+}  // namespace
+}  // namespace sl
+
+namespace sl {
+namespace {
+
+// A kind that runs a flow of its own and never the shared start (as a speed camera does).
+class OwnFlowFamily : public ChallengeFamily {
+  public:
+    std::string OfferTitle() const override { return "OWN FLOW"; }
+    std::string DashboardTitle() const override { return "OWN FLOW"; }
+    bool UsesStartSequence() const override { return false; }
+    std::optional<Pose> Prepare(ChallengeContext&) override { return std::nullopt; }
+    void Cleanup(ChallengeContext&, CleanupReason) override {}
+};
+const FamilyRegistration kOwnFlow{"TestOwnFlow", [] { return std::make_unique<OwnFlowFamily>(); }};
+
+TEST_F(LifecycleTest, AKindWithoutAStartSequenceIsNeverChargedForOne) {
+    Load();
+    const int32_t cash = TheManager::cash;
+    EventRecord e;
+    e.eventType = "TestOwnFlow";
+    e.eventNo = "0";
+    e.loseCash = 300;
+    run().eventProperties = e;
+    mc->StartEvent();
+    Run(2);
+    EXPECT_EQ(state(), "free roam");
+    EXPECT_EQ(TheManager::cash, cash);
+    EXPECT_FALSE(prefs().hasKey("count_mission_enter"));
+    EXPECT_FALSE(prefs().hasKey("TotalLose"));
+}
+
+TEST_F(LifecycleTest, AStartWhoseCourseIsMissingIsCancelledAndTheBetGivenBack) {
+    prefs().setInt("FirstTimer", 1);
+    Load();
+    const int32_t cash = TheManager::cash;
+    // The course of number 0 at level 0 goes missing after the starter was placed.
+    engine.resources().Register<Template>("Events/0/TimeTrials/0_TimeTrial", nullptr);
+    Touch("TimeTrial", "0");
+    Run(0.6f);
+    mc->ButtonStartEvent();
+    EXPECT_EQ(TheManager::cash, cash - 100);
+    Run(1.2f);
+    EXPECT_EQ(state(), "free roam");
+    EXPECT_EQ(TheManager::cash, cash);
+    EXPECT_EQ(prefs().getInt("Cash"), cash);
+    EXPECT_TRUE(run().eventsParent->activeSelf());
 }
 
 }  // namespace

@@ -114,14 +114,14 @@ TEST_F(TimeTrialTest, ADiamondBuysExtraTimeOnlyWhileTheClockRuns) {
     EXPECT_EQ(prefs().getInt("Diamond"), 1);
     auto* family = run().Current();
     (void)family;
-    GameObject* popup = engine.Find("ChallengeHud/TimeTrialDashboard/ExtraTimePopup");
+    GameObject* popup = engine.Find("ChallengeHud/Dashboards/TimeTrialDashboard/ExtraTimePopup");
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->activeSelf());
-    EXPECT_EQ(engine.Find("ChallengeHud/TimeTrialDashboard/ExtraTimePopup/Pivot/Label")
+    EXPECT_EQ(engine.Find("ChallengeHud/Dashboards/TimeTrialDashboard/ExtraTimePopup/Pivot/Label")
                   ->GetComponent<Text>()
                   ->text,
               "EXTRA TIME:  +5 SECONDS!");
-    EXPECT_EQ(engine.Find("ChallengeHud/TimeTrialDashboard/ExtraTimeButton/Time")
+    EXPECT_EQ(engine.Find("ChallengeHud/Dashboards/TimeTrialDashboard/ExtraTimeButton/Time")
                   ->GetComponent<Text>()
                   ->text,
               "+5S:");
@@ -140,7 +140,7 @@ TEST_F(TimeTrialTest, TheExtraTimeGrowsWithTheLeague) {
     const float before = Timer()->time;
     mc->ExtraTime();
     EXPECT_NEAR(Timer()->time, before + 20, 1e-3);
-    EXPECT_EQ(engine.Find("ChallengeHud/TimeTrialDashboard/ExtraTimeButton/Time")
+    EXPECT_EQ(engine.Find("ChallengeHud/Dashboards/TimeTrialDashboard/ExtraTimeButton/Time")
                   ->GetComponent<Text>()
                   ->text,
               "+20S:");
