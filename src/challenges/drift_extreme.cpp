@@ -166,7 +166,7 @@ class DriftExtremeFamily : public ChallengeFamily {
 
     void Install(ChallengeContext& ctx) override {
         FamilyHud& hud = FamilyHud::Ensure(ctx.engine, ctx.hud, ctx.mc);
-        DriftExtreme& d = hud.root->AddComponent<DriftExtreme>();
+        DriftExtreme& d = hud.host->AddComponent<DriftExtreme>();
         hud.BindDrift(d);
         d.mc = ctx.mc;
         drift_ = d;

@@ -26,8 +26,10 @@ FamilyHud& FamilyHud::Ensure(Engine& engine, GameObject& hud) {
     FamilyHud& h = hud.AddComponent<FamilyHud>();
     GameObject& root = LoadUiLayout(engine, "challenge_families", &hud);
     h.root = root;
+    GameObject& host = engine.CreateObject("ChallengeFamilyRules");
+    h.host = host;
     // The computer driver scripted runs may hand the wheel to (idle until given a point).
-    root.AddComponent<CourseDriver>();
+    host.AddComponent<CourseDriver>();
     EventIconKeeper::labelsParent = FindWidgetObject(root, "StarterLabels");
     // The map's cursors and their info panel sit over the minimap, unclipped by its frame.
     if (GameObject* map = engine.Find("Canvas/FreeroamHud/MiniMap")) {

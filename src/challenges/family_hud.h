@@ -15,7 +15,10 @@ class ChallengeMapMarkers;
 
 class FamilyHud : public Component {
   public:
-    Ref<GameObject> root;              // "ChallengeFamilies"
+    Ref<GameObject> root;  // "ChallengeFamilies": the widgets, hidden with the dashboards
+    // Where the families' components live: always active, so their timed steps (the boost,
+    // the smash label, the photo) carry on behind the pause panel as the clock allows.
+    Ref<GameObject> host;
     Ref<ChallengeMapMarkers> markers;  // the cursors on the minimap (none without a map)
 
     // The scene's family HUD under `hud`, loaded the first time a family asks for it.

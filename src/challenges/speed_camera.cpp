@@ -250,7 +250,8 @@ void SpeedCamera::Update() {
         if (MenuController* m = mc.get(); m && !m->paused) engine().time().timeScale = 0;
     // The photo screen waits for Enter as well as its button; one frame of the key is enough.
     const bool enter = engine().controls().Held("submit");
-    if (photoShown && enter && !enterHeld_) DisableCapturedSpeed();
+    const MenuController* m = mc.get();
+    if (photoShown && enter && !enterHeld_ && m && !m->paused) DisableCapturedSpeed();
     enterHeld_ = enter;
 }
 
@@ -332,7 +333,7 @@ class SpeedCameraFamily : public ChallengeFamily {
 
     void Install(ChallengeContext& ctx) override {
         FamilyHud& hud = FamilyHud::Ensure(ctx.engine, ctx.hud, ctx.mc);
-        SpeedCamera& s = hud.root->AddComponent<SpeedCamera>();
+        SpeedCamera& s = hud.host->AddComponent<SpeedCamera>();
         hud.BindSpeedCamera(s);
         s.mc = ctx.mc;
         camera_ = s;

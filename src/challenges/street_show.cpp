@@ -190,7 +190,7 @@ class StreetShowFamily : public ChallengeFamily {
 
     void Install(ChallengeContext& ctx) override {
         FamilyHud& hud = FamilyHud::Ensure(ctx.engine, ctx.hud, ctx.mc);
-        StreetShow& s = hud.root->AddComponent<StreetShow>();
+        StreetShow& s = hud.host->AddComponent<StreetShow>();
         hud.BindStreetShow(s);
         s.mc = ctx.mc;
         show_ = s;

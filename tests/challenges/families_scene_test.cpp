@@ -225,6 +225,10 @@ TEST_F(FamiliesSceneTest, DoubleDriftTakesADiamondForTenSecondsAndNothingWithout
     EXPECT_TRUE(drift->doubleDriftParent->activeSelf());
     EXPECT_FALSE(drift->doubleDriftButton->activeSelf());
     drift->DoubleDrift();  // a second press while it runs buys nothing
+    // The pause panel hides the dashboards; the boost waits with the clock and ends on time.
+    mc->PauseGame();
+    Run(1);
+    mc->PlayGame();
     Run(9.8f);
     EXPECT_EQ(mc->driftMultiplier, 2);
     Run(0.4f);
