@@ -72,7 +72,10 @@ void SpeedCamera::Check(Ref<GameObject> trigger) {
     requiredSpeed = keeper->requiredSpeed;
     currentReward = p->cashReward;
     currentSpeed = std::fabs(vc->speed);
-    if (Transform* parent = holder->transform().Parent()) speedCameraYaw = parent->EulerAngles().y;
+    if (Transform* parent = holder->transform().Parent()) {
+        speedCameraYaw = parent->EulerAngles().y;
+        photoMast_ = parent->Position();
+    }
     const float mile = TheManager::mileMultiplier > 0 ? TheManager::mileMultiplier : 1;
     const SpeedCameraReading r = ReadSpeedCamera(currentSpeed, requiredSpeed, mile);
     switch (r.result) {
@@ -162,8 +165,11 @@ Sequence SpeedCamera::PhotoCamera() {
             Vec3 towards{std::sin(yaw), 0, std::cos(yaw)};  // the way the camera reads traffic
             const Vec3 fwd = car->transform().Forward();
             if (glm::dot(fwd, towards) < 0) towards = -towards;
+            // Off to the car's side of the camera's mast, so the mast is not in the picture.
+            Vec3 side{towards.z, 0, -towards.x};
+            if (glm::dot(carPos - photoMast_, side) < 0) side = -side;
             Transform& rig = cam->gameObject().transform();
-            rig.SetPosition(carPos + towards * 7.0f + Vec3(0, 1.6f, 0));
+            rig.SetPosition(carPos + towards * 6.0f + side * 5.0f + Vec3(0, 1.4f, 0));
             rig.LookAt(carPos + Vec3(0, 0.8f, 0));
             if (GameObject* pivot = cam->pivot.get())
                 pivot->transform().SetLocalPosition({0, -0.5f, 0.7f});

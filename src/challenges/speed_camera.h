@@ -45,6 +45,7 @@ class SpeedCamera : public Component {
     void ShowTooSlow(const std::string& required, const std::string& captured);
     Sequence PhotoCamera();
     bool enterHeld_ = false;
+    Vec3 photoMast_{0, 0, 0};  // where the captured camera stood
 };
 
 }  // namespace sl
