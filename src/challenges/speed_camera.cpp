@@ -147,9 +147,10 @@ void SpeedCamera::Capture(GameObject& holder) {
     Show(m.gamePlayParent, false);
     StartSequence(PhotoCamera());
     m.ResetCarInputs();
-    engine().Destroy(*starterRoot);
     Log::Info("speed camera " + p.eventNo + ": captured at " + FormatNumber(currentSpeed, "f1") +
               " km/h, level " + std::to_string(newLevel));
+    // Nothing of the old camera is read after this: the record of the win is the run's copy.
+    engine().Destroy(*starterRoot);
 }
 
 // The photo: taken from the camera's side of the road, facing the car as it comes. The chase
