@@ -68,8 +68,8 @@ ChallengeFamily* ChallengeRun::Family(std::string_view type) const {
 }
 
 ChallengeContext MakeContext(MenuController& mc, ChallengeRun& run) {
-    return ChallengeContext{mc.engine(),    mc, run, run.eventProperties, *run.hud.root.get(),
-                            run.courseLevel};
+    GameObject* hud = run.hud.dashboards ? run.hud.dashboards.get() : run.hud.root.get();
+    return ChallengeContext{mc.engine(), mc, run, run.eventProperties, *hud, run.courseLevel};
 }
 
 }  // namespace sl

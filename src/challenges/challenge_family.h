@@ -51,8 +51,8 @@ struct ChallengeContext {
     MenuController& mc;
     ChallengeRun& run;         // the lifecycle's state (state machine, flags, counters)
     const EventRecord& event;  // the offered or running challenge (a copy; see EventRecord)
-    GameObject& hud;           // the challenge canvas: families put their dashboards here (the
-                               // pause panel hides them while it is up)
+    GameObject& hud;           // where families put their dashboards: a full-screen widget on the
+                               // challenge canvas, under its panels, hidden while paused
     int32_t courseLevel = 0;   // the level whose course runs (drive-mode runs pick their own)
 };
 

@@ -62,16 +62,6 @@ class ChallengeUpdater : public Component {
     }
 };
 
-// The lifecycle's own panels on the challenge canvas; everything else there is a family's.
-bool IsLifecyclePanel(const std::string& name) {
-    static const char* const kPanels[] = {"DashboardTitle", "EventLoading", "Offer",
-                                          "Countdown",      "PauseBar",     "Guide",
-                                          "Results",        "LoadingCover"};
-    for (const char* p : kPanels)
-        if (name == p) return true;
-    return false;
-}
-
 class Link : public ChallengeLink {
   public:
     explicit Link(MenuController& mc) : mc_(mc) {}
@@ -203,15 +193,7 @@ class Link : public ChallengeLink {
         if (!m) return;
         ChallengeRun& run = Run(*m);
         Show(run.hud.pauseBar, run.machine.InChallenge());
-        // The pause panel has the screen: the families' dashboards go while it is up.
-        run.hud.hiddenByPause.clear();
-        if (GameObject* root = run.hud.root.get())
-            for (Transform* c : root->transform().Children()) {
-                GameObject& w = c->gameObject();
-                if (!w.activeSelf() || IsLifecyclePanel(w.name())) continue;
-                w.SetActive(false);
-                run.hud.hiddenByPause.push_back(w);
-            }
+        Show(run.hud.dashboards, false);  // the pause panel has the screen
         if (run.machine.InChallenge()) Show(m->topBarParent, false);
     }
 
@@ -220,8 +202,7 @@ class Link : public ChallengeLink {
         if (!m) return;
         ChallengeRun& run = Run(*m);
         Show(run.hud.pauseBar, false);
-        for (const Ref<GameObject>& w : run.hud.hiddenByPause) Show(w, true);
-        run.hud.hiddenByPause.clear();
+        Show(run.hud.dashboards, true);
         // An offer still open keeps the world in slow motion.
         if (run.machine.Is(S::offered)) m->engine().time().timeScale = 0.3f;
     }
@@ -316,6 +297,7 @@ const bool kActionsAdded = [] {
 
 void BindHud(GameObject& canvas, ChallengeHud& h) {
     h.root = canvas;
+    BindWidget(canvas, "Dashboards", h.dashboards);
     BindWidget(canvas, "Offer", h.eventTriggerParent);
     BindWidget(canvas, "Offer/Picture", h.eventImage);
     BindWidget(canvas, "Offer/Title", h.eventTitleLabel);

@@ -25,9 +25,8 @@ class BossCtrl;
 class FinishedParentCtrl;
 
 struct ChallengeHud {
-    Ref<GameObject> root;  // the challenge canvas
-    // The families' widgets the pause panel hid, shown again when it closes.
-    std::vector<Ref<GameObject>> hiddenByPause;
+    Ref<GameObject> root;        // the challenge canvas
+    Ref<GameObject> dashboards;  // under the panels: where the families' dashboards go
     // The offer.
     Ref<GameObject> eventTriggerParent;
     Ref<Image> eventImage;
