@@ -148,3 +148,26 @@ TEST_F(TimeTrialTest, TheExtraTimeGrowsWithTheLeague) {
 
 }  // namespace
 }  // namespace sl
+
+namespace sl {
+namespace {
+
+TEST_F(TimeTrialTest, ThePausePanelHidesTheDashboardAndShowsTheRunsOwnBar) {
+    prefs().setInt("FirstTimer", 1);
+    Load();
+    StartRun("TimeTrial", "0");
+    GameObject* dash = engine.Find("ChallengeHud/Dashboards/TimeTrialDashboard");
+    ASSERT_NE(dash, nullptr);
+    EXPECT_TRUE(dash->activeInHierarchy());
+    mc->PauseGame();
+    EXPECT_FALSE(dash->activeInHierarchy());
+    EXPECT_TRUE(run().hud.pauseBar->activeSelf());
+    EXPECT_TRUE(run().hud.pauseChallangeParent->activeSelf());
+    EXPECT_FALSE(mc->topBarParent->activeSelf());  // no garage button in the middle of a run
+    mc->PlayGame();
+    EXPECT_TRUE(dash->activeInHierarchy());
+    EXPECT_FALSE(run().hud.pauseBar->activeSelf());
+}
+
+}  // namespace
+}  // namespace sl
