@@ -7,6 +7,7 @@
 #include "freeroam/game_play_manager.h"
 #include "freeroam/menu_controller.h"
 #include "freeroam/mini_map.h"
+#include "freeroam/steering_layouts.h"
 #include "freeroam/world_builder.h"
 #include "freeroam/world_components.h"
 #include "freeroam/world_traffic.h"
@@ -223,6 +224,7 @@ void BuildFreeroam(Engine& engine) {
         AttachSliderPercentage(FindWidgetObject(page, "Music"), typeOfSlider::music, &mc);
     mc.cameraViewDistanceSlider = AttachSliderPercentage(FindWidgetObject(page, "ViewDistance"),
                                                          typeOfSlider::viewDistance, &mc);
+    mc.steering = InstallSteeringControls(engine, FindWidgetObject(canvas, "FreeroamHud"), page);
     Ref<Button> resume;
     BindWidget(pauseObj, "Bg/ImageBg/ResumeButton", resume).AddListener([&mc] { mc.PlayGame(); });
     // The way out, as in every driving scene: a pause button, and under the pause panel a bar

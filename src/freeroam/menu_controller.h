@@ -24,6 +24,7 @@ class GamePlayManager;
 class PauseParentCtrl;
 class SceneOpenerButton;
 class SliderPercentage;
+class SteeringControls;
 class VehicleController;
 class TimeOfDaySky;
 class Camera;
@@ -59,6 +60,7 @@ class MenuController : public Component, public ClaimRewardPayer {
     Ref<GameObject> portCity, cityAirport, cityOffroad, airportOffroad, audioReverbZone;
     Ref<GameObject> headLight;
     Ref<SceneOpenerButton> backToGarage;  // leaves through the loading scene
+    Ref<SteeringControls> steering;       // the arrows, wheel or tilt layout
 
     float mileMultiplier = 1;
     float defaultCameraFar = 1000, defaultRange = 60, stockTpsHeight = 1.5f;
