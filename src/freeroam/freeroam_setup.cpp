@@ -5,6 +5,7 @@
 #include "car/stock_car_properties.h"
 #include "freeroam/car_collision.h"
 #include "freeroam/game_play_manager.h"
+#include "freeroam/graphics_quality.h"
 #include "freeroam/menu_controller.h"
 #include "freeroam/mini_map.h"
 #include "freeroam/steering_layouts.h"
@@ -178,6 +179,8 @@ void BuildFreeroam(Engine& engine) {
             TheManager::cameraPosition = cam->gameObject();
             TheManager::mainGamePlayCam = *cam;
         }
+    ApplyGraphicsQuality(engine, prefs.getInt("CurrentGraphicsLevel", 1),
+                         TheManager::mainGamePlayCam.get(), sky.sun.get());
     if (GameObject* car = TheManager::carObject.get())
         StartTraffic(engine, *kit, *world.trafficHolder.get(), *car, &sky);
 

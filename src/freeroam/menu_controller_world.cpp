@@ -8,6 +8,7 @@
 #include "car/stock_car_properties.h"
 #include "freeroam/car_collision.h"
 #include "freeroam/game_play_manager.h"
+#include "freeroam/graphics_quality.h"
 #include "freeroam/menu_controller.h"
 #include "freeroam/smoke_fx_ctrl.h"
 #include "platform/audio/audio_clip.h"
@@ -36,8 +37,8 @@ bool Active(const Ref<GameObject>& o) {
 void Show(const Ref<GameObject>& o, bool on) {
     if (GameObject* g = o.get()) g->SetActive(on);
 }
-void SetFar(float far) {
-    if (Camera* c = TheManager::mainGamePlayCam.get()) c->farClipPlane = far;
+void SetFar(Engine& e, float far) {
+    if (Camera* c = TheManager::mainGamePlayCam.get()) SetViewDistance(e, *c, far);
 }
 void SetHeadlightRange(float range) {
     if (GameObject* h = TheManager::headLight.get())
@@ -173,7 +174,7 @@ void MenuController::AudioReverbZoneExit() {
 
 void MenuController::EnableCity() {
     Show(city, true);
-    SetFar(defaultCameraFar);
+    SetFar(engine(), defaultCameraFar);
     Show(trafficHolder, true);
     Show(cityDetails, true);
     SetHeadlightRange(defaultRange);
@@ -192,7 +193,7 @@ void MenuController::DisableCity() {
         Show(cityAirport, false);
         Show(portCity, false);
         SetHeadlightRange(150);
-        SetFar(defaultCameraFar * 2.2f);
+        SetFar(engine(), defaultCameraFar * 2.2f);
     }
     if (Active(airport)) {
         Show(airportOffroad, true);
@@ -200,7 +201,7 @@ void MenuController::DisableCity() {
         Show(portCity, false);
         Show(cityOffroad, false);
         SetHeadlightRange(150);
-        SetFar(defaultCameraFar * 3);
+        SetFar(engine(), defaultCameraFar * 3);
     }
     Show(city, false);
     Show(trafficHolder, false);
