@@ -172,15 +172,18 @@ void BuildPlacements(Engine& e, WorldKit& kit, WorldObjects& out) {
 
     GameObject& diamonds = Group(e, "Diamonds", &root);
     for (const DiamondSpec& d : w.diamonds) {
-        GameObject& g = Piece(e, "Diamond", &diamonds, kit.meshes.Sphere(0.6f), m.diamond,
-                              d.position + Vec3(0, 0.4f, 0));
-        g.transform().SetLocalScale({1, 1.6f, 1});
+        GameObject& g = Group(e, "Diamond", &diamonds);
+        g.transform().SetPosition(d.position + Vec3(0, 0.4f, 0));
         g.SetTag("diamond");
         SphereCollider& s = g.AddComponent<SphereCollider>();
         s.SetRadius(1.4f);
         s.SetIsTrigger(true);
         g.AddComponent<DiamondProperties>().diamondID = d.id;
-        g.AddComponent<Spinner>().degreesPerSecond = 120;
+        // The gem turns inside its still trigger.
+        GameObject& gem =
+            Piece(e, "Gem", &g, kit.meshes.Sphere(0.6f), m.diamond, d.position + Vec3(0, 0.4f, 0));
+        gem.transform().SetLocalScale({1, 1.6f, 1});
+        gem.AddComponent<Spinner>().degreesPerSecond = 120;
         MarkMoving(g);
     }
 
@@ -213,13 +216,15 @@ void RegisterCashTemplates(Engine& engine, const std::shared_ptr<WorldKit>& kit)
                              GameObject& c = e.CreateObject("Cash", &root);
                              c.transform().SetPosition(p);
                              c.SetTag("cash");
-                             c.AddComponent<MeshFilter>(mesh);
-                             c.AddComponent<MeshRenderer>(k->materials.cash);
                              SphereCollider& s = c.AddComponent<SphereCollider>();
                              s.SetRadius(1.6f);
                              s.SetIsTrigger(true);
                              c.AddComponent<CashPickup>();
-                             c.AddComponent<Spinner>();
+                             // Only the note turns: a still trigger never has to be re-placed.
+                             GameObject& note = e.CreateObject("Note", &c);
+                             note.AddComponent<MeshFilter>(mesh);
+                             note.AddComponent<MeshRenderer>(k->materials.cash);
+                             note.AddComponent<Spinner>();
                          }
                          return root;
                      }});
