@@ -124,6 +124,8 @@ void CarCollision::OnTriggerEnter(Collider& other) {
         Count(engine().prefs(), "count_check_all_map");
     } else if (tag == "detailArea") {
         if (v.transform().ChildCount() > 0) v.transform().GetChild(0).gameObject().SetActive(true);
+    } else if (tag == "doubleScore") {
+        mc->DoubleScoreTrigger(v);
     }
 }
 

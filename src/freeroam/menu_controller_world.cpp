@@ -1,6 +1,7 @@
 // MenuController: what the world's triggers ask for: pickups and their claim, respawns and
 // resets, gravity and reverb zones, the area switches, boosters, crashes, damage and repair, and
 // operations called by name.
+#include <algorithm>
 #include <cmath>
 
 #include "ads/ads_manager.h"
@@ -397,9 +398,13 @@ void MenuController::CloseNotEnoughtCash() {
 
 void MenuController::CallByName(const std::string& name) {
     if (name.empty()) return;
-    if (!CallAction(name))
+    // Only the operations a zone may run: a name off the table (a payout, a repair, anything
+    // else) is never run, whatever the world data says.
+    const bool allowed =
+        std::find(triggerActions.begin(), triggerActions.end(), name) != triggerActions.end();
+    if (!allowed || !CallAction(name))
         Log::Info("free roam: a trigger asked for \"" + name +
-                  "\", which is not an operation here");
+                  "\", which is not an operation a trigger may call; ignored");
 }
 
 }  // namespace sl

@@ -146,6 +146,18 @@ void BuildPlacements(Engine& e, WorldKit& kit, WorldObjects& out) {
     for (const PlacedBox& b : w.pointBoxes) StreetShowBox(e, kit, stunts, b, true);
     for (const PlacedBox& b : w.antiBoxes) StreetShowBox(e, kit, stunts, b, false);
     Movers(e, kit, stunts);
+    for (const Vec3& at : w.doubleScores) {
+        GameObject& g = Group(e, "DoubleScore", &stunts);
+        g.transform().SetPosition(at);
+        g.SetTag("doubleScore");
+        SphereCollider& s = g.AddComponent<SphereCollider>();
+        s.SetRadius(1.8f);
+        s.SetIsTrigger(true);
+        GameObject& look =
+            Piece(e, "DoubleScoreLook", &g, kit.meshes.Box({1.2f, 1.2f, 1.2f}), m.booster, at);
+        look.AddComponent<Spinner>().degreesPerSecond = 160;
+        MarkMoving(g);
+    }
 
     GameObject& zones = Group(e, "Zones", &root);
     for (const RestartZoneSpec& z : w.restartZones) {
