@@ -1,5 +1,6 @@
 #include "freeroam/freeroam_setup.h"
 
+#include "ads/native_admob_manager.h"
 #include "car/car_catalogue.h"
 #include "car/car_record.h"
 #include "car/stock_car_properties.h"
@@ -8,6 +9,7 @@
 #include "freeroam/graphics_quality.h"
 #include "freeroam/menu_controller.h"
 #include "freeroam/mini_map.h"
+#include "freeroam/repair_native.h"
 #include "freeroam/steering_layouts.h"
 #include "freeroam/world_builder.h"
 #include "freeroam/world_components.h"
@@ -113,6 +115,7 @@ void BindHud(GameObject& canvas, MenuController& mc) {
         o.transform().SetParent(&canvas.transform(), false);
     }
     mc.rePairCarParent = FindWidgetObject(canvas, "RepairPopup");
+    mc.repairNative = BuildRepairNativeView(Engine::Current(), *mc.rePairCarParent);
     mc.notEnoughtCashObj = FindWidgetObject(canvas, "NotEnoughCash");
     mc.phoneBackGara = FindWidgetObject(canvas, "GaraPrompt");
     mc.askRewardedParent = FindWidgetObject(canvas, "AskRewarded");

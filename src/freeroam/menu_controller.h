@@ -25,6 +25,7 @@ class PauseParentCtrl;
 class SceneOpenerButton;
 class SliderPercentage;
 class SteeringControls;
+class NativeUI;
 class VehicleController;
 class TimeOfDaySky;
 class Camera;
@@ -61,6 +62,7 @@ class MenuController : public Component, public ClaimRewardPayer {
     Ref<GameObject> headLight;
     Ref<SceneOpenerButton> backToGarage;  // leaves through the loading scene
     Ref<SteeringControls> steering;       // the arrows, wheel or tilt layout
+    Ref<NativeUI> repairNative;           // the native ad under the repair popup
 
     float mileMultiplier = 1;
     float defaultCameraFar = 1000, defaultRange = 60, stockTpsHeight = 1.5f;
