@@ -11,6 +11,8 @@
 #include "platform/core/game_object.h"
 #include "platform/input/input.h"
 #include "platform/store/preference_store.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/rect_transform.h"
 #include "scenes/registry.h"
 #include "state/the_manager.h"
 #include "ui/slider_percentage.h"
@@ -182,6 +184,31 @@ TEST_F(SteeringSceneTest, TheSlidersStoreFillLessAHalfAndApplyIt) {
     EXPECT_NEAR(s->arrows.sensitivity, 3.5f, 1e-4f);
     EXPECT_NEAR(s->steeringWheelController->maxAngle, 171.4286f, 1e-3f);
     EXPECT_NEAR(s->tiltSensitivity, 1.55f, 1e-4f);
+    // The mouse drags the on-screen wheel round its centre: from its top to its right side is a
+    // quarter turn clockwise, whatever the window's scale.
+    engine.input().screenSize = {1280, 720};
+    engine.Frame(1.0f / 60);
+    GameObject& wheel = s->steeringWheelController->gameObject();
+    auto* rect = wheel.GetComponent<RectTransform>();
+    const Canvas* canvas = wheel.GetComponentInParent<Canvas>();
+    ASSERT_NE(rect, nullptr);
+    ASSERT_NE(canvas, nullptr);
+    const float k = canvas->scaleFactor();
+    const Vec2 c = rect->CanvasBounds().center() * k;
+    engine.input().PointerDown(0, c + Vec2(0, 60));
+    engine.Frame(1.0f / 60);
+    EXPECT_TRUE(s->steeringWheelController->isHold);
+    for (int i = 1; i <= 10; ++i) {
+        const float a = float(i) * 9 * 0.0174533f;
+        engine.input().PointerMove(0, c + Vec2(std::sin(a), std::cos(a)) * 60.0f);
+        engine.Frame(1.0f / 60);
+    }
+    EXPECT_NEAR(s->steeringWheelController->wheelAngle, 90, 2);
+    EXPECT_NEAR(vc->steerInput, 90 / 171.4286f, 0.02f);
+    engine.input().PointerUp(0, c + Vec2(60, 0));
+    engine.Frame(1.0f / 60);
+    EXPECT_FALSE(s->steeringWheelController->isHold);
+    s->steeringWheelController->wheelAngle = 0;
     // The keys turn the wheel layout's wheel, and it steers the car.
     engine.controls().Set("steer", -1);
     Run(0.25f);
