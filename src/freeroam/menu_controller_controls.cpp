@@ -64,7 +64,8 @@ void MenuController::ReadButtons() {
                reset = Edge("reset"), abs = Edge("abs"), esp = Edge("esp"),
                grip = Edge("driftgrip"), yes = Edge("garage_yes"), no = Edge("garage_no"),
                claim = Edge("claim"), repairCash = Edge("repair_cash"),
-               repairAd = Edge("repair_ad"), back = Edge("back"), units = Edge("units");
+               repairAd = Edge("repair_ad"), back = Edge("back"), units = Edge("units"),
+               layout = Edge("steering");
     if (leaving) return;
     const bool prompt = phoneBackGara && phoneBackGara->activeSelf();
     if (prompt) {
@@ -84,6 +85,8 @@ void MenuController::ReadButtons() {
         return;
     }
     if (paused) {
+        if (layout)
+            if (SteeringControls* s = steering.get()) s->NextLayout();
         if (units) {
             if (mileMultiplier == 1)
                 UseMile();

@@ -105,7 +105,7 @@ class SteeringControls : public Component {
     Ref<SliderPercentage> arrowSensitivitySlider, steeringWheelSensitivitySlider,
         tiltSensitivitySlider;
     float steer = 0;  // the last steer handed to the car
-    Color activatedColor{0.95f, 0.65f, 0.1f, 1}, idleColor{0.15f, 0.18f, 0.24f, 0.85f};
+    Color activatedColor{0.95f, 0.65f, 0.1f, 1}, idleColor{0.28f, 0.31f, 0.4f, 0.95f};
 
     void Start() override;
     void Update() override;
@@ -118,6 +118,8 @@ class SteeringControls : public Component {
     void ActivateSteeringController() { Activate(SteeringLayout::wheel); }
     void ActivateTiltController() { Activate(SteeringLayout::tilt); }
     void Activate(SteeringLayout l);
+    // Arrows, wheel, tilt, arrows, ... (a key on the pause screen).
+    void NextLayout() { Activate(SteeringLayout((int32_t(layout) + 1) % 3)); }
     // Called by the settings sliders: store fill − 0.5 and apply.
     void SetArrowSensitivity();
     void SetSteeringWheelSensitivity();

@@ -150,6 +150,17 @@ TEST_F(SteeringSceneTest, TheStoredLayoutAndSensitivitiesSteerTheCar) {
     EXPECT_FLOAT_EQ(vc->steerInput, 1);
     engine.controls().Set("steer", 0);
 
+    // V on the pause screen steps to the next layout, the wheel; the tilt selector then picks tilt.
+    MenuController* mc = TheManager::menuController.get();
+    mc->PauseGame();
+    engine.controls().Set("steering", 1);
+    Run(0.05f);
+    engine.controls().Set("steering", 0);
+    Run(0.05f);
+    EXPECT_EQ(engine.prefs().getInt("CurrentControllerType"), 1);
+    EXPECT_TRUE(s->controllerSteering->activeSelf());
+    mc->PlayGame();
+    Run(0.05f);
     // Tilt: the device's lean times the factor (0.8 at the stored default).
     s->ActivateTiltController();
     EXPECT_EQ(engine.prefs().getInt("CurrentControllerType"), 2);
