@@ -105,7 +105,7 @@ void Headless(double gameSeconds) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
     const double seconds = argc > 1 ? std::max(10.0, std::atof(argv[1])) : 120.0;
     const int asked = argc > 2 ? std::atoi(argv[2]) : 600;
     const int frames = std::max(60, asked);
@@ -161,4 +161,14 @@ int main(int argc, char** argv) {
         double(pct(0.5)), double(pct(0.99)), renderers);
     return 0;
 #endif
+}
+
+int main(int argc, char** argv) {
+    // Bad content (a world file that fails its checks) ends the run with its message.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "freeroam_bench: %s\n", e.what());
+        return 2;
+    }
 }
