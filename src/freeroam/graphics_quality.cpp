@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "car/car_keepers.h"
+#include "platform/core/component.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/render/camera.h"
@@ -35,8 +36,27 @@ void SetViewDistance(Engine& engine, Camera& camera, float far) {
     rs.fogStartDistance = std::min(kFogStart, far * 0.5f);
 }
 
+namespace {
+// The fog belongs to the scene: when free roam goes, the next scene gets back the fog it had.
+class FogKeeper : public Component {
+  public:
+    float start = 0, end = 0;
+    void OnDestroy() override {
+        RenderSettings& rs = RenderSettings::Of(engine());
+        rs.fogStartDistance = start;
+        rs.fogEndDistance = end;
+    }
+};
+}  // namespace
+
 void ApplyGraphicsQuality(Engine& engine, int level, Camera* camera, Light* sun) {
     if (level < 0 || level > 2) level = 1;
+    {
+        const RenderSettings& rs = RenderSettings::Of(engine);
+        FogKeeper& keep = engine.CreateObject("SceneFog").AddComponent<FogKeeper>();
+        keep.start = rs.fogStartDistance;
+        keep.end = rs.fogEndDistance;
+    }
     RenderSettings::Of(engine).graphicsLevel = GraphicsLevel(level);
     if (camera) SetViewDistance(engine, *camera, FarPlaneForLevel(level));
     if (sun) sun->shadows = level == 0 ? LightShadows::None : LightShadows::Soft;

@@ -87,6 +87,10 @@ TEST_P(AreaStreamingTest, SwitchesShowTheRightConnectionsAndViewDistances) {
         EXPECT_EQ(mc->trafficHolder->activeSelf(), cityOn);
     }
     EXPECT_FALSE(mc->offroad->activeSelf());
+    // Leaving free roam gives the next scene back the fog it had before.
+    engine.scenes().Register("Empty", 99, [](Engine& e) { e.CreateObject("Nothing"); });
+    ASSERT_TRUE(engine.scenes().LoadSceneNow("Empty"));
+    EXPECT_FLOAT_EQ(RenderSettings::Of(engine).fogEndDistance, RenderSettings().fogEndDistance);
 }
 
 INSTANTIATE_TEST_SUITE_P(GraphicsLevels, AreaStreamingTest, ::testing::Values(0, 1),
