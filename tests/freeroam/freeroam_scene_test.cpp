@@ -21,6 +21,7 @@
 #include "platform/packages/traffic_system.h"
 #include "platform/physics/collider.h"
 #include "platform/render/material.h"
+#include "platform/render/particle_system.h"
 #include "platform/store/preference_store.h"
 #include "scenes/registry.h"
 #include "state/the_manager.h"
@@ -376,6 +377,32 @@ TEST_F(FreeroamSceneTest, ADoubleScorePickupDoublesTheRunningStuntOnce) {
     EXPECT_FLOAT_EQ(mc->scoreToShow, 42);
     EXPECT_FALSE(pickups[0]->activeSelf());  // taken
     EXPECT_EQ(mc->messageLabel->text, "SCORE x2");
+}
+
+}  // namespace
+}  // namespace sl
+
+namespace sl {
+namespace {
+
+TEST_F(FreeroamSceneTest, ABarrelBlowsUpWhereItStoodAndTheBlastBurnsOut) {
+    SphereCollider* barrel = nullptr;
+    for (SphereCollider* s : engine.FindObjectsOfType<SphereCollider>())
+        if (s->gameObject().CompareTag("tnt")) barrel = s;
+    ASSERT_NE(barrel, nullptr);
+    const Vec3 at = barrel->transform().Position();
+    TheManager::carCollision->OnTriggerEnter(*barrel);
+    Run(0.1f);
+    GameObject* fx = engine.Find("TntEffect");
+    ASSERT_NE(fx, nullptr);
+    EXPECT_LT(glm::length(fx->transform().Position() - at), 1e-3f);
+    int particles = 0;
+    for (ParticleSystem* p : fx->GetComponentsInChildren<ParticleSystem>())
+        particles += p->particleCount();
+    EXPECT_GT(particles, 50);
+    EXPECT_LT(gpm->hp, 100);  // the blast takes hit points
+    Run(3.2f);
+    EXPECT_EQ(engine.Find("TntEffect"), nullptr);
 }
 
 }  // namespace
