@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "replay/best_runs.h"
 #include "replay/replay_file.h"
 
 namespace sl {
@@ -35,10 +36,11 @@ struct ReplayPlayback {
 void ArmReplayPlayback(std::shared_ptr<ReplayPlayback> playback);
 
 // Hooks for the race's builder: Begin first (restores a playback's start, returns the start to
-// record), Attach once the race's objects exist.
+// record), Attach once the race's objects exist. `key` (the circuit and the player's car class)
+// is what the run's best is kept under, and whose ghost it races against.
 ReplayStart BeginRaceReplay(Engine& engine);
 void AttachRaceReplay(Engine& engine, const RaceSceneObjects& race, bool computerDrivesPlayer,
-                      const ReplayStart& start);
+                      const ReplayStart& start, const RunKey& key);
 
 // Checks a replay against this build and content before it is played: a message naming the
 // difference, empty when it fits.
