@@ -35,7 +35,9 @@ GhostCar& BuildGhostCar(Engine& engine, const std::string& name,
         GameObject& o = engine.CreateObject(partName, &obj);
         o.transform().SetLocalPosition(position);
         o.AddComponent<MeshFilter>(std::move(mesh));
-        o.AddComponent<MeshRenderer>(glass);
+        MeshRenderer& r = o.AddComponent<MeshRenderer>(glass);
+        r.shadowCastingMode = ShadowCasting::Off;  // a ghost throws no shadow
+        r.receiveShadows = false;
         return &o;
     };
     part("Body", Mesh::Box(look.shellSize), look.shellCenter);

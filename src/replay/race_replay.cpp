@@ -25,6 +25,7 @@
 #include "race/ui_manager.h"
 #include "replay/best_runs.h"
 #include "replay/race_ghost.h"
+#include "replay/replays_menu.h"
 
 namespace sl {
 
@@ -255,6 +256,10 @@ void SetReplaySaveDir(const std::filesystem::path& saveDir, uint64_t seed) {
     Seed() = seed;
 }
 
+const std::filesystem::path& ReplaySaveDir() {
+    return SaveDir();
+}
+
 void ArmReplayPlayback(std::shared_ptr<ReplayPlayback> playback) {
     Armed() = std::move(playback);
 }
@@ -329,6 +334,7 @@ void AttachRaceReplay(Engine& engine, const RaceSceneObjects& race, bool compute
         c.playback = std::move(p);
         return;
     }
+    obj.AddComponent<ReplaysOpener>();  // the results' REPLAYS button
     auto& c = obj.AddComponent<RaceReplayRecorder>();
     c.player = player;
     c.ui = race.ui;

@@ -23,6 +23,7 @@ uint64_t ContentHash(const std::filesystem::path& dataDir);
 // Where finished races write their replays (the save folder; replays/ is made under it). Empty:
 // races record nothing.
 void SetReplaySaveDir(const std::filesystem::path& saveDir, uint64_t seed);
+const std::filesystem::path& ReplaySaveDir();
 
 // The state of a playback, shared by the app's loop and the race's playback component.
 struct ReplayPlayback {
