@@ -47,6 +47,9 @@ void AttachRaceReplay(Engine& engine, const RaceSceneObjects& race, bool compute
 // difference, empty when it fits.
 std::string ReplayMismatch(const Replay& r, const std::filesystem::path& dataDir);
 
+// Adds the scenario op "play_replay" (docs/scenarios.md).
+void RegisterReplayAutomation();
+
 // The physics state hash of the engine's world.
 uint64_t PhysicsHash(Engine& engine);
 

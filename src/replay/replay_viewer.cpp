@@ -86,6 +86,8 @@ void ReplayViewer::BuildControls(Engine& engine) {
                 b->AddListener([this, c] { clicked_.push_back(c); });
             }
     if (Transform* t = root.transform().Find("Info")) info_ = t->gameObject().GetComponent<Text>();
+    // The race's own pause button cannot be reached while watching; the bar replaces it.
+    if (GameObject* pause = engine.Find("PauseBack/PauseButton")) pause->SetActive(false);
     if (Transform* t = root.transform().Find("Bar/Pause/Label"))
         pauseLabel_ = t->gameObject().GetComponent<Text>();
 }
@@ -257,7 +259,7 @@ void ReplayViewer::Drive(Engine& engine, float realSeconds) {
     std::vector<Command> commands;
     for (const auto& [name, command] : keys)
         if (pressed(name)) commands.push_back(command);
-    clicked_.clear();
+    // Clicks routed since the last frame (a script's too), then this frame's pointers.
     RoutePointers(engine);
     commands.insert(commands.end(), clicked_.begin(), clicked_.end());
     clicked_.clear();

@@ -17,6 +17,7 @@
 #include "platform/ui/layout.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/ui_test_scene.h"
+#include "replay/race_replay.h"
 #include "replay/replays_menu.h"
 #include "scenes/game_scenes.h"
 #include "scenes/race_scene.h"
@@ -113,6 +114,7 @@ void InstallGame(Engine& engine, const GameInstallOptions& options) {
     // Holds the replay viewer while a replay opened from the replays screen plays.
     engine.AddSystem<ReplayViewerHost>();
     RegisterUiAutomation();
+    RegisterReplayAutomation();
     ClipSynth::RegisterAll(engine.resources());
     RegisterAudioLoaders(engine.resources());
     RegisterImageLoaders(engine.resources());
