@@ -108,8 +108,8 @@ void ReplaysMenu::Update() {
     }
     if (prev) PrevPage();
     if (next) NextPage();
-    if (play) PlayEntry(selected);
     if (remove) DeleteEntry(selected);
+    if (play) PlayEntry(selected);  // last: it takes the screen away
 }
 
 void ReplaysMenu::Scan() {
@@ -161,12 +161,14 @@ void ReplaysMenu::PlayEntry(int index) {
     Replay r;
     std::string error;
     if (!ReadReplayFile((replaysDir / e.fileName).string(), r, error)) return say(error);
-    ReplayViewerHost* host = engine().GetSystem<ReplayViewerHost>();
+    Engine& eng = engine();
+    ReplayViewerHost* host = eng.GetSystem<ReplayViewerHost>();
     if (!host) return say("this build has no replay viewer");
-    // The screen goes with the scene the viewer builds; nothing of it is touched after this.
-    if (!host->Play(engine(), std::move(r), kReplaysScene, error)) {
+    // This screen goes with the scene the viewer builds (or rebuilds, when it cannot start):
+    // nothing of it is touched after this call, only the screen there is then.
+    if (!host->Play(eng, std::move(r), kReplaysScene, error)) {
         Log::Error(error);
-        if (auto* menu = engine().FindObjectOfType<ReplaysMenu>())
+        if (auto* menu = eng.FindObjectOfType<ReplaysMenu>())
             if (Text* t = menu->status.get()) t->text = error;
     }
 }
