@@ -66,8 +66,8 @@ class RaceReplayRecorder : public Component {
 
     void FixedUpdate() override {
         if (done) return;
-        // The pose after every few steps, before this step moves the car on.
-        if (replay.stepCount % PoseTrack::kStepsPerSample == 0) SamplePose();
+        // The pose after the steps so far, before this step moves the car on.
+        SamplePose();
         ++replay.stepCount;
         UiManager* m = ui.get();
         if (replay.startStep == 0 && m && m->running) replay.startStep = replay.stepCount;
@@ -127,11 +127,9 @@ class RaceReplayRecorder : public Component {
 
   private:
     void SamplePose() {
-        CarEngine* car = player.get();
-        if (!car) return;
-        const size_t wanted = replay.stepCount / PoseTrack::kStepsPerSample + 1;
-        if (replay.poses.samples.size() >= wanted) return;
-        replay.poses.samples.push_back({car->transform().Position(), car->transform().Rotation()});
+        if (CarEngine* car = player.get())
+            replay.poses.Record(replay.stepCount,
+                                {car->transform().Position(), car->transform().Rotation()});
     }
 
     // Only the best run on the course with this car class is kept (its old best replaced);

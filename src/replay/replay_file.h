@@ -36,6 +36,12 @@ struct PoseTrack {
     std::vector<Pose> samples;  // samples[i]: after i * kStepsPerSample steps of the run
 
     bool empty() const { return samples.empty(); }
+    // For whoever records a run: offered the pose after every physics step (`stepsDone` steps
+    // into the run), it keeps the ones the track samples.
+    void Record(uint64_t stepsDone, const Pose& pose) {
+        if (stepsDone % kStepsPerSample == 0 && samples.size() == stepsDone / kStepsPerSample)
+            samples.push_back(pose);
+    }
     // The pose `step` physics steps into the run (fractions blend between samples); held at the
     // first and the last sample outside them.
     Pose At(double step) const;
