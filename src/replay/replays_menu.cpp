@@ -68,6 +68,19 @@ bool ReplayViewerHost::Play(Engine& engine, Replay replay, std::string backScene
     return true;
 }
 
+void ReplayViewerHost::PlayNextFrame(Engine& engine, Replay replay, std::string backScene) {
+    auto shared = std::make_shared<Replay>(std::move(replay));
+    engine.SetFrameDriver([this, shared, backScene](Engine& e, float) {
+        e.SetFrameDriver(nullptr);
+        std::string error;
+        if (Play(e, std::move(*shared), backScene, error)) return;
+        Log::Error(error);
+        if (e.scenes().ActiveSceneName() != backScene) e.scenes().LoadSceneNow(backScene);
+        if (auto* menu = e.FindObjectOfType<ReplaysMenu>())
+            if (Text* t = menu->status.get()) t->text = error;
+    });
+}
+
 // ---- the openers ----
 
 void ReplaysOpener::OpenReplays() {
@@ -109,7 +122,7 @@ void ReplaysMenu::Update() {
     if (prev) PrevPage();
     if (next) NextPage();
     if (remove) DeleteEntry(selected);
-    if (play) PlayEntry(selected);  // last: it takes the screen away
+    if (play) PlayEntry(selected);
 }
 
 void ReplaysMenu::Scan() {
@@ -161,16 +174,10 @@ void ReplaysMenu::PlayEntry(int index) {
     Replay r;
     std::string error;
     if (!ReadReplayFile((replaysDir / e.fileName).string(), r, error)) return say(error);
-    Engine& eng = engine();
-    ReplayViewerHost* host = eng.GetSystem<ReplayViewerHost>();
+    ReplayViewerHost* host = engine().GetSystem<ReplayViewerHost>();
     if (!host) return say("this build has no replay viewer");
-    // This screen goes with the scene the viewer builds (or rebuilds, when it cannot start):
-    // nothing of it is touched after this call, only the screen there is then.
-    if (!host->Play(eng, std::move(r), kReplaysScene, error)) {
-        Log::Error(error);
-        if (auto* menu = eng.FindObjectOfType<ReplaysMenu>())
-            if (Text* t = menu->status.get()) t->text = error;
-    }
+    say("");
+    host->PlayNextFrame(engine(), std::move(r), kReplaysScene);
 }
 
 void ReplaysMenu::DeleteEntry(int index) {

@@ -28,8 +28,13 @@ class ReplayViewerHost : public EngineSystem {
   public:
     ReplayViewerHost();
     ~ReplayViewerHost() override;
-    // Starts the viewer on `replay`; its exit loads `backScene`.
+    // Starts the viewer on `replay`; its exit loads `backScene`. Call it between frames: it
+    // replaces the scene at once.
     bool Play(Engine& engine, Replay replay, std::string backScene, std::string& error);
+    // The same from inside a frame (a button, a key): the viewer starts at the beginning of
+    // the next frame, before anything of this one's scene runs again. A replay that cannot
+    // start leaves its message on the screen `backScene` builds.
+    void PlayNextFrame(Engine& engine, Replay replay, std::string backScene);
     ReplayViewer* viewer() { return viewer_.get(); }
 
   private:

@@ -299,6 +299,7 @@ TEST(ReplayList, TheScreenPlaysAReplayAndComesBack) {
     // PLAY: the race as recorded, under the viewer, with its bar of controls.
     UiSystem* ui = engine.GetSystem<UiSystem>();
     ASSERT_EQ(ui->Click(engine, menu->rows[0].play->transform().Find("Label")->gameObject()), "");
+    engine.Frame(1.0f / 60);  // the viewer takes over at the start of the next frame
     EXPECT_EQ(engine.scenes().ActiveSceneName(), "race_auto");
     ReplayViewerHost* host = engine.GetSystem<ReplayViewerHost>();
     ASSERT_NE(host->viewer(), nullptr);
