@@ -28,7 +28,10 @@ std::string ReplayEntry::Line() const {
     if (!readable) return fileName + "   unreadable: " + error;
     std::string line = (course.empty() ? std::string("Lap race") : course) + "   " + car;
     if (!carClass.empty() && carClass != car) line += " (" + carClass + ")";
-    line += "   " + (seconds > 0 ? FormatRunTime(seconds) : std::string("did not finish"));
+    // Replays older than the race times have a place but no time.
+    line += "   " + (seconds > 0 ? FormatRunTime(seconds)
+                     : place > 0 ? std::string("no time recorded")
+                                 : std::string("did not finish"));
     if (place > 0) line += "   " + Ordinal(place);
     line += "   " + date;
     if (best) line += "   BEST";
