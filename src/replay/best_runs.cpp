@@ -1,5 +1,7 @@
 #include "replay/best_runs.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <system_error>

@@ -1,6 +1,7 @@
 #include "replay/replays_menu.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "platform/core/fields.h"
 #include "platform/core/game_object.h"

@@ -4,6 +4,7 @@
 // race's results; its BACK (Escape, Backspace) goes to the garage. The viewer's EXIT (and its
 // key) comes back here.
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
