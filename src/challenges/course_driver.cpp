@@ -14,6 +14,8 @@
 namespace sl {
 
 void CourseDriver::DriveTo(float x, float z, float kmh) {
+    if (route.empty() || reached >= int(route.size()))
+        if (GameObject* car = TheManager::carObject.get()) start_ = car->transform().Position();
     route.push_back({{x, 0, z}, kmh});
     driving = true;
 }
@@ -51,7 +53,21 @@ void CourseDriver::Update() {
         ++reached;
         return;
     }
-    const float error = HeadingErrorDegrees(tr, t.point);
+    // Follow the line from the last point to this one, aiming a little way ahead on it, so the
+    // car comes back to the line when it has drifted off rather than running beside it.
+    Vec3 aim = t.point;
+    const Vec3 from = reached > 0 ? route[size_t(reached - 1)].point : start_;
+    Vec3 line = t.point - from;
+    line.y = 0;
+    const float length = glm::length(line);
+    if (length > 1) {
+        const Vec3 dir = line / length;
+        Vec3 rel = tr.Position() - from;
+        rel.y = 0;
+        const float along = std::clamp(glm::dot(rel, dir), 0.0f, length);
+        aim = from + dir * std::min(length, along + kLookAheadMetres);
+    }
+    const float error = HeadingErrorDegrees(tr, aim);
     c.Set("steer", std::clamp(error / fullSteerDegrees, -1.0f, 1.0f));
     // Slow down for a sharp turn, then hold the asked speed.
     const float speed = std::fabs(vc->speed);

@@ -31,6 +31,10 @@ class CourseDriver : public Component {
     void Update() override;
     void DescribeActions(ActionList& a) const override;
     void VisitFields(FieldVisitor& v) const override;
+
+  private:
+    static constexpr float kLookAheadMetres = 14;
+    Vec3 start_{0, 0, 0};  // where the car stood when the route began
 };
 
 }  // namespace sl

@@ -178,12 +178,13 @@ TEST_F(FamiliesSceneTest, TimedDriftBanksDriftsAsPointsAndWinsOnce) {
     EXPECT_TRUE(TheManager::driftExtremeMode);
     EXPECT_TRUE(drift->timerClass && drift->timerClass->time > 0);
     mc->scoreType = "drift";
-    mc->scoreToShow = 25.04f;
+    ASSERT_EQ(drift->requiredPointsToComplete, 80);
+    mc->scoreToShow = 20.032f;
     mc->FinishedScore();
-    EXPECT_FLOAT_EQ(mc->currentDriftPoints, 25.04f);
+    EXPECT_FLOAT_EQ(mc->currentDriftPoints, 20.032f);
     EXPECT_NEAR(drift->driftExtremeSlider->fillAmount(), 0.2504f, 1e-5);
     EXPECT_EQ(drift->driftPercentLabel->text, "25.0%");
-    EXPECT_EQ(drift->driftExtremeCurrentPointsLabel->text, "25");
+    EXPECT_EQ(drift->driftExtremeCurrentPointsLabel->text, "20");
     EXPECT_TRUE(run().machine.Is(ChallengeState::running));
     mc->scoreType = "drift";
     mc->scoreToShow = 80;
