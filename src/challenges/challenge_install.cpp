@@ -15,6 +15,7 @@
 #include "platform/json/json.h"
 #include "platform/physics/collider.h"
 #include "platform/render/camera.h"
+#include "platform/render/texture.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/alpha_group.h"
 #include "platform/ui/graphic.h"
@@ -356,6 +357,9 @@ void BindHud(GameObject& canvas, ChallengeHud& h) {
     GameObject& guide = FindWidgetObject(canvas, "Guide");
     BossCtrl& boss = guide.AddComponent<BossCtrl>();
     BindWidget(guide, "Portrait", boss.rect);
+    // The portrait is drawn in code, so it is given here rather than by the layout.
+    if (Image* portrait = boss.rect->GetComponent<Image>())
+        portrait->sprite = canvas.engine().resources().load<Sprite>("Challenges/guide");
     BindWidget(guide, "Portrait/Talk", boss.talkObj);
     BindWidget(guide, "Portrait/Talk/Text", boss.textTalk);
     BindWidget(guide, "Cover", boss.bgCanvas);
