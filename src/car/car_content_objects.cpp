@@ -132,11 +132,14 @@ void RegisterMisc(Engine& engine) {
     });
     RegisterTemplate(engine, "Misc/CinematicCameraPositions", [](Engine& e) -> GameObject& {
         GameObject& o = e.CreateObject("CinematicCameraPositions");
-        const Vec3 spots[] = {{3, 0.6f, 4}, {-3, 0.4f, -4}, {0, 4, -6}, {-4, 0.8f, 2}};
-        for (int i = 0; i < 4; ++i)
-            e.CreateObject("Position" + std::to_string(i), &o)
-                .transform()
-                .SetLocalPosition(spots[i]);
+        // Each faces the car, so the camera mounted 3 m in front of one stands about 7 m
+        // from the car and looks at it.
+        const Vec3 spots[] = {{6, 0.9f, 8}, {-6, 0.7f, -8}, {0, 5, -10}, {-9, 1.2f, 3}};
+        for (int i = 0; i < 4; ++i) {
+            Transform& t = e.CreateObject("Position" + std::to_string(i), &o).transform();
+            t.SetLocalPosition(spots[i]);
+            t.SetLocalRotation(LookRotation(-glm::normalize(spots[i])));
+        }
         return o;
     });
     RegisterTemplate(engine, kVehicleCameraRigPath, [](Engine& e) -> GameObject& {

@@ -118,6 +118,10 @@ void MenuController::UseTPSCamera() {
     }
     currentCameraMode = "TPS";
     currentCameraModeNumber = 0;
+    LeaveCinematic();
+    if (headLightsOn)
+        for (const Ref<LensFlare>& f : TheManager::headLensFlares)
+            if (LensFlare* l = f.get()) l->SetEnabled(true);
     if (CarKeeper* k = TheManager::carKeeper.get()) {
         if (GameObject* h = k->hoodCameraTransform.get()) h->SetActive(false);
         if (GameObject* i = k->insideCameraTransform.get()) i->SetActive(false);
@@ -133,6 +137,10 @@ void MenuController::UseHoodCamera() {
     cam->cameraMode = CameraMode::FPS;
     Transform& t = cam->gameObject().transform();
     t.SetParent(&hood->transform(), false);
+    LeaveCinematic();
+    if (GameObject* i = k->insideCameraTransform.get()) i->SetActive(false);
+    for (const Ref<LensFlare>& f : TheManager::headLensFlares)
+        if (LensFlare* l = f.get()) l->SetEnabled(false);
     t.SetLocalPosition({0, 0.12f, 1.2f});
     t.SetLocalRotation(QuatIdentity());
     if (Camera* c = cam->cam.get()) {

@@ -1,0 +1,91 @@
+#include "freeroam/hud_cameras.h"
+
+#include <memory>
+
+#include "freeroam/camera_rigs.h"
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/render/camera.h"
+#include "platform/render/material.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/raw_image.h"
+#include "state/game_layers.h"
+
+namespace sl {
+
+namespace {
+
+// An anchor on the car that a rig camera copies every frame.
+GameObject& Anchor(Engine& e, GameObject& car, const char* name, Vec3 at, Vec3 euler) {
+    GameObject& a = e.CreateObject(name, &car);
+    a.transform().SetLocalPosition(at);
+    a.transform().SetLocalEulerAngles(euler);
+    return a;
+}
+
+RawImage& Picture(GameObject& hud, const char* path, const std::shared_ptr<RenderTexture>& tex,
+                  const std::shared_ptr<Material>& tint) {
+    GameObject& o = FindWidgetObject(hud, path);
+    RawImage& img = o.AddComponent<RawImage>();
+    img.texture = tex;
+    img.material = tint;
+    return img;
+}
+
+}  // namespace
+
+HudCameras AttachHudCameras(Engine& e, GameObject& hud, GameObject& car) {
+    HudCameras out;
+    {
+        auto tex = std::make_shared<RenderTexture>();
+        tex->name = "MiniMap";
+        tex->width = tex->height = kMiniMapPixels;
+        tex->unlit = true;  // the same map by day and by night
+        tex->updateInterval = 2;
+        auto tint = std::make_shared<Material>("Unlit/Texture", "MiniMapMaterial");
+        GameObject& anchor = Anchor(e, car, "MiniMapAnchor", {0, 160, 0}, {90, 0, 0});
+        GameObject& o = e.CreateObject("MiniMapCamera");
+        Camera& cam = o.AddComponent<Camera>();
+        cam.orthographic = true;
+        cam.orthographicSize = kMiniMapHalfMetres;
+        cam.nearClipPlane = 1;
+        cam.farClipPlane = 320;
+        cam.depth = -10;
+        cam.clearFlags = CameraClearFlags::SolidColor;
+        cam.backgroundColor = Color(0.2f, 0.3f, 0.2f, 1);
+        cam.cullingMask = ~((1 << kLayerTrigger) | (1 << 5));  // no trigger volumes, no UI
+        cam.targetTexture = tex;
+        GpsCam& gps = o.AddComponent<GpsCam>();
+        gps.MiniMapMaterial = tint;
+        gps.mapTarget = anchor;
+        Picture(hud, "MiniMap/Picture", tex, tint);
+        out.map = gps;
+    }
+    {
+        auto tex = std::make_shared<RenderTexture>();
+        tex->name = "RearView";
+        tex->width = kMirrorWidth;
+        tex->height = kMirrorHeight;
+        auto tint = std::make_shared<Material>("Unlit/Texture", "RearViewMaterial");
+        // On the roof, looking back and a little down; the car itself is left out of the view.
+        GameObject& anchor = Anchor(e, car, "MirrorAnchor", {0, 1.6f, -0.4f}, {4, 180, 0});
+        GameObject& o = e.CreateObject("MirrorCamera");
+        Camera& cam = o.AddComponent<Camera>();
+        cam.fieldOfView = 32;
+        cam.nearClipPlane = 0.5f;
+        cam.farClipPlane = 260;
+        cam.depth = -9;
+        cam.cullingMask = ~((1 << kLayerPlayer) | (1 << kLayerCar) | (1 << kLayerWheels) |
+                            (1 << kLayerTrigger) | (1 << 5));
+        cam.targetTexture = tex;
+        MirrorCam& mirror = o.AddComponent<MirrorCam>();
+        mirror.RearViewMaterial = tint;
+        mirror.mirrorTarget = anchor;
+        RawImage& img = Picture(hud, "Mirror/Picture", tex, tint);
+        img.uvRect = {1, 0, 0, 1};  // a mirror shows the world the other way round
+        out.mirror = mirror;
+    }
+    return out;
+}
+
+}  // namespace sl
