@@ -7,6 +7,7 @@
 #include "freeroam/car_collision.h"
 #include "freeroam/game_play_manager.h"
 #include "freeroam/hud_cameras.h"
+#include "freeroam/lens_flares.h"
 #include "freeroam/menu_controller.h"
 #include "freeroam/mini_map.h"
 #include "freeroam/world_builder.h"
@@ -212,6 +213,7 @@ void BuildFreeroam(Engine& engine) {
             AttachHudCameras(engine, FindWidgetObject(canvas, "FreeroamHud"), *car);
             if (RawImage* live = FindWidgetObject(mapObj, "Picture").GetComponent<RawImage>())
                 map.picture = *live;
+            AttachCarLensFades(*car);
         }
     }
     managers.AddComponent<TakeScreenshot>();

@@ -10,6 +10,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/random.h"
+#include "platform/render/lens_flare.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
 
@@ -63,6 +64,9 @@ void StreetLight(Engine& e, WorldKit& kit, GameObject& parent, GameObject& night
     l.color = Color(1.0f, 0.85f, 0.6f, 1);
     l.intensity = 3.0f;
     l.range = 30;
+    LensFlare& f = glow.AddComponent<LensFlare>();  // hidden where a building covers the lamp
+    f.color = Color(1.0f, 0.85f, 0.6f, 1);
+    f.brightness = 0.6f;
 }
 
 void Block(Engine& e, WorldKit& kit, GameObject& city, GameObject& details, GameObject& night,
@@ -91,11 +95,17 @@ void Block(Engine& e, WorldKit& kit, GameObject& city, GameObject& details, Game
     // Street lights at two corners, facing the street; near the camera only.
     GameObject& near = Group(e, "NearDetails", &details);
     near.transform().SetPosition({cx, 0, cz});
-    StreetLight(e, kit, near, night, {x0 + 1.2f, kKerbHeight, z0 + 1.2f}, 225);
-    StreetLight(e, kit, near, night, {x0 + s - 1.2f, kKerbHeight, z0 + s - 1.2f}, 45);
+    // Their night glows (light and flare) go with them: a lamp not drawn shines on nothing.
+    GameObject& glows = Group(e, "NightGlows", &night);
+    glows.transform().SetPosition({cx, 0, cz});
+    StreetLight(e, kit, near, glows, {x0 + 1.2f, kKerbHeight, z0 + 1.2f}, 225);
+    StreetLight(e, kit, near, glows, {x0 + s - 1.2f, kKerbHeight, z0 + s - 1.2f}, 45);
     DistanceDisableObject& nearRule = block.AddComponent<DistanceDisableObject>();
     nearRule.distance = kDetailMetres;
     nearRule.objectToDisable = near;
+    DistanceDisableObject& glowRule = block.AddComponent<DistanceDisableObject>();
+    glowRule.distance = kDetailMetres;
+    glowRule.objectToDisable = glows;
     if (plaza) return;
     // Buildings on a grid of lots; taller towards the middle of the city.
     const float inner = s - 2 * kPavement;

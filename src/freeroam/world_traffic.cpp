@@ -3,10 +3,12 @@
 #include <map>
 #include <tuple>
 
+#include "freeroam/lens_flares.h"
 #include "freeroam/world_builder.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/packages/time_of_day_sky.h"
+#include "platform/render/lens_flare.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 
@@ -52,6 +54,28 @@ std::vector<TrafficLane> CityLanes(const CitySpec& c) {
     return lanes;
 }
 
+namespace {
+// A glow on each head lamp, shown by HeadLightAICtrl to a player in front of the car.
+void AddHeadLampGlows(GameObject& car) {
+    TrafficCar* tc = car.GetComponent<TrafficCar>();
+    GameObject* head = tc ? tc->headLights.get() : nullptr;
+    if (!head) return;
+    HeadLightAICtrl& ctrl = car.AddComponent<HeadLightAICtrl>();
+    ctrl.centerTrs = car;
+    int n = 0;
+    for (Transform* lamp : head->transform().Children()) {
+        GameObject& glow = car.engine().CreateObject("Glow", &lamp->gameObject());
+        glow.transform().SetLocalPosition({0, 0, 0.6f});  // just in front of the lamp's face
+        LensFlare& f = glow.AddComponent<LensFlare>();
+        f.color = Color(1, 0.95f, 0.8f, 1);
+        f.brightness = 0.55f;
+        glow.SetActive(false);
+        (n++ == 0 ? ctrl.leftLight : ctrl.rightLight) = glow;
+        if (n == 2) break;
+    }
+}
+}  // namespace
+
 void LightCarAICtrl::Update() {
     GameObject* h = headLight.get();
     TimeOfDaySky* s = sky.get();
@@ -95,6 +119,7 @@ TrafficSystem& StartTraffic(Engine& e, WorldKit& kit, GameObject& holder, GameOb
         LightCarAICtrl& l = car.AddComponent<LightCarAICtrl>();
         if (TrafficCar* tc = car.GetComponent<TrafficCar>()) l.headLight = tc->headLights;
         l.sky = skyRef;
+        AddHeadLampGlows(car);
     };
     return t;
 }
