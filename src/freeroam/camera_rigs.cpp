@@ -12,6 +12,8 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/material.h"
 #include "platform/render/screen_capture.h"
+#include "state/the_manager.h"
+#include "vehicle/vehicle_camera.h"
 
 namespace sl {
 
@@ -111,6 +113,11 @@ Vec3 CFMMouseOrbit::GoalPosition() const {
 }
 
 void CFMMouseOrbit::Start() {
+    Begin();
+}
+
+void CFMMouseOrbit::Begin() {
+    dragging_ = false;
     const Vec3 e = transform().EulerAngles();
     x = e.y;
     y = e.x > 180 ? e.x - 360 : e.x;  // the pitch as the limits read it (−180..180)
@@ -145,6 +152,37 @@ void CFMMouseOrbit::LateUpdate() {
 void CFMMouseOrbit::VisitFields(FieldVisitor& v) const {
     v("x", x);
     v("y", y);
+}
+
+// ---- OrbitLook ----
+
+void OrbitLook::Update() {
+    VehicleCamera* r = rig.get();
+    CFMMouseOrbit* o = orbit.get();
+    GameObject* car = TheManager::carObject.get();
+    if (!r || !o || !car) return;
+    const bool held = engine().controls().Held("look") && engine().time().timeScale > 0;
+    if (looking && r->cameraMode != CameraMode::ORBIT) {  // another view took the camera
+        looking = false;
+        o->SetEnabled(false);
+    }
+    if (held && !looking && r->cameraMode == CameraMode::TPS) {
+        looking = true;
+        r->cameraMode = CameraMode::ORBIT;
+        o->target = *car;
+        o->distance = r->TPSDistance;
+        o->targetOffset = {0, r->TPSHeight * 0.6f, 0};
+        o->Begin();
+        o->SetEnabled(true);
+    } else if (!held && looking) {
+        looking = false;
+        o->SetEnabled(false);
+        r->cameraMode = CameraMode::TPS;
+    }
+}
+
+void OrbitLook::VisitFields(FieldVisitor& v) const {
+    v("looking", looking);
 }
 
 // ---- TakeScreenshot ----

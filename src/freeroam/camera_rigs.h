@@ -85,6 +85,9 @@ class CFMMouseOrbit : public Component {
     Quat GoalRotation() const;
     Vec3 GoalPosition() const;
 
+    // Takes the angles from where the camera stands now (when it starts, and when a view
+    // hands the camera to it again).
+    void Begin();
     void Start() override;
     void LateUpdate() override;
     void VisitFields(FieldVisitor& v) const override;
@@ -92,6 +95,20 @@ class CFMMouseOrbit : public Component {
   private:
     Vec2 last_{0, 0};
     bool dragging_ = false;
+};
+
+class VehicleCamera;
+
+// The look round the car: while the "look" control is held (the right mouse button) in the
+// chase view, the camera rig is the mouse orbit's, round the car; let go, and the chase view
+// takes it back. A change of view meanwhile (the camera key) ends the look.
+class OrbitLook : public Component {
+  public:
+    Ref<VehicleCamera> rig;
+    Ref<CFMMouseOrbit> orbit;
+    bool looking = false;
+    void Update() override;
+    void VisitFields(FieldVisitor& v) const override;
 };
 
 // F9 (the "screenshot" control): a picture of the screen into the save folder.

@@ -10,6 +10,8 @@
 #include "platform/ui/layout.h"
 #include "platform/ui/raw_image.h"
 #include "state/game_layers.h"
+#include "state/the_manager.h"
+#include "vehicle/vehicle_camera.h"
 
 namespace sl {
 
@@ -84,6 +86,15 @@ HudCameras AttachHudCameras(Engine& e, GameObject& hud, GameObject& car) {
         RawImage& img = Picture(hud, "Mirror/Picture", tex, tint);
         img.uvRect = {1, 0, 0, 1};  // a mirror shows the world the other way round
         out.mirror = mirror;
+    }
+    // The look round the car on the chase camera's rig.
+    if (VehicleCamera* vcam = TheManager::vehicleCamera.get()) {
+        GameObject& rigObj = vcam->gameObject();
+        CFMMouseOrbit& orbit = rigObj.AddComponent<CFMMouseOrbit>();
+        orbit.SetEnabled(false);
+        OrbitLook& look = rigObj.AddComponent<OrbitLook>();
+        look.rig = *vcam;
+        look.orbit = orbit;
     }
     return out;
 }
