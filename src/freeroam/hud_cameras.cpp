@@ -44,6 +44,7 @@ HudCameras AttachHudCameras(Engine& e, GameObject& hud, GameObject& car) {
         tex->width = tex->height = kMiniMapPixels;
         tex->unlit = true;  // the same map by day and by night
         tex->updateInterval = 2;
+        tex->minObjectPixels = 3;  // about 2.6 m: cars stay, wheels and pickups go
         auto tint = std::make_shared<Material>("Unlit/Texture", "MiniMapMaterial");
         GameObject& anchor = Anchor(e, car, "MiniMapAnchor", {0, 160, 0}, {90, 0, 0});
         GameObject& o = e.CreateObject("MiniMapCamera");
@@ -68,6 +69,9 @@ HudCameras AttachHudCameras(Engine& e, GameObject& hud, GameObject& car) {
         tex->name = "RearView";
         tex->width = kMirrorWidth;
         tex->height = kMirrorHeight;
+        // At half the frame rate, on the frames the map skips: the two never add up in one.
+        tex->updateInterval = 2;
+        tex->updateOffset = 1;
         auto tint = std::make_shared<Material>("Unlit/Texture", "RearViewMaterial");
         // On the roof, looking back and a little down; the car itself is left out of the view.
         GameObject& anchor = Anchor(e, car, "MirrorAnchor", {0, 1.6f, -0.4f}, {4, 180, 0});

@@ -187,6 +187,10 @@ bool RunDesktop(Engine& engine, const DesktopOptions& options, int& exitCode, st
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         if (options.sceneDrawsPerFrame)
             options.sceneDrawsPerFrame->push_back(renderer.stats().drawCalls);
+        if (options.targetDrawsPerFrame)
+            options.targetDrawsPerFrame->push_back(renderer.stats().targetDrawCalls);
+        if (options.flareProbesPerFrame)
+            options.flareProbesPerFrame->push_back(renderer.stats().flareProbes);
         if (options.uiDrawsPerFrame) {
             int uiDraws = 0;
             if (const ImDrawData* dd = ImGui::GetDrawData())

@@ -238,9 +238,19 @@ void GlRenderer::RenderCamera(Engine& engine, Scene& scene, Camera& cam, GLuint 
             break;
     }
     passUnlit_ = detail.unlit;
+    smallCull_ = {};
+    if (detail.minObjectPixels > 0) {
+        smallCull_.minPixels = detail.minObjectPixels;
+        smallCull_.orthographic = cam.orthographic;
+        smallCull_.perMetre =
+            cam.orthographic
+                ? float(vh) / (2 * std::max(1e-3f, cam.orthographicSize))
+                : float(vh) / (2 * std::tan(std::max(1.0f, cam.fieldOfView) * 0.5f * kDeg2Rad));
+    }
     DrawMeshes(scene, cam, viewProj, shadowVP, shadowOn, rs,
                cam.clearFlags == CameraClearFlags::Skybox);
     passUnlit_ = false;
+    smallCull_ = {};
     if (detail.effects) {
         DrawParticles(scene, cam, viewProj);
         DrawFlares(scene, cam, viewProj);

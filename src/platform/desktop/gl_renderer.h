@@ -46,7 +46,8 @@ struct RenderStats {
     int staticBatches = 0;  // merged meshes the static scenery is drawn as
     int lights = 0;
     int particles = 0;
-    int targets = 0;  // cameras drawn into target textures this frame
+    int targets = 0;          // cameras drawn into target textures this frame
+    int targetDrawCalls = 0;  // the draw calls of those (counted in drawCalls too)
     int flareProbes = 0;
 };
 
@@ -147,6 +148,13 @@ class GlRenderer {
     // What a camera pass draws: the main view everything, an off-screen one less.
     struct PassDetail {
         bool shadows = true, effects = true, unlit = false;
+        float minObjectPixels = 0;  // 0: every object, however small
+    };
+    // How the current pass leaves out small loose objects: an object `size` metres across at
+    // `distance` covers size × perMetre pixels (orthographic) or size × perMetre / distance.
+    struct SmallCull {
+        float minPixels = 0, perMetre = 0;
+        bool orthographic = false;
     };
 
     GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
@@ -207,6 +215,7 @@ class GlRenderer {
     std::unordered_map<const RenderTexture*, Offscreen> offscreen_;
     std::unordered_map<const LensFlare*, FlareProbe> flareProbes_;
     bool passUnlit_ = false;  // the current camera pass draws flat colours
+    SmallCull smallCull_;
     std::vector<StaticBatch> staticBatches_;
     uint64_t staticSignature_ = 0;
     std::vector<float> spriteData_;

@@ -43,7 +43,10 @@ void GlRenderer::RenderTargets(Engine& engine, Scene& scene) {
         detail.shadows = tex->shadows;
         detail.effects = tex->effects;
         detail.unlit = tex->unlit;
+        detail.minObjectPixels = tex->minObjectPixels;
+        const int before = stats_.drawCalls;
         RenderCamera(engine, scene, *cam, o.target.fbo, w, h, detail);
+        stats_.targetDrawCalls += stats_.drawCalls - before;
         ++tex->framesDrawn;
         ++stats_.targets;
     }

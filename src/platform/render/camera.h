@@ -33,6 +33,10 @@ struct RenderTexture {
     // Flat colours without lighting or fog: a map reads the same by day and by night.
     bool unlit = false;
     int updateInterval = 1;  // drawn every this many frames (1: every frame)
+    int updateOffset = 0;    // which of those frames: two targets at 2 can take turns
+    // Loose objects that would cover fewer pixels than this across are left out (a pickup or a
+    // wheel is a speck in a map); merged static scenery is always drawn.
+    float minObjectPixels = 2;
     // Frames the renderer has drawn into it; 0 until the first (headless: always 0).
     int64_t framesDrawn = 0;
 
@@ -43,7 +47,8 @@ struct RenderTexture {
     int PixelHeight() const { return ClampSide(height); }
     // Whether frame number `frame` redraws it (an interval below 1 counts as 1).
     bool DueAt(int64_t frame) const {
-        return updateInterval <= 1 || framesDrawn == 0 || frame % updateInterval == 0;
+        return updateInterval <= 1 || framesDrawn == 0 ||
+               (frame + updateOffset) % updateInterval == 0;
     }
 };
 
