@@ -193,6 +193,9 @@ class MenuController : public Component, public ClaimRewardPayer {
     void UseCinematicCamera();
     void ChangeCinematicCameraPosition();  // a second of real time later
     void DisableMainCamera(float seconds);
+    // The key for the other views: from the chase or hood view to the inside one, from there to
+    // the cinematic one, and there on to its next position. The camera key comes back.
+    void NextOtherView();
     void HeadLightsButton();
     void EnableHeadLights();
     void DisableHeadLights();

@@ -57,11 +57,11 @@ void MenuController::UseInsideCamera() {
     CarKeeper* k = TheManager::carKeeper.get();
     GameObject* inside = k ? k->insideCameraTransform.get() : nullptr;
     if (!cam || !inside) return;  // a car without an inside anchor keeps its view
-    LeaveCinematic();
     inside->SetActive(true);
     if (GameObject* h = k->hoodCameraTransform.get()) h->SetActive(false);
     // Our cars' inside anchor is the driver's eye itself, so the camera sits right on it.
     MountRig(*cam, *inside, {0, 0, 0});
+    LeaveCinematic();  // after the move: the rig never hangs under the hidden positions
     HeadFlaresOff();
     currentCameraMode = "Inside";
 }
@@ -103,19 +103,30 @@ Sequence MenuController::NextCinematicPosition() {
     const int r = GlobalRandom().Range(1, 5);
     const int index = NextCinematicIndex(r, previousCinematicRandom, count);
     if (index < 0) co_return;
-    if (cinematicIndex >= 0 && cinematicIndex < count)
-        parent->transform().GetChild(cinematicIndex).gameObject().SetActive(false);
-    previousCinematicRandom = r;  // the next cut steps on from this draw
-    cinematicIndex = index;
     GameObject& spot = parent->transform().GetChild(index).gameObject();
     spot.SetActive(true);
     MountRig(*cam, spot, {0, 0, 3});
+    // The old place is hidden once the rig has left it (hidden with the rig on it, the camera
+    // would go off and on again).
+    if (cinematicIndex >= 0 && cinematicIndex < count && cinematicIndex != index)
+        parent->transform().GetChild(cinematicIndex).gameObject().SetActive(false);
+    previousCinematicRandom = r;  // the next cut steps on from this draw
+    cinematicIndex = index;
 }
 
 void MenuController::LeaveCinematic() {
     usingCinematicCamera = false;
     if (GameObject* parent = TheManager::cinematicCameraPositionsParent.get())
         parent->SetActive(false);
+}
+
+void MenuController::NextOtherView() {
+    if (currentCameraMode == "Inside")
+        UseCinematicCamera();
+    else if (currentCameraMode == "Cinematic")
+        ChangeCinematicCameraPosition();
+    else
+        UseInsideCamera();
 }
 
 void MenuController::DisableMainCamera(float seconds) {

@@ -59,7 +59,8 @@ void MenuController::ReadButtons() {
                reset = Edge("reset"), abs = Edge("abs"), esp = Edge("esp"),
                grip = Edge("driftgrip"), yes = Edge("garage_yes"), no = Edge("garage_no"),
                claim = Edge("claim"), repairCash = Edge("repair_cash"),
-               repairAd = Edge("repair_ad"), back = Edge("back"), units = Edge("units");
+               repairAd = Edge("repair_ad"), back = Edge("back"), units = Edge("units"),
+               view = Edge("camera_view");
     if (leaving) return;
     const bool prompt = phoneBackGara && phoneBackGara->activeSelf();
     if (prompt) {
@@ -88,6 +89,7 @@ void MenuController::ReadButtons() {
         return;
     }
     if (camera) ChangeCamera();
+    if (view) NextOtherView();
     if (lights) HeadLightsButton();
     if (reset) ResetCar();
     if (abs) AbsButton();

@@ -236,6 +236,7 @@ void MenuController::DescribeActions(ActionList& a) const {
     a.Add("UseCinematicCamera", &MenuController::UseCinematicCamera);
     a.Add("ChangeCinematicCameraPosition", &MenuController::ChangeCinematicCameraPosition);
     a.Add("DisableMainCamera", &MenuController::DisableMainCamera);
+    a.Add("NextOtherView", &MenuController::NextOtherView);
     a.Add("HeadLightsButton", &MenuController::HeadLightsButton);
     a.Add("AbsButton", &MenuController::AbsButton);
     a.Add("EspButton", &MenuController::EspButton);
