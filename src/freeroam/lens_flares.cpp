@@ -45,7 +45,7 @@ void RearLensFlare::Update() {
     f->brightness = FlareBrightnessAt(sb, distance);
 }
 
-void HeadLightAICtrl::Update() {
+void HeadLightAICtrl::Refresh() {
     const GameObject* centre = centerTrs.get();
     const GameObject* player = TheManager::carObject.get();
     if (!centre || !player) return;

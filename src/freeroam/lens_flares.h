@@ -37,7 +37,9 @@ class RearLensFlare : public Component {
 };
 
 // A traffic car's two head-lamp glows: each is shown while it is nearer to the player's car than
-// the traffic car's centre is (the player is in front), and the car is within `range`.
+// the traffic car's centre is (the player is in front), and the car is within `range`. The car's
+// light switch (LightCarAICtrl) refreshes it every frame its lights burn, so that by day, when
+// the glows are dark anyway, it costs nothing.
 class HeadLightAICtrl : public Component {
   public:
     static constexpr float kRangeMetres = 90;  // farther, a glow is a speck not worth drawing
@@ -48,7 +50,7 @@ class HeadLightAICtrl : public Component {
     static bool Shown(float lampToPlayer, float centreToPlayer, float range) {
         return lampToPlayer < centreToPlayer && centreToPlayer < range;
     }
-    void Update() override;
+    void Refresh();
 };
 
 // Puts FrontLens and RearLensFlare on the player car's flares and points their pivots at the

@@ -95,17 +95,11 @@ void Block(Engine& e, WorldKit& kit, GameObject& city, GameObject& details, Game
     // Street lights at two corners, facing the street; near the camera only.
     GameObject& near = Group(e, "NearDetails", &details);
     near.transform().SetPosition({cx, 0, cz});
-    // Their night glows (light and flare) go with them: a lamp not drawn shines on nothing.
-    GameObject& glows = Group(e, "NightGlows", &night);
-    glows.transform().SetPosition({cx, 0, cz});
-    StreetLight(e, kit, near, glows, {x0 + 1.2f, kKerbHeight, z0 + 1.2f}, 225);
-    StreetLight(e, kit, near, glows, {x0 + s - 1.2f, kKerbHeight, z0 + s - 1.2f}, 45);
+    StreetLight(e, kit, near, night, {x0 + 1.2f, kKerbHeight, z0 + 1.2f}, 225);
+    StreetLight(e, kit, near, night, {x0 + s - 1.2f, kKerbHeight, z0 + s - 1.2f}, 45);
     DistanceDisableObject& nearRule = block.AddComponent<DistanceDisableObject>();
     nearRule.distance = kDetailMetres;
     nearRule.objectToDisable = near;
-    DistanceDisableObject& glowRule = block.AddComponent<DistanceDisableObject>();
-    glowRule.distance = kDetailMetres;
-    glowRule.objectToDisable = glows;
     if (plaza) return;
     // Buildings on a grid of lots; taller towards the middle of the city.
     const float inner = s - 2 * kPavement;

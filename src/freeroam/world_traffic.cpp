@@ -56,10 +56,10 @@ std::vector<TrafficLane> CityLanes(const CitySpec& c) {
 
 namespace {
 // A glow on each head lamp, shown by HeadLightAICtrl to a player in front of the car.
-void AddHeadLampGlows(GameObject& car) {
+HeadLightAICtrl* AddHeadLampGlows(GameObject& car) {
     TrafficCar* tc = car.GetComponent<TrafficCar>();
     GameObject* head = tc ? tc->headLights.get() : nullptr;
-    if (!head) return;
+    if (!head) return nullptr;
     HeadLightAICtrl& ctrl = car.AddComponent<HeadLightAICtrl>();
     ctrl.centerTrs = car;
     int n = 0;
@@ -73,6 +73,7 @@ void AddHeadLampGlows(GameObject& car) {
         (n++ == 0 ? ctrl.leftLight : ctrl.rightLight) = glow;
         if (n == 2) break;
     }
+    return &ctrl;
 }
 }  // namespace
 
@@ -82,6 +83,8 @@ void LightCarAICtrl::Update() {
     if (!h || !s) return;
     const bool lit = LitAt(s->hour);
     if (h->activeSelf() != lit) h->SetActive(lit);
+    if (lit)
+        if (HeadLightAICtrl* lamps = headLamps.get()) lamps->Refresh();
 }
 
 TrafficSystem& StartTraffic(Engine& e, WorldKit& kit, GameObject& holder, GameObject& player,
@@ -119,7 +122,7 @@ TrafficSystem& StartTraffic(Engine& e, WorldKit& kit, GameObject& holder, GameOb
         LightCarAICtrl& l = car.AddComponent<LightCarAICtrl>();
         if (TrafficCar* tc = car.GetComponent<TrafficCar>()) l.headLight = tc->headLights;
         l.sky = skyRef;
-        AddHeadLampGlows(car);
+        if (HeadLightAICtrl* lamps = AddHeadLampGlows(car)) l.headLamps = *lamps;
     };
     return t;
 }
