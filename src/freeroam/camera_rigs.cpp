@@ -132,7 +132,7 @@ void CFMMouseOrbit::LateUpdate() {
     InputState& in = engine().input();
     const Vec2 at = in.PointerPosition(0);
     float mx = 0, my = 0;
-    if (in.GetKey(dragButton)) {
+    if (dragButton.empty() || in.GetKey(dragButton)) {
         if (dragging_) {
             mx = (at.x - last_.x) * 0.1f;
             my = (at.y - last_.y) * 0.1f;

@@ -74,7 +74,8 @@ class CFMMouseOrbit : public Component {
     float xSpeed = 250, ySpeed = 120;
     float yMinLimit = -20, yMaxLimit = 80;  // pitch, degrees
     float x = 0, y = 0;                     // yaw and pitch, degrees
-    // Mouse movement counts while this button is held ("mouse_left" or "mouse_right").
+    // Mouse movement counts while this button is held ("mouse_left" or "mouse_right"; empty:
+    // always, for a rig that is enabled only while its own control is held).
     std::string dragButton = "mouse_right";
 
     // The pitch after one wrap by ±360 (outside −360..360), clamped to the limits.

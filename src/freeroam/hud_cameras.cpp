@@ -96,6 +96,7 @@ HudCameras AttachHudCameras(Engine& e, GameObject& hud, GameObject& car) {
         GameObject& rigObj = vcam->gameObject();
         CFMMouseOrbit& orbit = rigObj.AddComponent<CFMMouseOrbit>();
         orbit.SetEnabled(false);
+        orbit.dragButton.clear();  // enabled only while the look control is held
         OrbitLook& look = rigObj.AddComponent<OrbitLook>();
         look.rig = *vcam;
         look.orbit = orbit;

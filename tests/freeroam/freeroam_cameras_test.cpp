@@ -163,21 +163,18 @@ TEST_F(FreeroamCamerasTest, HoldingTheLookControlOrbitsTheCarAndLettingGoGivesTh
     CFMMouseOrbit* orbit = rig->gameObject().GetComponent<CFMMouseOrbit>();
     ASSERT_TRUE(look && orbit);
     EXPECT_FALSE(orbit->enabled());
+    engine.input().PointerMove(0, {400, 300});
     engine.controls().Set("look", 1);
     Run(0.5f);
     EXPECT_EQ(rig->cameraMode, CameraMode::ORBIT);
     EXPECT_TRUE(orbit->enabled());
     // Drag the mouse: the rig swings round the car.
     const float yawBefore = orbit->x;
-    engine.input().SetKey("mouse_right", true);
-    engine.input().PointerMove(0, {400, 300});
-    Run(kFrame);
     engine.input().PointerMove(0, {500, 300});
     Run(1);
     EXPECT_NEAR(orbit->x, yawBefore + 50, 1e-3f);
     const Vec3 car = TheManager::carObject->transform().Position();
     EXPECT_NEAR(glm::length(orbit->GoalPosition() - car), rig->TPSDistance, 1.5f);
-    engine.input().SetKey("mouse_right", false);
     engine.controls().Set("look", 0);
     Run(kFrame);
     EXPECT_EQ(rig->cameraMode, CameraMode::TPS);
