@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "car/car_keepers.h"
+#include "car/car_paint.h"
 #include "freeroam/camera_rigs.h"
 #include "freeroam/camera_views.h"
 #include "freeroam/menu_controller.h"
@@ -12,6 +13,7 @@
 #include "platform/core/random.h"
 #include "platform/render/camera.h"
 #include "platform/render/lens_flare.h"
+#include "platform/tween/prepared_tween.h"
 #include "state/the_manager.h"
 #include "vehicle/vehicle_camera.h"
 
@@ -83,6 +85,7 @@ void MenuController::UseCinematicCamera() {
     GameObject& spot = parent->transform().GetChild(index).gameObject();
     spot.SetActive(true);
     MountRig(*cam, spot, {0, 0, 3});
+    if (FindPreparedTween(spot, TweenProperty::LocalPosition)) PositionTweener(spot);
     currentCameraMode = "Cinematic";
     if (CarKeeper* k = TheManager::carKeeper.get()) {
         if (GameObject* h = k->hoodCameraTransform.get()) h->SetActive(false);
@@ -106,6 +109,7 @@ Sequence MenuController::NextCinematicPosition() {
     GameObject& spot = parent->transform().GetChild(index).gameObject();
     spot.SetActive(true);
     MountRig(*cam, spot, {0, 0, 3});
+    if (FindPreparedTween(spot, TweenProperty::LocalPosition)) PositionTweener(spot);  // its glide
     // The old place is hidden once the rig has left it (hidden with the rig on it, the camera
     // would go off and on again).
     if (cinematicIndex >= 0 && cinematicIndex < count && cinematicIndex != index)

@@ -14,6 +14,7 @@
 #include "platform/render/lens_flare.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/store/preference_store.h"
+#include "platform/tween/prepared_tween.h"
 #include "platform/ui/raw_image.h"
 #include "scenes/registry.h"
 #include "state/the_manager.h"
@@ -82,7 +83,11 @@ TEST_F(FreeroamCamerasTest, TheCameraControlAlternatesChaseAndHoodAndTheOtherVie
         Run(1.1f);
         ASSERT_GE(mc->cinematicIndex, 0);
         EXPECT_LT(mc->cinematicIndex, positions->transform().ChildCount() - 1);
-        EXPECT_EQ(RigParent(), &positions->transform().GetChild(mc->cinematicIndex).gameObject());
+        GameObject& spot = positions->transform().GetChild(mc->cinematicIndex).gameObject();
+        EXPECT_EQ(RigParent(), &spot);
+        PreparedTween* glide = FindPreparedTween(spot, TweenProperty::LocalPosition);
+        ASSERT_NE(glide, nullptr);
+        EXPECT_TRUE(glide->IsPlaying());  // the cut replays the place's glide
     }
     // Back to the chase view: the positions hidden, the rig free, the control at its start.
     mc->UseTPSCamera();
