@@ -42,8 +42,8 @@ HudCameras AttachHudCameras(Engine& e, GameObject& hud, GameObject& car) {
         auto tex = std::make_shared<RenderTexture>();
         tex->name = "MiniMap";
         tex->width = tex->height = kMiniMapPixels;
-        tex->unlit = true;  // the same map by day and by night
-        tex->updateInterval = 2;
+        tex->unlit = true;         // the same map by day and by night
+        tex->updateInterval = 4;   // a map moves slowly: every fourth frame, on even frames
         tex->minObjectPixels = 3;  // about 2.6 m: cars stay, wheels and pickups go
         auto tint = std::make_shared<Material>("Unlit/Texture", "MiniMapMaterial");
         GameObject& anchor = Anchor(e, car, "MiniMapAnchor", {0, 160, 0}, {90, 0, 0});
@@ -69,7 +69,7 @@ HudCameras AttachHudCameras(Engine& e, GameObject& hud, GameObject& car) {
         tex->name = "RearView";
         tex->width = kMirrorWidth;
         tex->height = kMirrorHeight;
-        // At half the frame rate, on the frames the map skips: the two never add up in one.
+        // At half the frame rate, on the odd frames the map never takes: the two never add up.
         tex->updateInterval = 2;
         tex->updateOffset = 1;
         auto tint = std::make_shared<Material>("Unlit/Texture", "RearViewMaterial");
@@ -79,7 +79,7 @@ HudCameras AttachHudCameras(Engine& e, GameObject& hud, GameObject& car) {
         Camera& cam = o.AddComponent<Camera>();
         cam.fieldOfView = 32;
         cam.nearClipPlane = 0.5f;
-        cam.farClipPlane = 260;
+        cam.farClipPlane = 200;
         cam.depth = -9;
         cam.cullingMask = ~((1 << kLayerPlayer) | (1 << kLayerCar) | (1 << kLayerWheels) |
                             (1 << kLayerTrigger) | (1 << 5));

@@ -21,7 +21,7 @@ struct HudCameras {
 inline constexpr int kMiniMapPixels = 256;
 inline constexpr int kMirrorWidth = 384, kMirrorHeight = 108;
 // The map shows this many metres from its centre to its top and bottom edges.
-inline constexpr float kMiniMapHalfMetres = 110;
+inline constexpr float kMiniMapHalfMetres = 100;
 
 // Builds both cameras for `car` and hands their pictures to the HUD widgets "MiniMap/Picture"
 // and "Mirror/Picture" under `hud`.

@@ -54,9 +54,11 @@ void HeadLightAICtrl::Refresh() {
     for (const Ref<GameObject>& light : {leftLight, rightLight}) {
         GameObject* l = light.get();
         if (!l) continue;
+        LensFlare* glow = l->GetComponent<LensFlare>();
+        if (!glow) continue;
         const bool shown =
             Shown(glm::length(l->transform().Position() - p), distanceCar2Car, range);
-        if (l->activeSelf() != shown) l->SetActive(shown);
+        if (glow->enabled() != shown) glow->SetEnabled(shown);
     }
 }
 

@@ -36,8 +36,9 @@ class RearLensFlare : public Component {
     void Update() override;
 };
 
-// A traffic car's two head-lamp glows: each is shown while it is nearer to the player's car than
-// the traffic car's centre is (the player is in front), and the car is within `range`. The car's
+// A traffic car's two head-lamp glows (the flares on `leftLight` and `rightLight`, the lamps):
+// each is shown while its lamp is nearer to the player's car than the traffic car's centre is
+// (the player is in front), and the car is within `range`. The car's
 // light switch (LightCarAICtrl) refreshes it every frame its lights burn, so that by day, when
 // the glows are dark anyway, it costs nothing.
 class HeadLightAICtrl : public Component {

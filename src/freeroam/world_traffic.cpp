@@ -55,7 +55,8 @@ std::vector<TrafficLane> CityLanes(const CitySpec& c) {
 }
 
 namespace {
-// A glow on each head lamp, shown by HeadLightAICtrl to a player in front of the car.
+// A glow on each head lamp, shown by HeadLightAICtrl to a player in front of the car. The glow
+// is a flare on the lamp itself: no object more for the car to carry along.
 HeadLightAICtrl* AddHeadLampGlows(GameObject& car) {
     TrafficCar* tc = car.GetComponent<TrafficCar>();
     GameObject* head = tc ? tc->headLights.get() : nullptr;
@@ -64,13 +65,11 @@ HeadLightAICtrl* AddHeadLampGlows(GameObject& car) {
     ctrl.centerTrs = car;
     int n = 0;
     for (Transform* lamp : head->transform().Children()) {
-        GameObject& glow = car.engine().CreateObject("Glow", &lamp->gameObject());
-        glow.transform().SetLocalPosition({0, 0, 0.6f});  // just in front of the lamp's face
-        LensFlare& f = glow.AddComponent<LensFlare>();
+        LensFlare& f = lamp->gameObject().AddComponent<LensFlare>();
         f.color = Color(1, 0.95f, 0.8f, 1);
         f.brightness = 0.55f;
-        glow.SetActive(false);
-        (n++ == 0 ? ctrl.leftLight : ctrl.rightLight) = glow;
+        f.SetEnabled(false);
+        (n++ == 0 ? ctrl.leftLight : ctrl.rightLight) = lamp->gameObject();
         if (n == 2) break;
     }
     return &ctrl;
