@@ -1,13 +1,20 @@
 #include "freeroam/freeroam_setup.h"
 
+#include "ads/native_admob_manager.h"
 #include "car/car_catalogue.h"
 #include "car/car_record.h"
 #include "car/stock_car_properties.h"
+#include "freeroam/camera_rigs.h"
 #include "freeroam/car_collision.h"
 #include "freeroam/freeroam_offers.h"
 #include "freeroam/game_play_manager.h"
+#include "freeroam/graphics_quality.h"
+#include "freeroam/hud_cameras.h"
+#include "freeroam/lens_flares.h"
 #include "freeroam/menu_controller.h"
 #include "freeroam/mini_map.h"
+#include "freeroam/repair_native.h"
+#include "freeroam/steering_layouts.h"
 #include "freeroam/world_builder.h"
 #include "freeroam/world_components.h"
 #include "freeroam/world_traffic.h"
@@ -23,6 +30,7 @@
 #include "platform/store/preference_store.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/raw_image.h"
 #include "state/scene_loader_manager.h"
 #include "state/the_manager.h"
 #include "ui/game_play_parent_ctrl.h"
@@ -112,6 +120,7 @@ void BindHud(GameObject& canvas, MenuController& mc) {
         o.transform().SetParent(&canvas.transform(), false);
     }
     mc.rePairCarParent = FindWidgetObject(canvas, "RepairPopup");
+    mc.repairNative = BuildRepairNativeView(Engine::Current(), *mc.rePairCarParent);
     mc.notEnoughtCashObj = FindWidgetObject(canvas, "NotEnoughCash");
     mc.phoneBackGara = FindWidgetObject(canvas, "GaraPrompt");
     mc.askRewardedParent = FindWidgetObject(canvas, "AskRewarded");
@@ -178,6 +187,8 @@ void BuildFreeroam(Engine& engine) {
             TheManager::cameraPosition = cam->gameObject();
             TheManager::mainGamePlayCam = *cam;
         }
+    ApplyGraphicsQuality(engine, prefs.getInt("CurrentGraphicsLevel", 1),
+                         TheManager::mainGamePlayCam.get(), sky.sun.get());
     if (GameObject* car = TheManager::carObject.get())
         StartTraffic(engine, *kit, *world.trafficHolder.get(), *car, &sky);
 
@@ -206,7 +217,15 @@ void BuildFreeroam(Engine& engine) {
         map.marker = FindWidgetObject(mapObj, "Marker");
         map.worldSizeX = kit->content->size.x;
         map.worldSizeZ = kit->content->size.y;
+        // The live map and the mirror; the painted map stays beneath until the first picture.
+        if (GameObject* car = TheManager::carObject.get()) {
+            AttachHudCameras(engine, FindWidgetObject(canvas, "FreeroamHud"), *car);
+            if (RawImage* live = FindWidgetObject(mapObj, "Picture").GetComponent<RawImage>())
+                map.picture = *live;
+            AttachCarLensFades(*car);
+        }
     }
+    managers.AddComponent<TakeScreenshot>();
 
     GameObject& playObj = LoadUiLayout(engine, "play_panel", &canvas);
     GamePlayParentCtrl& play = playObj.AddComponent<GamePlayParentCtrl>();
@@ -225,6 +244,7 @@ void BuildFreeroam(Engine& engine) {
         AttachSliderPercentage(FindWidgetObject(page, "Music"), typeOfSlider::music, &mc);
     mc.cameraViewDistanceSlider = AttachSliderPercentage(FindWidgetObject(page, "ViewDistance"),
                                                          typeOfSlider::viewDistance, &mc);
+    mc.steering = InstallSteeringControls(engine, FindWidgetObject(canvas, "FreeroamHud"), page);
     Ref<Button> resume;
     BindWidget(pauseObj, "Bg/ImageBg/ResumeButton", resume).AddListener([&mc] { mc.PlayGame(); });
     // The way out, as in every driving scene: a pause button, and under the pause panel a bar

@@ -25,6 +25,8 @@ class GamePlayManager;
 class PauseParentCtrl;
 class SceneOpenerButton;
 class SliderPercentage;
+class SteeringControls;
+class NativeUI;
 class VehicleController;
 class TimeOfDaySky;
 class Camera;
@@ -64,6 +66,8 @@ class MenuController : public Component, public ClaimRewardPayer {
     Ref<GameObject> portCity, cityAirport, cityOffroad, airportOffroad, audioReverbZone;
     Ref<GameObject> headLight;
     Ref<SceneOpenerButton> backToGarage;  // leaves through the loading scene
+    Ref<SteeringControls> steering;       // the arrows, wheel or tilt layout
+    Ref<NativeUI> repairNative;           // the native ad under the repair popup
 
     float mileMultiplier = 1;
     float defaultCameraFar = 1000, defaultRange = 60, stockTpsHeight = 1.5f;
@@ -71,6 +75,9 @@ class MenuController : public Component, public ClaimRewardPayer {
     bool paused = false, headLightsOn = false, leaving = false;
     std::string currentCameraMode = "TPS";
     int currentCameraModeNumber = 0;
+    bool usingCinematicCamera = false;
+    int previousCinematicRandom = 0;
+    int cinematicIndex = -1;  // the cinematic position the camera stands at
 
     // ---- stunts ----
     float scoreToShow = 0;
@@ -180,8 +187,17 @@ class MenuController : public Component, public ClaimRewardPayer {
     void CloseRewarded();
     // The blast of a barrel: a hard hit on the car (big barrels hit twice as hard).
     void TntHit(bool big);
-    // Runs an operation named by a world trigger; unknown names are logged and ignored.
+    // Runs an operation named by a world trigger, when it is in `triggerActions`; any other
+    // name is logged and ignored. Other features add the zone operations they bring.
     void CallByName(const std::string& name);
+    std::vector<std::string> triggerActions = {
+        "EnterNoGravityZone", "ExitNoGravityZone", "AudioReverbZoneEnter", "AudioReverbZoneExit",
+        "CashBonusAreaEnter", "CashBonusAreaExit", "EnableCity",           "DisableCity",
+        "EnablePort",         "DisablePort",       "EnableAirport",        "DisableAirport",
+        "EnableOffroad",      "DisableOffroad",    "DisableTerrain",       "ActivateTerrain",
+        "DisableCityProps",   "ActivateCityProps", "DisableMessage"};
+    // Zones with nothing to switch in this world (callable, no effect).
+    void NoEffect() {}
 
     // The car offer (menu_controller_offers.cpp): after a challenge is left or continued, offer
     // a car when GamePlayManager::CheckSuggestCar says so; otherwise withdraw a shown offer.
@@ -200,6 +216,14 @@ class MenuController : public Component, public ClaimRewardPayer {
     void UseTPSCamera();
     void UseHoodCamera();
     void ChangeCamera();
+    // The inside and cinematic views (menu_controller_cameras.cpp).
+    void UseInsideCamera();
+    void UseCinematicCamera();
+    void ChangeCinematicCameraPosition();  // a second of real time later
+    void DisableMainCamera(float seconds);
+    // The key for the other views: from the chase or hood view to the inside one, from there to
+    // the cinematic one, and there on to its next position. The camera key comes back.
+    void NextOtherView();
     void HeadLightsButton();
     void EnableHeadLights();
     void DisableHeadLights();
@@ -277,6 +301,9 @@ class MenuController : public Component, public ClaimRewardPayer {
     Sequence SlideGara(bool in);
     Sequence RestartLater();
     void ApplyCameraDistance();
+    void LeaveCinematic();
+    Sequence NextCinematicPosition();
+    Sequence DisableMainCameraLater(float seconds);
     bool Edge(const char* control);
     std::vector<std::pair<std::string, bool>> held_;
     bool scoreCloseScheduled_ = false;

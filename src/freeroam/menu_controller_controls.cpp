@@ -6,6 +6,7 @@
 #include "car/car_paint.h"
 #include "freeroam/challenge_link.h"
 #include "freeroam/menu_controller.h"
+#include "freeroam/steering_layouts.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/render/camera.h"
@@ -37,7 +38,11 @@ bool MenuController::Edge(const char* control) {
 void MenuController::DriveFromControls() {
     VehicleController* vc = playerVehicle.get();
     if (!vc || leaving) return;
-    const DriverInput in = DriverInput::FromControls(engine().controls());
+    DriverInput in = DriverInput::FromControls(engine().controls());
+    // The chosen steering layout turns the "steer" control into the car's steer.
+    if (SteeringControls* s = steering.get())
+        in.steer = s->Steer(in.steer, engine().time().deltaTime);
+    in = in.Checked();
     // The handbrake holds the drift grip; letting go mid-drift keeps it until the drift ends.
     if (!TheManager::driftExtremeMode) {
         if (in.handbrake > 0.5f)
@@ -60,7 +65,8 @@ void MenuController::ReadButtons() {
                reset = Edge("reset"), abs = Edge("abs"), esp = Edge("esp"),
                grip = Edge("driftgrip"), yes = Edge("garage_yes"), no = Edge("garage_no"),
                claim = Edge("claim"), repairCash = Edge("repair_cash"),
-               repairAd = Edge("repair_ad"), back = Edge("back"), units = Edge("units");
+               repairAd = Edge("repair_ad"), back = Edge("back"), units = Edge("units"),
+               view = Edge("camera_view"), layout = Edge("steering");
     if (leaving) return;
     const bool prompt = phoneBackGara && phoneBackGara->activeSelf();
     if (prompt) {
@@ -82,6 +88,8 @@ void MenuController::ReadButtons() {
         return;
     }
     if (paused) {
+        if (layout)
+            if (SteeringControls* s = steering.get()) s->NextLayout();
         if (units) {
             if (mileMultiplier == 1)
                 UseMile();
@@ -91,6 +99,7 @@ void MenuController::ReadButtons() {
         return;
     }
     if (camera) ChangeCamera();
+    if (view) NextOtherView();
     if (lights) HeadLightsButton();
     if (reset) ResetCar();
     if (abs) AbsButton();
@@ -107,6 +116,7 @@ void MenuController::ResetCarInputs() {
         vc->gasInput = vc->brakeInput = vc->steerInput = vc->handbrakeInput = 0;
         vc->boostInput = 1;
     }
+    if (SteeringControls* s = steering.get()) s->ResetInputs();
     SetActiveLensFlares(false);
     SetBrakeMaterial(TheManager::brakeLightsOnDefaultEmmision);
     braking_ = false;
@@ -121,6 +131,10 @@ void MenuController::UseTPSCamera() {
     }
     currentCameraMode = "TPS";
     currentCameraModeNumber = 0;
+    LeaveCinematic();
+    if (headLightsOn)
+        for (const Ref<LensFlare>& f : TheManager::headLensFlares)
+            if (LensFlare* l = f.get()) l->SetEnabled(true);
     if (CarKeeper* k = TheManager::carKeeper.get()) {
         if (GameObject* h = k->hoodCameraTransform.get()) h->SetActive(false);
         if (GameObject* i = k->insideCameraTransform.get()) i->SetActive(false);
@@ -136,6 +150,10 @@ void MenuController::UseHoodCamera() {
     cam->cameraMode = CameraMode::FPS;
     Transform& t = cam->gameObject().transform();
     t.SetParent(&hood->transform(), false);
+    LeaveCinematic();
+    if (GameObject* i = k->insideCameraTransform.get()) i->SetActive(false);
+    for (const Ref<LensFlare>& f : TheManager::headLensFlares)
+        if (LensFlare* l = f.get()) l->SetEnabled(false);
     t.SetLocalPosition({0, 0.12f, 1.2f});
     t.SetLocalRotation(QuatIdentity());
     if (Camera* c = cam->cam.get()) {

@@ -233,6 +233,11 @@ void MenuController::DescribeActions(ActionList& a) const {
     a.Add("ChangeCamera", &MenuController::ChangeCamera);
     a.Add("UseTPSCamera", &MenuController::UseTPSCamera);
     a.Add("UseHoodCamera", &MenuController::UseHoodCamera);
+    a.Add("UseInsideCamera", &MenuController::UseInsideCamera);
+    a.Add("UseCinematicCamera", &MenuController::UseCinematicCamera);
+    a.Add("ChangeCinematicCameraPosition", &MenuController::ChangeCinematicCameraPosition);
+    a.Add("DisableMainCamera", &MenuController::DisableMainCamera);
+    a.Add("NextOtherView", &MenuController::NextOtherView);
     a.Add("HeadLightsButton", &MenuController::HeadLightsButton);
     a.Add("AbsButton", &MenuController::AbsButton);
     a.Add("EspButton", &MenuController::EspButton);
@@ -242,10 +247,10 @@ void MenuController::DescribeActions(ActionList& a) const {
     a.Add("ResetCarInputs", &MenuController::ResetCarInputs);
     a.Add("SaveCurrentValues", &MenuController::SaveCurrentValues);
     // Callable by triggers; this world has nothing for them to switch.
-    a.Add("DisableTerrain", &MenuController::DisableMessage);
-    a.Add("ActivateTerrain", &MenuController::DisableMessage);
-    a.Add("DisableCityProps", &MenuController::DisableMessage);
-    a.Add("ActivateCityProps", &MenuController::DisableMessage);
+    a.Add("DisableTerrain", &MenuController::NoEffect);
+    a.Add("ActivateTerrain", &MenuController::NoEffect);
+    a.Add("DisableCityProps", &MenuController::NoEffect);
+    a.Add("ActivateCityProps", &MenuController::NoEffect);
     for (void (*more)(ActionList&) : moreActions) more(a);
 }
 
@@ -267,6 +272,9 @@ void MenuController::VisitFields(FieldVisitor& v) const {
     v("mileMultiplier", mileMultiplier);
     v("headLightsOn", headLightsOn);
     v("currentCameraMode", currentCameraMode);
+    v("currentCameraModeNumber", currentCameraModeNumber);
+    v("usingCinematicCamera", usingCinematicCamera);
+    v("cinematicIndex", cinematicIndex);
     v("boosterCount", boosterCount);
     v("restartingCar", restartingCar);
     v("resetingCar", resetingCar);
