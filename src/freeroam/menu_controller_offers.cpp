@@ -1,6 +1,7 @@
 // The free-roam controller's part of the car offer: when to ask, and the way to the garage.
 #include "car/car_paint.h"
 #include "car/stock_car_properties.h"
+#include "freeroam/auto_driver.h"
 #include "freeroam/freeroam_offers.h"
 #include "freeroam/game_play_manager.h"
 #include "freeroam/menu_controller.h"
@@ -190,6 +191,9 @@ void InstallFreeroamOffers(Engine& engine, GameObject& canvas, MenuController& m
     popup.anim = popupObj.GetComponent<Animator>();
     popup.cam = cam;
     popup.camTrs = pivot;
+    popup.appearDelay = content.carOffer.appearSeconds;
+    popup.slowMotion = content.carOffer.slowMotion;
+    popup.turnDegrees = content.carOffer.turnDegreesPerSecond;
     popup.picture = FindWidgetObject(popupObj, "Window/Picture").GetComponent<RectTransform>();
     BindWidget(popupObj, "Window/Top/CarName", popup.carNameLabel);
     BindWidget(popupObj, "Window/Bottom/Price", popup.priceLabel);
@@ -214,6 +218,13 @@ void InstallFreeroamOffers(Engine& engine, GameObject& canvas, MenuController& m
         TheManager::isShowCarSuggest = true;
     };
     mc.suggestCarCtrl = popup;
+
+    // A computer driver for long drives (scenarios reach the gifts' distances with it).
+    FreeRoamAutoDriver& driver =
+        engine.CreateObject("FreeRoamAutoDriver").AddComponent<FreeRoamAutoDriver>();
+    driver.mc = mc;
+    if (GameObject* runway = engine.Find("World/Airport/Runway"))
+        driver.runwayCentre = runway->transform().Position();
 
     // The car offer's popup and the shop stay above the gift panel.
     popupObj.transform().SetAsLastSibling();

@@ -247,8 +247,10 @@ void GiftCtrl::Finish() {
         const std::string id = idCarRw[size_t(numOfCarRw - 1)];
         numOfGift = engine().prefs().getInt("Gift");
         isOpenGift = false;
+        // The way back clears the hand-over of a plain return on its way out; the taken car is
+        // handed over when this scene goes, after that, and shown by the garage's start.
+        handOver_ = id;
         if (goToGarage) goToGarage();
-        // Set after the way back has cleared the hand-over flags of a plain return.
         TheManager::idCarRw = id;
         TheManager::isShowCarRw = true;
         if (numOfGift > kGiftCount)
@@ -258,6 +260,12 @@ void GiftCtrl::Finish() {
     } else {
         PlayState(barAnim, "CloseBox");
     }
+}
+
+void GiftCtrl::OnDestroy() {
+    if (handOver_.empty()) return;
+    TheManager::idCarRw = handOver_;
+    TheManager::isShowCarRw = true;
 }
 
 void GiftCtrl::DescribeActions(ActionList& a) const {

@@ -76,6 +76,7 @@ class GiftCtrl : public Component {
     bool TakeReady() const;  // the take button is up and may be pressed
 
     void Update() override;
+    void OnDestroy() override;
     void DescribeActions(ActionList& a) const override;
     void VisitFields(FieldVisitor& v) const override;
 
@@ -87,6 +88,7 @@ class GiftCtrl : public Component {
     Sequence FinishLater(float seconds);
 
     bool panelOpen_ = false, closing_ = false, takeShown_ = false;
+    std::string handOver_;  // a taken car for the garage to show, handed over as the scene goes
     float ourScale_ = -1, scaleBefore_ = 1;
 };
 
