@@ -54,7 +54,10 @@ bool MenuController::ReadOfferKeys(bool yes, bool no, bool back) {
 }
 
 bool MenuController::OfferBlocked() const {
-    return paused || leaving || TheManager::driveMode != DriveMode::free;
+    if (paused || leaving || TheManager::driveMode != DriveMode::free || ShopHoldsKeys())
+        return true;
+    const GiftCtrl* g = giftCtrl.get();
+    return g && g->PanelOpen();
 }
 
 namespace {
@@ -147,6 +150,12 @@ void InstallFreeroamOffers(Engine& engine, GameObject& canvas, MenuController& m
         BindWidget(ui, icon + "/Name", gift.carNameLabels[size_t(i)]);
     }
     gift.visitKm = [mref] { return mref ? mref->driveKM() : 0.0f; };
+    gift.blocked = [mref] {
+        const MenuController* c = mref.get();
+        if (!c || c->paused || c->leaving || ShopHoldsKeys()) return true;
+        const SuggestCarCtrl* o = c->suggestCarCtrl.get();
+        return o && o->Shown();
+    };
     gift.goToGarage = [mref] {
         if (MenuController* c = mref.get()) c->GoBackGaraWithCheckPoint();
     };

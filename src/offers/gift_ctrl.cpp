@@ -143,6 +143,7 @@ void GiftCtrl::OpenBox() {
     // One box at a time: a second press while the panel is up (or closing) changes nothing.
     if (!isOpenGift || panelOpen_ || closing_) return;
     if (numOfGift < 1 || numOfGift > kGiftCount) return;
+    if (blocked && blocked()) return;
     panelOpen_ = true;
     takeShown_ = false;
     isUnlock = false;

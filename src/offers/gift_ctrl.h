@@ -53,6 +53,8 @@ class GiftCtrl : public Component {
     // garage once a car was taken (saving the visit's progress first).
     std::function<float()> visitKm;
     std::function<void()> goToGarage;
+    // Whether the box must stay shut now (the game paused, another panel up, leaving).
+    std::function<bool()> blocked;
 
     // ---- state ----
     int32_t numOfGift = 1;  // 1..3; 4 and more: every gift was taken

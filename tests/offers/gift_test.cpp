@@ -194,9 +194,18 @@ TEST_F(GiftTest, ASecondOpenBoxChangesNothingAndClosingKeepsAnotherScale) {
     EXPECT_FLOAT_EQ(engine.time().timeScale, 0.3f);
 }
 
-TEST_F(GiftTest, TheRewardPanelTakesTheKeys) {
+TEST_F(GiftTest, TheRewardPanelTakesTheKeysAndStaysShutOverOtherPanels) {
     ASSERT_NE(gift, nullptr);
     Visit(1, 12, 0);
+    mc->paused = true;  // a press on the box under the pause panel
+    gift->OpenBox();
+    EXPECT_FALSE(gift->PanelOpen());
+    mc->paused = false;
+    offers->OpenShop();
+    gift->OpenBox();
+    EXPECT_FALSE(gift->PanelOpen());
+    offers->CloseShop();
+    EXPECT_FLOAT_EQ(engine.time().timeScale, 1);
     EXPECT_TRUE(mc->ReadOfferKeys(false, false, false) == false);
     gift->OpenBox();
     Run(1.2f);
