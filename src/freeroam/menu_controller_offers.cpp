@@ -11,7 +11,7 @@
 #include "offers/shop_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/input/input.h"
+#include "platform/input/controls.h"
 #include "platform/render/camera.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/animator.h"
@@ -100,13 +100,18 @@ void FreeroamOffers::CloseShop() {
 }
 
 void FreeroamOffers::Update() {
+    // Edges of the two controls, read every frame so a press is never remembered.
+    const Controls& c = engine().controls();
+    const bool giftHeld = c.Held("gift_box"), shopHeld = c.Held("shop");
+    const bool giftDown = giftHeld && !giftWas_, shopDown = shopHeld && !shopWas_;
+    giftWas_ = giftHeld;
+    shopWas_ = shopHeld;
     MenuController* m = mc.get();
     if (!m || m->paused || m->leaving || ShopHoldsKeys()) return;
     if (m->phoneBackGara && m->phoneBackGara->activeSelf()) return;
-    const InputState& in = engine().input();
-    if (in.GetKeyDown("o"))
+    if (giftDown)
         if (GiftCtrl* g = gift.get(); g && g->isOpenGift) g->OpenBox();
-    if (in.GetKeyDown("m")) OpenShop();
+    if (shopDown) OpenShop();
 }
 
 void FreeroamOffers::DescribeActions(ActionList& a) const {
