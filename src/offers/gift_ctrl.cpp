@@ -254,10 +254,14 @@ void GiftCtrl::Finish() {
         if (goToGarage) goToGarage();
         TheManager::idCarRw = id;
         TheManager::isShowCarRw = true;
-        if (numOfGift > kGiftCount)
+        if (numOfGift > kGiftCount) {
             Show(view, false);
-        else
-            OpenGift();
+        } else {
+            // The next gift counts from the same start of the visit: the stored total now
+            // holds this visit's distance too, so it is not read again.
+            kmTarget = TargetOf(numOfGift);
+            UpdateBar();
+        }
     } else {
         PlayState(barAnim, "CloseBox");
     }

@@ -149,6 +149,12 @@ TEST_F(GiftTest, TakingGrantsTheCarAtOnceAndOnlyOnce) {
     EXPECT_EQ(prefs().getInt("Gift"), 2);
     EXPECT_EQ(gift->numOfGift, 2);
     EXPECT_FALSE(gift->isOpenGift);  // the next gift needs its own 20 km
+    // The way out saved the visit's distance into the total; the count goes on from the
+    // visit's start, not from what was saved on the way.
+    EXPECT_FLOAT_EQ(gift->kmTarget, 20);
+    visit = 3;
+    gift->Update();
+    EXPECT_FLOAT_EQ(gift->kmCurrent, 15);
 }
 
 TEST_F(GiftTest, AGiftOffersACarNotOwnedAndGiftThreeEndsTheGifts) {
