@@ -41,6 +41,8 @@ void MenuController::CallSuggestCar() {
 bool MenuController::ReadOfferKeys(bool yes, bool no, bool back) {
     // The shop reads its own keys while it is open.
     if (ShopHoldsKeys()) return true;
+    // Under the pause panel the keys are the pause panel's (a panel behind it waits).
+    if (paused) return false;
     if (GiftCtrl* g = giftCtrl.get(); g && g->PanelOpen()) {
         if (yes) g->Unlock();
         if (no || back) g->Later();

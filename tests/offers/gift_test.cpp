@@ -215,6 +215,10 @@ TEST_F(GiftTest, TheRewardPanelTakesTheKeysAndStaysShutOverOtherPanels) {
     EXPECT_TRUE(mc->ReadOfferKeys(false, false, false) == false);
     gift->OpenBox();
     Run(1.2f);
+    mc->paused = true;  // under the pause panel the keys are the pause panel's
+    EXPECT_FALSE(mc->ReadOfferKeys(false, true, false));
+    EXPECT_TRUE(gift->PanelOpen());
+    mc->paused = false;
     EXPECT_TRUE(mc->ReadOfferKeys(false, true, false));  // N: later
     Run(1.2f);
     EXPECT_FALSE(gift->PanelOpen());
