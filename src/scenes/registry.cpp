@@ -62,6 +62,8 @@ const std::vector<SceneEntry>& Scenes() {
              LoadUiLayout(e, "bench_hud");  // the benchmark's full-screen HUD over the lit objects
          }},
         {"rendercull", 94, "renderer culling test scene", BuildRenderCullTestScene},
+        {"rendertarget", 89, "renderer test scene: a camera into a texture, covered flares",
+         BuildRenderTargetTestScene},
         {"uitest", 92, "UI widget test scene", BuildUiTestScene},
         {"uikit", 93, "the garage and drive panels on their own", BuildUiKitScene},
     };
