@@ -483,6 +483,10 @@ void InstallChallenges(Engine& engine) {
     run->garaCheckPoint = engine.Find("Gara");
     mc->challenge = run;
     mc->challenges = std::make_shared<Link>(*mc);
+    // The zone operations a parkour's fall zone and hints call by name.
+    for (const char* name :
+         {"FalledFromParkour", "ActivateReturnParkourAdvisor", "DisableReturnParkourAdvisor"})
+        mc->triggerActions.push_back(name);
     canvas.AddComponent<ChallengeUpdater>().mc = *mc;
     // The guide's tutorial camera: off until the guide opens, on a pivot it turns.
     {

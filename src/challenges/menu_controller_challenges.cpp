@@ -322,6 +322,9 @@ void MenuController::BeginStart() {
 Sequence MenuController::StartSequenceFrame() {
     ChallengeRun& run = Run(*this);
     co_await WaitReal{1.0f};
+    // Paused meanwhile: the course waits for the pause panel to close (it would set the clock
+    // going behind it).
+    co_await WaitUntil{[this] { return !paused; }};
     ChallengeFamily* family = run.Current();
     if (!family) co_return;
     Show(topBarParent, false);

@@ -33,6 +33,7 @@ class FreeroamOffers : public Component {
 
   private:
     float ourScale_ = -1, scaleBefore_ = 1;
+    bool giftWas_ = false, shopWas_ = false;
 };
 
 void InstallFreeroamOffers(Engine& engine, GameObject& canvas, MenuController& mc,

@@ -97,6 +97,7 @@ void GamePlayManager::VisitFields(FieldVisitor& v) const {
     v("hp", hp);
     v("cashLayout", cashLayout);
     v("night", night);
+    v("isFirstSuggest", isFirstSuggest);
 }
 
 }  // namespace sl

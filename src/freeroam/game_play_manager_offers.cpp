@@ -2,6 +2,7 @@
 #include "car/stock_car_properties.h"
 #include "freeroam/game_play_manager.h"
 #include "offers/car_offer.h"
+#include "offers/offers_content.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -20,14 +21,18 @@ bool GamePlayManager::CheckSuggestCar() {
 
 void GamePlayManager::SuggestCar() {
     DestroyCar();
-    listCar = OfferCandidates(CarCatalogue(engine()), engine().prefs(), TheManager::cash);
+    const CarOfferRule& rule = OffersContentOf(engine()).carOffer;
+    listCar = OfferCandidates(CarCatalogue(engine()), engine().prefs(), TheManager::cash,
+                              rule.currencies);
     if (listCar.empty()) return;
     GameObject* anchor = carSuggestTrans.get();
     if (!anchor) {
         Log::Error("free roam: the car offer has no place for its preview car");
         return;
     }
-    if (GameObject* preview = BuildPreviewCar(engine(), *listCar.back(), *anchor)) car = *preview;
+    if (GameObject* preview =
+            BuildPreviewCar(engine(), rule.pickLast ? *listCar.back() : *listCar.front(), *anchor))
+        car = *preview;
 }
 
 std::string GamePlayManager::IDCarSuggest() const {

@@ -1,6 +1,7 @@
 // The free-roam controller's part of the car offer: when to ask, and the way to the garage.
 #include "car/car_paint.h"
 #include "car/stock_car_properties.h"
+#include "freeroam/auto_driver.h"
 #include "freeroam/freeroam_offers.h"
 #include "freeroam/game_play_manager.h"
 #include "freeroam/menu_controller.h"
@@ -10,7 +11,7 @@
 #include "offers/shop_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/input/input.h"
+#include "platform/input/controls.h"
 #include "platform/render/camera.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/animator.h"
@@ -40,6 +41,8 @@ void MenuController::CallSuggestCar() {
 bool MenuController::ReadOfferKeys(bool yes, bool no, bool back) {
     // The shop reads its own keys while it is open.
     if (ShopHoldsKeys()) return true;
+    // Under the pause panel the keys are the pause panel's (a panel behind it waits).
+    if (paused) return false;
     if (GiftCtrl* g = giftCtrl.get(); g && g->PanelOpen()) {
         if (yes) g->Unlock();
         if (no || back) g->Later();
@@ -53,7 +56,10 @@ bool MenuController::ReadOfferKeys(bool yes, bool no, bool back) {
 }
 
 bool MenuController::OfferBlocked() const {
-    return paused || leaving || TheManager::driveMode != DriveMode::free;
+    if (paused || leaving || TheManager::driveMode != DriveMode::free || ShopHoldsKeys())
+        return true;
+    const GiftCtrl* g = giftCtrl.get();
+    return g && g->PanelOpen();
 }
 
 namespace {
@@ -96,13 +102,18 @@ void FreeroamOffers::CloseShop() {
 }
 
 void FreeroamOffers::Update() {
+    // Edges of the two controls, read every frame so a press is never remembered.
+    const Controls& c = engine().controls();
+    const bool giftHeld = c.Held("gift_box"), shopHeld = c.Held("shop");
+    const bool giftDown = giftHeld && !giftWas_, shopDown = shopHeld && !shopWas_;
+    giftWas_ = giftHeld;
+    shopWas_ = shopHeld;
     MenuController* m = mc.get();
     if (!m || m->paused || m->leaving || ShopHoldsKeys()) return;
     if (m->phoneBackGara && m->phoneBackGara->activeSelf()) return;
-    const InputState& in = engine().input();
-    if (in.GetKeyDown("o"))
+    if (giftDown)
         if (GiftCtrl* g = gift.get(); g && g->isOpenGift) g->OpenBox();
-    if (in.GetKeyDown("m")) OpenShop();
+    if (shopDown) OpenShop();
 }
 
 void FreeroamOffers::DescribeActions(ActionList& a) const {
@@ -146,6 +157,12 @@ void InstallFreeroamOffers(Engine& engine, GameObject& canvas, MenuController& m
         BindWidget(ui, icon + "/Name", gift.carNameLabels[size_t(i)]);
     }
     gift.visitKm = [mref] { return mref ? mref->driveKM() : 0.0f; };
+    gift.blocked = [mref] {
+        const MenuController* c = mref.get();
+        if (!c || c->paused || c->leaving || ShopHoldsKeys()) return true;
+        const SuggestCarCtrl* o = c->suggestCarCtrl.get();
+        return o && o->Shown();
+    };
     gift.goToGarage = [mref] {
         if (MenuController* c = mref.get()) c->GoBackGaraWithCheckPoint();
     };
@@ -190,6 +207,9 @@ void InstallFreeroamOffers(Engine& engine, GameObject& canvas, MenuController& m
     popup.anim = popupObj.GetComponent<Animator>();
     popup.cam = cam;
     popup.camTrs = pivot;
+    popup.appearDelay = content.carOffer.appearSeconds;
+    popup.slowMotion = content.carOffer.slowMotion;
+    popup.turnDegrees = content.carOffer.turnDegreesPerSecond;
     popup.picture = FindWidgetObject(popupObj, "Window/Picture").GetComponent<RectTransform>();
     BindWidget(popupObj, "Window/Top/CarName", popup.carNameLabel);
     BindWidget(popupObj, "Window/Bottom/Price", popup.priceLabel);
@@ -214,6 +234,13 @@ void InstallFreeroamOffers(Engine& engine, GameObject& canvas, MenuController& m
         TheManager::isShowCarSuggest = true;
     };
     mc.suggestCarCtrl = popup;
+
+    // A computer driver for long drives (scenarios reach the gifts' distances with it).
+    FreeRoamAutoDriver& driver =
+        engine.CreateObject("FreeRoamAutoDriver").AddComponent<FreeRoamAutoDriver>();
+    driver.mc = mc;
+    if (GameObject* runway = engine.Find("World/Airport/Runway"))
+        driver.runwayCentre = runway->transform().Position();
 
     // The car offer's popup and the shop stay above the gift panel.
     popupObj.transform().SetAsLastSibling();

@@ -5,7 +5,7 @@
 #include "offers/shop_manager.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/input/input.h"
+#include "platform/input/controls.h"
 #include "platform/ui/layout.h"
 #include "state/the_manager.h"
 
@@ -33,17 +33,25 @@ void GarageMarket::CloseMarket() {
 }
 
 void GarageMarket::Update() {
+    const bool held = engine().controls().Held("shop");
+    const bool down = held && !shopWas_;
+    shopWas_ = held;
     MainGarageManager* m = mg.get();
     if (!m || ShopHoldsKeys()) return;
     // The button shows where the shop can be opened.
     const bool can = m->currentMenu == "Garage" && m->currentAltMenu.empty();
     if (GameObject* b = shopButton.get(); b && b->activeSelf() != can) b->SetActive(can);
-    if (can && engine().input().GetKeyDown("m")) OpenMarket();
+    if (can && down) OpenMarket();
 }
 
 void GarageMarket::DescribeActions(ActionList& a) const {
     a.Add("OpenMarket", &GarageMarket::OpenMarket);
     a.Add("CloseMarket", &GarageMarket::CloseMarket);
+}
+
+void GarageMarket::VisitFields(FieldVisitor& v) const {
+    const bool open = MarketOpen();
+    v("open", open);
 }
 
 GarageMarket& InstallGarageMarket(Engine& engine, GameObject& canvas, MainGarageManager& mg) {

@@ -23,6 +23,10 @@ class GarageMarket : public Component {
 
     void Update() override;
     void DescribeActions(ActionList& a) const override;
+    void VisitFields(FieldVisitor& v) const override;
+
+  private:
+    bool shopWas_ = false;
 };
 
 // Loads the shop and its button under the garage's canvas and registers the shop as the

@@ -30,10 +30,11 @@ namespace sl {
 
 std::vector<std::shared_ptr<const StockCarData>> OfferCandidates(
     const std::vector<std::shared_ptr<const StockCarData>>& catalogue, const PreferenceStore& prefs,
-    int32_t cash) {
+    int32_t cash, const std::vector<Money>& currencies) {
     std::vector<std::shared_ptr<const StockCarData>> out;
     for (const auto& car : catalogue) {
-        if (!car || car->money != Money::cash) continue;
+        if (!car || std::find(currencies.begin(), currencies.end(), car->money) == currencies.end())
+            continue;
         if (prefs.getInt(car->carID) == 1) continue;
         if (car->price > cash) continue;
         out.push_back(car);
@@ -163,7 +164,7 @@ void SuggestCarCtrl::Open() {
 }
 
 Sequence SuggestCarCtrl::AppearLater() {
-    co_await WaitScaled{kAppearDelay};
+    co_await WaitScaled{appearDelay};
     Appear();
 }
 
@@ -178,8 +179,8 @@ void SuggestCarCtrl::Appear() {
     }
     Time& t = engine().time();
     scaleBefore_ = t.timeScale;
-    t.timeScale = kSlowMotion;
-    ourScale_ = kSlowMotion;
+    t.timeScale = slowMotion;
+    ourScale_ = slowMotion;
     if (GameObject* p = popup.get()) p->SetActive(true);
     if (Animator* a = anim.get())
         if (a->HasState("Open")) a->Play("Open");
@@ -273,7 +274,7 @@ void SuggestCarCtrl::Update() {
     GameObject* pivot = camTrs.get();
     if (!c || !pivot || !c->enabled()) return;
     FitCameraToPicture();
-    pivot->transform().Rotate(kVecUp, kTurnDegrees * engine().time().unscaledDeltaTime,
+    pivot->transform().Rotate(kVecUp, turnDegrees * engine().time().unscaledDeltaTime,
                               Space::World);
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "state/drive_mode.h"
 
 namespace sl {
 
@@ -23,11 +24,11 @@ class RectTransform;
 class Text;
 struct StockCarData;
 
-// The cars that may be offered, in catalogue order: sold for cash, not owned (the car's own key
-// is not 1) and priced at most `cash`. The offer is the last of them.
+// The cars that may be offered, in catalogue order: priced in one of `currencies` (the content
+// says cash), not owned (the car's own key is not 1) and priced at most `cash`.
 std::vector<std::shared_ptr<const StockCarData>> OfferCandidates(
     const std::vector<std::shared_ptr<const StockCarData>>& catalogue, const PreferenceStore& prefs,
-    int32_t cash);
+    int32_t cash, const std::vector<Money>& currencies = {Money::cash});
 
 // The stock data of every car of the catalogue, as registered with the engine's resources (no
 // car is built for it).
@@ -43,10 +44,10 @@ GameObject* BuildPreviewCar(Engine& engine, const StockCarData& car, GameObject&
 // the time scale back only when nothing else changed it meanwhile.
 class SuggestCarCtrl : public Component {
   public:
-    static constexpr float kAppearDelay = 1;       // scaled seconds after Open
-    static constexpr float kSlowMotion = 0.2f;     // the world's time scale behind the popup
-    static constexpr float kTurnDegrees = -50;     // the preview's turn, per real second
     static constexpr float kCloseSeconds = 0.55f;  // the close animation, scaled seconds
+    float appearDelay = 1;                         // scaled seconds after Open
+    float slowMotion = 0.2f;                       // the world's time scale behind the popup
+    float turnDegrees = -50;                       // the preview's turn, per real second
 
     Ref<GameObject> popup;  // the panel with the picture and both buttons
     Ref<Animator> anim;
@@ -67,7 +68,7 @@ class SuggestCarCtrl : public Component {
 
     // The offered car's name and cash price on the popup.
     void SetOffer(const std::string& carName, int32_t price);
-    // Shows the popup after kAppearDelay; nothing when it is already opening or shown.
+    // Shows the popup after appearDelay; nothing when it is already opening or shown.
     void Open();
     void No();
     void BuyNow();

@@ -143,6 +143,7 @@ void GiftCtrl::OpenBox() {
     // One box at a time: a second press while the panel is up (or closing) changes nothing.
     if (!isOpenGift || panelOpen_ || closing_) return;
     if (numOfGift < 1 || numOfGift > kGiftCount) return;
+    if (blocked && blocked()) return;
     panelOpen_ = true;
     takeShown_ = false;
     isUnlock = false;
@@ -247,17 +248,29 @@ void GiftCtrl::Finish() {
         const std::string id = idCarRw[size_t(numOfCarRw - 1)];
         numOfGift = engine().prefs().getInt("Gift");
         isOpenGift = false;
+        // The way back clears the hand-over of a plain return on its way out; the taken car is
+        // handed over when this scene goes, after that, and shown by the garage's start.
+        handOver_ = id;
         if (goToGarage) goToGarage();
-        // Set after the way back has cleared the hand-over flags of a plain return.
         TheManager::idCarRw = id;
         TheManager::isShowCarRw = true;
-        if (numOfGift > kGiftCount)
+        if (numOfGift > kGiftCount) {
             Show(view, false);
-        else
-            OpenGift();
+        } else {
+            // The next gift counts from the same start of the visit: the stored total now
+            // holds this visit's distance too, so it is not read again.
+            kmTarget = TargetOf(numOfGift);
+            UpdateBar();
+        }
     } else {
         PlayState(barAnim, "CloseBox");
     }
+}
+
+void GiftCtrl::OnDestroy() {
+    if (handOver_.empty()) return;
+    TheManager::idCarRw = handOver_;
+    TheManager::isShowCarRw = true;
 }
 
 void GiftCtrl::DescribeActions(ActionList& a) const {

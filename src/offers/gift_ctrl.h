@@ -53,6 +53,8 @@ class GiftCtrl : public Component {
     // garage once a car was taken (saving the visit's progress first).
     std::function<float()> visitKm;
     std::function<void()> goToGarage;
+    // Whether the box must stay shut now (the game paused, another panel up, leaving).
+    std::function<bool()> blocked;
 
     // ---- state ----
     int32_t numOfGift = 1;  // 1..3; 4 and more: every gift was taken
@@ -76,6 +78,7 @@ class GiftCtrl : public Component {
     bool TakeReady() const;  // the take button is up and may be pressed
 
     void Update() override;
+    void OnDestroy() override;
     void DescribeActions(ActionList& a) const override;
     void VisitFields(FieldVisitor& v) const override;
 
@@ -87,6 +90,7 @@ class GiftCtrl : public Component {
     Sequence FinishLater(float seconds);
 
     bool panelOpen_ = false, closing_ = false, takeShown_ = false;
+    std::string handOver_;  // a taken car for the garage to show, handed over as the scene goes
     float ourScale_ = -1, scaleBefore_ = 1;
 };
 

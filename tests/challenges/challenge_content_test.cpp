@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
 
 #include "challenges/challenge_content.h"
 #include "challenges/challenge_family.h"
@@ -67,6 +70,41 @@ TEST(ChallengeContentTest, TimeTrialCheckpointsLieOnTheCitysStreets) {
                 const Vec3 a = s->course.checkpoints[i - 1], b = s->course.checkpoints[i];
                 EXPECT_TRUE(a.x == b.x || a.z == b.z) << s->source << " leg " << i;
             }
+        }
+}
+
+TEST(ChallengeContentTest, TimeTrialLegsKeepClearOfTheWorldsRampsAndBarrels) {
+    // A leg down a street with a ramp or a barrel on it ends the run against the ramp's lip or
+    // in the blast: the routes go round them.
+    const Json world = LoadJsonFile(std::filesystem::path(SL_TEST_ASSETS) / "world" / "world.json");
+    std::vector<Vec2> obstacles;
+    for (const Json& r : world.at("ramps")) {
+        const float x = r.at("position")[0], z = r.at("position")[2];
+        const float yaw = r.value("yaw", 0.0f) * 0.0174533f, len = r.at("length");
+        obstacles.push_back({x, z});
+        obstacles.push_back({x + std::sin(yaw) * len, z + std::cos(yaw) * len});
+    }
+    for (const Json& t : world.at("tnt"))
+        obstacles.push_back({t.at("position")[0], t.at("position")[2]});
+    auto c = Bundled();
+    for (const auto& [no, levels] : c->starters.at("timetrial"))
+        for (const auto& s : levels) {
+            const auto& cps = s->course.checkpoints;
+            std::vector<std::pair<Vec3, Vec3>> legs;
+            legs.push_back({s->course.start.position, cps.front()});
+            for (size_t i = 1; i < cps.size(); ++i) legs.push_back({cps[i - 1], cps[i]});
+            if (s->lap > 0) legs.push_back({cps.back(), cps.front()});
+            for (const auto& [a, b] : legs)
+                for (const Vec2& o : obstacles) {
+                    const bool alongX = std::fabs(a.z - b.z) < 0.01f;
+                    const float across = alongX ? std::fabs(o.y - a.z) : std::fabs(o.x - a.x);
+                    const float lo = alongX ? std::min(a.x, b.x) : std::min(a.z, b.z);
+                    const float hi = alongX ? std::max(a.x, b.x) : std::max(a.z, b.z);
+                    const float along = alongX ? o.x : o.y;
+                    EXPECT_FALSE(across < 12 && along > lo && along < hi)
+                        << s->source << ": the leg to (" << b.x << ", " << b.z << ") runs over ("
+                        << o.x << ", " << o.y << ")";
+                }
         }
 }
 

@@ -41,12 +41,20 @@ TEST_P(CourseWinnableTest, TheComputerDriverWinsIt) {
     }
 }
 
+// "TimeTrial3Level2": the names stay the same from build to build.
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<const char*, int, int>>& info) {
+    return std::string(std::get<0>(info.param)) + std::to_string(std::get<1>(info.param)) +
+           "Level" + std::to_string(std::get<2>(info.param));
+}
+
 INSTANTIATE_TEST_SUITE_P(TimeTrials, CourseWinnableTest,
                          ::testing::Combine(::testing::Values("TimeTrial"), ::testing::Range(0, 7),
-                                            ::testing::Range(0, 5)));
+                                            ::testing::Range(0, 5)),
+                         CaseName);
 INSTANTIATE_TEST_SUITE_P(Parkours, CourseWinnableTest,
                          ::testing::Combine(::testing::Values("Parkour"), ::testing::Range(0, 5),
-                                            ::testing::Range(0, 5)));
+                                            ::testing::Range(0, 5)),
+                         CaseName);
 
 }  // namespace
 }  // namespace sl

@@ -274,3 +274,27 @@ TEST_F(LifecycleTest, AStartWhoseCourseIsMissingIsCancelledAndTheBetGivenBack) {
 
 }  // namespace
 }  // namespace sl
+
+namespace sl {
+namespace {
+
+TEST_F(LifecycleTest, APauseRightAfterTheAcceptHoldsTheStartUntilResumed) {
+    prefs().setInt("FirstTimer", 1);
+    Load();
+    Touch("TimeTrial", "0");
+    Run(0.6f);
+    mc->ButtonStartEvent();
+    Run(0.3f);
+    mc->PauseGame();
+    Run(3);
+    EXPECT_FLOAT_EQ(engine.time().timeScale, 0);
+    EXPECT_EQ(Field("checkpointCount"), 0);  // no course yet
+    mc->PlayGame();
+    Run(0.2f);
+    EXPECT_EQ(Field("checkpointCount"), 4);
+    Run(3.6f);
+    EXPECT_EQ(state(), "running");
+}
+
+}  // namespace
+}  // namespace sl

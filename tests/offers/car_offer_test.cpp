@@ -49,6 +49,9 @@ TEST(OfferCandidates, OnlyCashCarsNotOwnedAndAffordableInCatalogueOrder) {
     EXPECT_EQ(Ids(OfferCandidates(catalogue, *prefs, 1000)),
               (std::vector<std::string>{"a", "b", "g"}));
     EXPECT_TRUE(OfferCandidates(catalogue, *prefs, -1).empty());
+    // The currencies come from the content's rule.
+    EXPECT_EQ(Ids(OfferCandidates(catalogue, *prefs, 1000, {Money::cash, Money::diamond})),
+              (std::vector<std::string>{"a", "b", "d", "g"}));
     for (const char* id : {"a", "b", "g"}) prefs->setInt(id, 1);
     EXPECT_TRUE(OfferCandidates(catalogue, *prefs, 1 << 30).empty() == false);  // "c"
     prefs->setInt("c", 1);
@@ -102,7 +105,7 @@ TEST_F(CarOfferScene, TheLastCandidateIsOfferedOncePerVisitAndNoRestoresEverythi
     EXPECT_FLOAT_EQ(engine.time().timeScale, 1);  // not before its moment
     Run(1.1f);
     ASSERT_TRUE(popup->Visible());
-    EXPECT_FLOAT_EQ(engine.time().timeScale, SuggestCarCtrl::kSlowMotion);
+    EXPECT_FLOAT_EQ(engine.time().timeScale, popup->slowMotion);
     EXPECT_TRUE(PreviewCam()->enabled());
     EXPECT_TRUE(main->enabled());
     popup->No();
