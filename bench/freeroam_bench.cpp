@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_stats.h"
 #include "freeroam/world_content.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -111,22 +112,7 @@ int main(int argc, char** argv) {
     std::puts("freeroam_bench: this build has no desktop shell");
     return 0;
 #else
-    const char* display = std::getenv("DISPLAY");
-    if ((!display || !*display) && !std::getenv("SL_BENCH_UNDER_XVFB")) {
-        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
-            std::puts("freeroam_bench: no display and no xvfb-run; no frame times");
-            return 0;
-        }
-        setenv("SL_BENCH_UNDER_XVFB", "1", 1);
-        std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
-                                   const_cast<char*>("-s"),
-                                   const_cast<char*>("-screen 0 1280x720x24")};
-        for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execvp("xvfb-run", args.data());
-        std::perror("freeroam_bench: xvfb-run");
-        return 1;
-    }
+    if (!sl::bench::HaveDisplayOrReexec("freeroam_bench", argc, argv)) return 0;
     unsetenv("SL_HEADLESS");
     auto e = MakeEngine();
     std::vector<float> times;
@@ -144,17 +130,13 @@ int main(int argc, char** argv) {
     size_t renderers = 0;
     for (auto* r : e->FindObjectsOfType<sl::MeshRenderer>())
         if (r->gameObject().activeInHierarchy()) ++renderers;
-    const size_t warm = std::min<size_t>(30, times.size() / 4);
-    std::vector<float> t(times.begin() + long(warm), times.end());
-    std::sort(t.begin(), t.end());
-    auto pct = [&](double p) {
-        return t.empty() ? 0.0f : t[std::min(t.size() - 1, size_t(p * double(t.size())))];
-    };
-    std::printf("freeroam_bench: desktop, %zu frames at 1280x720 touring the city\n", t.size());
+    const sl::bench::FrameTimes ft =
+        sl::bench::SummariseFrameTimes(times, sl::bench::WarmUpFrames(times.size()));
+    std::printf("freeroam_bench: desktop, %zu frames at 1280x720 touring the city\n", ft.frames);
     std::printf(
         "  frame time p50 %.2f ms, p99 %.2f ms; %zu mesh renderers active (draws per "
         "frame are at most this many before culling)\n",
-        double(pct(0.5)), double(pct(0.99)), renderers);
+        ft.p50, ft.p99, renderers);
     return 0;
 #endif
 }
