@@ -77,9 +77,15 @@ class Transform {
     void RotateAround(const Vec3& point, const Vec3& axis, float degrees);
     void LookAt(const Vec3& target, const Vec3& worldUp = kVecUp);
 
-    // Bumped on every change of this transform or a parent's; lets caches (physics bodies,
-    // renderers) notice moves without callbacks.
-    uint64_t Version() const { return version_; }
+    // Changes on every change of this transform or a parent's (and never comes back to an
+    // earlier value); lets caches (physics bodies, renderers) notice moves without callbacks.
+    // The sum of the own change counts up the chain: a move costs one increment however many
+    // transforms hang below, and reading walks up the few parents.
+    uint64_t Version() const {
+        uint64_t v = ownVersion_;
+        for (const Transform* p = parent_; p; p = p->parent_) v += p->ownVersion_;
+        return v;
+    }
     // Bumped whenever a transform marked with ReportParentChanges gets another parent; lets
     // passes over whole trees (UI layout) skip work when none of the transforms they care
     // about moved in the hierarchy.
@@ -100,11 +106,12 @@ class Transform {
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
 
-    mutable bool dirty_ = true;
+    // The world values below were computed at this Version(); any other value means stale.
+    mutable uint64_t worldVersion_ = 0;
     mutable Mat4 localToWorld_{1.0f};
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Vec3 worldPosition_{0, 0, 0};
-    uint64_t version_ = 0;
+    uint64_t ownVersion_ = 1;  // counts this transform's own changes (wraps harmlessly)
     bool reportsParentChanges_ = false;
     static inline uint64_t parentChangeVersion_ = 0;
 };
