@@ -8,7 +8,7 @@
 #include "ads/admob_banner.h"
 #include "ads/ads_control.h"
 #include "ads/ads_revenue.h"
-#include "ads/max_rewarded_events.h"
+#include "ads/max_ad_events.h"
 #include "ads/reward_show_label.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -102,40 +102,18 @@ void AdmobVsMaxMediationManager::OnMaxInitialized() {
 // ---------------------------------------------------------------- MAX interstitial
 
 void AdmobVsMaxMediationManager::SetUpInterstitial() {
-    MaxNetwork& max = Sandbox()->max();
-    MaxAdEvents e;
-    e.onLoaded = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [this](const std::string&, const MaxAdInfo& info) {
-            interstitialRetryAttempt = 0;
-            faValueMax = info.revenue;
-            LoadInterstitialAdAdmob(faValueMax);
-        });
-    e.onLoadFailed = relay_->Wrap<const std::string&, MaxErrorCode>(
-        [this](const std::string&, MaxErrorCode code) {
-            int32_t n = ++interstitialRetryAttempt;
-            Log::Info("Interstitial failed to load with error code: " +
-                      std::string(MaxErrorCodeName(code)));
-            Invoke([this] { Sandbox()->max().LoadInterstitial(idFAMax); }, RetryDelaySeconds(n));
-        });
-    e.onDisplayFailed = relay_->Wrap<const std::string&, MaxErrorCode, const MaxAdInfo&>(
-        [this](const std::string&, MaxErrorCode code, const MaxAdInfo&) {
-            Log::Info("Interstitial failed to display with error code: " +
-                      std::string(MaxErrorCodeName(code)));
-            if (AdsControl* c = Control()) c->isShowingAds = false;
-            Sandbox()->max().LoadInterstitial(idFAMax);
-        });
-    e.onHidden = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [this](const std::string&, const MaxAdInfo&) {
-            Log::Info("Interstitial dismissed");
-            if (AdsControl* c = Control()) c->isShowingAds = false;
-            Sandbox()->max().LoadInterstitial(idFAMax);
-        });
-    e.onRevenuePaid = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [this](const std::string&, const MaxAdInfo& info) {
-            ReportImpression("applovin_max_sdk", info);
-        });
-    max.SetInterstitialEvents(std::move(e));
-    max.LoadInterstitial(idFAMax);
+    MaxFullScreenWiring w;
+    w.owner = this;
+    w.relay = relay_.get();
+    w.retryAttempt = &interstitialRetryAttempt;
+    w.load = [this] { Sandbox()->max().LoadInterstitial(idFAMax); };
+    w.loaded = [this](const MaxAdInfo& info) {
+        faValueMax = info.revenue;
+        LoadInterstitialAdAdmob(faValueMax);
+    };
+    w.revenuePaid = [this](const MaxAdInfo& info) { ReportImpression("applovin_max_sdk", info); };
+    Sandbox()->max().SetInterstitialEvents(MaxInterstitialEvents(w));
+    Sandbox()->max().LoadInterstitial(idFAMax);
 }
 
 // ---------------------------------------------------------------- choosing the AdMob unit
@@ -264,7 +242,7 @@ void AdmobVsMaxMediationManager::ShowForceAds() {
 
 void AdmobVsMaxMediationManager::SetUpRewarded() {
     MaxNetwork& max = Sandbox()->max();
-    MaxRewardedWiring w;
+    MaxFullScreenWiring w;
     w.owner = this;
     w.relay = relay_.get();
     w.retryAttempt = &rewardedRetryAttempt;

@@ -1,10 +1,11 @@
 #pragma once
-// The rewarded video's listeners on the secondary network, shared by both mediation types that
-// keep one under a single ad unit: a loaded video resets the retry count, a failed load is tried
-// again after the growing delay, a closed or failed video clears the showing flag and loads the
-// next one, and the reward goes to the request the video was shown for.
+// The secondary network's listeners for the two full-screen ads, shared by both mediation types
+// that keep each under a single ad unit: a loaded ad resets the retry count, a failed load is
+// tried again after the growing delay, a closed ad (or one that failed to show) clears the
+// showing flag and loads the next one, and a rewarded video's reward goes to the request it was
+// shown for.
 //
-// What differs between the two owners (what a loaded video's revenue feeds, how paid revenue is
+// What differs between the two owners (what a loaded ad's revenue feeds, how paid revenue is
 // reported, which request a reward without a placement label belongs to) comes in as callbacks.
 // Every listener is wrapped by the owner's relay, so it runs on the main thread.
 #include <cstdint>
@@ -14,20 +15,21 @@ namespace sl {
 
 class Component;
 class MainThreadRelay;
-class MaxNetwork;
 struct MaxAdEvents;
 struct MaxAdInfo;
 
-struct MaxRewardedWiring {
+struct MaxFullScreenWiring {
     Component* owner = nullptr;  // runs the delayed retry; the retry dies with it
     MainThreadRelay* relay = nullptr;
     int32_t* retryAttempt = nullptr;                    // failed loads in a row, reset by a load
-    std::function<void()> load;                         // asks the network for the next video now
+    std::function<void()> load;                         // asks the network for the next ad now
     std::function<void(const MaxAdInfo&)> loaded;       // after the retry count is reset
     std::function<void(const MaxAdInfo&)> revenuePaid;  // an impression's reported revenue
-    std::function<uint64_t()> currentShow;  // the request a reward without a label belongs to
+    std::function<uint64_t()> currentShow;  // rewarded: the request a reward without a label
+                                            // belongs to
 };
 
-MaxAdEvents MaxRewardedEvents(const MaxRewardedWiring& w);
+MaxAdEvents MaxInterstitialEvents(const MaxFullScreenWiring& w);
+MaxAdEvents MaxRewardedEvents(const MaxFullScreenWiring& w);
 
 }  // namespace sl

@@ -3,7 +3,7 @@
 #include "ads/admob_vs_max_mediation_manager.h"
 #include "ads/ads_control.h"
 #include "ads/ads_revenue.h"
-#include "ads/max_rewarded_events.h"
+#include "ads/max_ad_events.h"
 #include "ads/reward_show_label.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -59,41 +59,19 @@ void MaxMediation::OnInitialized() {
 }
 
 void MaxMediation::SetUpInterstitial() {
-    MaxAdEvents e;
-    e.onLoaded = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [this](const std::string&, const MaxAdInfo& info) {
-            interstitialRetryAttempt = 0;
-            faValue = info.revenue;
-        });
-    e.onLoadFailed = relay_->Wrap<const std::string&, MaxErrorCode>(
-        [this](const std::string&, MaxErrorCode code) {
-            int32_t n = ++interstitialRetryAttempt;
-            Log::Info("Interstitial failed to load with error code: " +
-                      std::string(MaxErrorCodeName(code)));
-            Invoke([this] { Sandbox()->max().LoadInterstitial(idFAMax); },
-                   AdmobVsMaxMediationManager::RetryDelaySeconds(n));
-        });
-    e.onDisplayFailed = relay_->Wrap<const std::string&, MaxErrorCode, const MaxAdInfo&>(
-        [this](const std::string&, MaxErrorCode code, const MaxAdInfo&) {
-            Log::Info("Interstitial failed to display with error code: " +
-                      std::string(MaxErrorCodeName(code)));
-            if (AdsControl* c = Control()) c->isShowingAds = false;
-            Sandbox()->max().LoadInterstitial(idFAMax);
-        });
-    e.onHidden = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [this](const std::string&, const MaxAdInfo&) {
-            Log::Info("Interstitial dismissed");
-            if (AdsControl* c = Control()) c->isShowingAds = false;
-            Sandbox()->max().LoadInterstitial(idFAMax);
-        });
-    e.onRevenuePaid = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [](const std::string&, const MaxAdInfo& info) { ReportMaxRevenue(info); });
-    Sandbox()->max().SetInterstitialEvents(std::move(e));
+    MaxFullScreenWiring w;
+    w.owner = this;
+    w.relay = relay_.get();
+    w.retryAttempt = &interstitialRetryAttempt;
+    w.load = [this] { Sandbox()->max().LoadInterstitial(idFAMax); };
+    w.loaded = [this](const MaxAdInfo& info) { faValue = info.revenue; };
+    w.revenuePaid = [](const MaxAdInfo& info) { ReportMaxRevenue(info); };
+    Sandbox()->max().SetInterstitialEvents(MaxInterstitialEvents(w));
     Sandbox()->max().LoadInterstitial(idFAMax);
 }
 
 void MaxMediation::SetUpRewarded() {
-    MaxRewardedWiring w;
+    MaxFullScreenWiring w;
     w.owner = this;
     w.relay = relay_.get();
     w.retryAttempt = &rewardedRetryAttempt;

@@ -16,6 +16,11 @@ static bool Finite(const Quat& q) {
 
 void Transform::MarkDirty() {
     ++ownVersion_;
+    if (watched_) ++watchedChanges_;
+}
+
+void Transform::WatchChanges() {
+    for (Transform* t = this; t && !t->watched_; t = t->parent_) t->watched_ = true;
 }
 
 void Transform::UpdateWorld() const {
@@ -182,6 +187,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     parent_ = parent;
     if (reportsParentChanges_) ++parentChangeVersion_;
     if (parent_) parent_->children_.push_back(this);
+    if (watched_ && parent_) parent_->WatchChanges();
     // Under the new chain the sum must still move on from every value it had under the old
     // one (for this transform and all below it): the own count takes up the difference, and
     // the change counted below adds one.

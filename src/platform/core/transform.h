@@ -90,6 +90,12 @@ class Transform {
     // passes over whole trees (UI layout) skip work when none of the transforms they care
     // about moved in the hierarchy.
     static uint64_t ParentChangeVersion() { return parentChangeVersion_; }
+    // Marks this transform and every one above it as watched: from now on any change of one of
+    // them (or a new parent for one, or a new layer of its object) bumps WatchedChanges(). Lets
+    // a pass over many transforms that almost never move (static colliders) skip its check
+    // while the counter stands. Watched stays watched; a false alarm only costs a check.
+    void WatchChanges();
+    static uint64_t WatchedChanges() { return watchedChanges_; }
     void ReportParentChanges() { reportsParentChanges_ = true; }
 
   private:
@@ -113,7 +119,9 @@ class Transform {
     mutable Vec3 worldPosition_{0, 0, 0};
     uint64_t ownVersion_ = 1;  // counts this transform's own changes (wraps harmlessly)
     bool reportsParentChanges_ = false;
+    bool watched_ = false;  // every transform above a watched one is watched too
     static inline uint64_t parentChangeVersion_ = 0;
+    static inline uint64_t watchedChanges_ = 0;
 };
 
 }  // namespace sl

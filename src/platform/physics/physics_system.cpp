@@ -360,6 +360,8 @@ void PhysicsSystem::Place(Collider& c) {
                 : ToBt(c.transform().Position(), c.transform().Rotation()));
         obj->setActivationState(DISABLE_DEACTIVATION);
     } else {
+        // Its pose is looked at again only after a change of its transform or one above it.
+        c.transform().WatchChanges();
         obj->setWorldTransform(StaticPose(c, scale));
         // Bullet refreshes the bounds of every active object each step; static geometry is
         // refreshed by SyncPoses when it is moved, so it never counts as active. (Bodies
@@ -371,6 +373,7 @@ void PhysicsSystem::Place(Collider& c) {
     p.layer = c.gameObject().layer();
     if (!body) WakeBodiesNear(*obj);
     p.object = std::move(obj);
+    ridersDirty_ = true;
 }
 
 void PhysicsSystem::WakeBodiesNear(const btCollisionObject& obj) {
@@ -396,6 +399,7 @@ void PhysicsSystem::Unplace(Collider& c) {
     }
     Rigidbody* body = p.body;
     p.placed = false;
+    ridersDirty_ = true;
     p.body = nullptr;
     p.tag.body = nullptr;
     if (body && !c.isTrigger()) {

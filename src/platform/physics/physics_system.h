@@ -156,6 +156,12 @@ class PhysicsSystem : public EngineSystem {
     std::vector<Collider*> colliders_;  // registered, creation order
     std::vector<Rigidbody*> bodies_;    // registered, creation order
     std::vector<WheelCollider*> wheels_;
+    // Triggers riding on bodies (placed, with an object of their own), creation order: they
+    // follow their bodies every step, while static geometry is looked at only after a change
+    // of a watched transform (see SyncPoses).
+    std::vector<Collider*> riders_;
+    bool ridersDirty_ = true;
+    uint64_t staticsSeenAt_ = ~uint64_t(0);  // Transform::WatchedChanges() at the last look
     bool structureDirty_ = false;
     std::map<Key, PairState> pairs_;
     std::vector<Event> events_;
