@@ -264,6 +264,7 @@ void PhysicsSystem::OnFixedStep(Engine&, float dt) {
     for (size_t i = 0; i < wheels_.size(); ++i) WheelSolver::Step(*wheels_[i], *this, dt);
     for (Rigidbody* b : bodies_)
         if (b->proxy_->body) ApplyAccumulated(*b, dt);
+    worldUsed_ = true;
     world_->world.stepSimulation(dt, 0, dt);
     ++steps_;
     WriteBack();

@@ -216,12 +216,21 @@ void PhysicsSystem::OnSceneLoaded(Engine&, Scene&) {
 }
 
 void PhysicsSystem::NewWorld() {
+    // A world that has never held anything nor stepped is as good as a new one, and making
+    // one costs more than a whole frame (the collision configuration fills its pools): the
+    // first scene after start-up keeps the world made with the system.
+    if (world_ && !worldUsed_) {
+        pairs_.clear();
+        structureDirty_ = true;
+        return;
+    }
     for (Collider* c : colliders_) Unplace(*c);
     for (Rigidbody* b : bodies_) RemoveBody(*b);
     pairs_.clear();
     world_.reset();
     world_ = std::make_unique<PhysicsWorld>(layers_);
     world_->world.setGravity(ToBt(gravity_));
+    worldUsed_ = false;
     structureDirty_ = true;
 }
 
@@ -368,6 +377,7 @@ void PhysicsSystem::Place(Collider& c) {
         // touching it still collide: a pair is tested while either side is active.)
         obj->setActivationState(ISLAND_SLEEPING);
     }
+    worldUsed_ = true;
     world_->world.addCollisionObject(obj.get(), btBroadphaseProxy::DefaultFilter,
                                      btBroadphaseProxy::AllFilter);
     p.layer = c.gameObject().layer();
@@ -504,6 +514,7 @@ void PhysicsSystem::RebuildBody(Rigidbody& b) {
     if (b.isKinematic_) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     if (p.children.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     rb.setCollisionFlags(flags);
+    worldUsed_ = true;
     world_->world.addRigidBody(&rb);
     p.layer = b.gameObject().layer();
     if (b.isKinematic_) rb.setActivationState(DISABLE_DEACTIVATION);

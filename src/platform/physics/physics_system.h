@@ -151,6 +151,7 @@ class PhysicsSystem : public EngineSystem {
     Rigidbody* WheelBody(WheelCollider& w);
 
     std::unique_ptr<PhysicsWorld> world_;
+    bool worldUsed_ = false;  // anything added to world_ or a step taken since it was made
     Vec3 gravity_{0, -9.81f, 0};
     LayerCollisionMatrix layers_;
     std::vector<Collider*> colliders_;  // registered, creation order
