@@ -29,6 +29,7 @@
 #include "platform/ui/layout.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/scroll_list.h"
+#include "replay/replays_menu.h"
 #include "scenes/game_scenes.h"
 #include "services/scene_services.h"
 #include "ui/garage_popups.h"
@@ -562,6 +563,7 @@ void BuildGarageScene(Engine& engine) {
     for (const char* top : {"UpgradeEffect", "NotCash", "Message", "ExitConfirm", "FadeLoading"})
         FindWidgetObject(ui, top).transform().SetParent(&ui.transform(), false);
     AddGarageServices(engine);
+    engine.CreateObject("Replays Opener").AddComponent<ReplaysOpener>();  // the REPLAYS button
 }
 
 }  // namespace sl
