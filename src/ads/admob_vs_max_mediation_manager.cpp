@@ -102,11 +102,8 @@ void AdmobVsMaxMediationManager::OnMaxInitialized() {
 // ---------------------------------------------------------------- MAX interstitial
 
 void AdmobVsMaxMediationManager::SetUpInterstitial() {
-    MaxFullScreenWiring w;
-    w.owner = this;
-    w.relay = relay_.get();
-    w.retryAttempt = &interstitialRetryAttempt;
-    w.load = [this] { Sandbox()->max().LoadInterstitial(idFAMax); };
+    MaxFullScreenWiring w(*this, *relay_, interstitialRetryAttempt,
+                          [this] { Sandbox()->max().LoadInterstitial(idFAMax); });
     w.loaded = [this](const MaxAdInfo& info) {
         faValueMax = info.revenue;
         LoadInterstitialAdAdmob(faValueMax);
@@ -242,11 +239,8 @@ void AdmobVsMaxMediationManager::ShowForceAds() {
 
 void AdmobVsMaxMediationManager::SetUpRewarded() {
     MaxNetwork& max = Sandbox()->max();
-    MaxFullScreenWiring w;
-    w.owner = this;
-    w.relay = relay_.get();
-    w.retryAttempt = &rewardedRetryAttempt;
-    w.load = [this] { Sandbox()->max().LoadRewardedAd(idRWMax); };
+    MaxFullScreenWiring w(*this, *relay_, rewardedRetryAttempt,
+                          [this] { Sandbox()->max().LoadRewardedAd(idRWMax); });
     w.loaded = [this](const MaxAdInfo& info) {
         rwValueMax = info.revenue;
         LoadRewardedAdMob(rwValueMax);

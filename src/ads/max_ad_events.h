@@ -10,6 +10,7 @@
 // Every listener is wrapped by the owner's relay, so it runs on the main thread.
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace sl {
 
@@ -19,6 +20,10 @@ struct MaxAdEvents;
 struct MaxAdInfo;
 
 struct MaxFullScreenWiring {
+    MaxFullScreenWiring(Component& owning, MainThreadRelay& mainThread, int32_t& failures,
+                        std::function<void()> loadNext)
+        : owner(&owning), relay(&mainThread), retryAttempt(&failures), load(std::move(loadNext)) {}
+
     Component* owner = nullptr;  // runs the delayed retry; the retry dies with it
     MainThreadRelay* relay = nullptr;
     int32_t* retryAttempt = nullptr;                    // failed loads in a row, reset by a load

@@ -59,11 +59,8 @@ void MaxMediation::OnInitialized() {
 }
 
 void MaxMediation::SetUpInterstitial() {
-    MaxFullScreenWiring w;
-    w.owner = this;
-    w.relay = relay_.get();
-    w.retryAttempt = &interstitialRetryAttempt;
-    w.load = [this] { Sandbox()->max().LoadInterstitial(idFAMax); };
+    MaxFullScreenWiring w(*this, *relay_, interstitialRetryAttempt,
+                          [this] { Sandbox()->max().LoadInterstitial(idFAMax); });
     w.loaded = [this](const MaxAdInfo& info) { faValue = info.revenue; };
     w.revenuePaid = [](const MaxAdInfo& info) { ReportMaxRevenue(info); };
     Sandbox()->max().SetInterstitialEvents(MaxInterstitialEvents(w));
@@ -71,11 +68,8 @@ void MaxMediation::SetUpInterstitial() {
 }
 
 void MaxMediation::SetUpRewarded() {
-    MaxFullScreenWiring w;
-    w.owner = this;
-    w.relay = relay_.get();
-    w.retryAttempt = &rewardedRetryAttempt;
-    w.load = [this] { Sandbox()->max().LoadRewardedAd(idRWMax); };
+    MaxFullScreenWiring w(*this, *relay_, rewardedRetryAttempt,
+                          [this] { Sandbox()->max().LoadRewardedAd(idRWMax); });
     w.loaded = [this](const MaxAdInfo& info) { rwValue = info.revenue; };
     w.revenuePaid = [](const MaxAdInfo& info) { ReportMaxRevenue(info); };
     w.currentShow = [this] { return rewardShow_; };
