@@ -36,30 +36,38 @@ void RegisterPickerSprites(Engine& engine) {
 
 // A face-on picture of each rim for the rim list: the dark barrel, the rim's own spoke count
 // (the same count its model has) and a bright lip.
-void RegisterRimIcons(Engine& engine) {
+// Drawn when the rims list first shows them: a run that never opens it (a race, a headless
+// test) draws none.
+std::shared_ptr<Sprite> DrawRimIcon(int n) {
     constexpr int kSize = 96;
+    const int spokes = 3 + n % 5;
+    auto t = std::make_shared<Texture2D>(kSize, kSize, Color(0, 0, 0, 0));
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float u = (float(x) + 0.5f) / kSize * 2 - 1,
+                        v = (float(y) + 0.5f) / kSize * 2 - 1;
+            const float r = std::sqrt(u * u + v * v);
+            if (r > 0.98f) continue;
+            Color c(0.1f, 0.1f, 0.11f, 1);                                // tyre
+            if (r < 0.8f) c = Color(0.16f, 0.16f, 0.18f, 1);              // barrel
+            if (r > 0.72f && r < 0.8f) c = Color(0.85f, 0.86f, 0.9f, 1);  // lip
+            const float a = std::atan2(v, u) * float(spokes) / (2 * 3.14159265f);
+            const float d = std::fabs(a - std::round(a));
+            if (r < 0.74f && d < 0.06f + 0.02f * float(n % 3)) c = Color(0.8f, 0.81f, 0.85f, 1);
+            if (r < 0.14f) c = Color(0.6f, 0.6f, 0.64f, 1);  // hub
+            t->SetPixel(x, y, c);
+        }
+    char id[16];
+    std::snprintf(id, sizeof id, "%03d", n);
+    return Sprite::FromTexture(t, std::string("Rim") + id);
+}
+
+void RegisterRimIcons(Engine& engine) {
     for (int n = 1; n <= 20; ++n) {
-        const int spokes = 3 + n % 5;
-        auto t = std::make_shared<Texture2D>(kSize, kSize, Color(0, 0, 0, 0));
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x) {
-                const float u = (float(x) + 0.5f) / kSize * 2 - 1,
-                            v = (float(y) + 0.5f) / kSize * 2 - 1;
-                const float r = std::sqrt(u * u + v * v);
-                if (r > 0.98f) continue;
-                Color c(0.1f, 0.1f, 0.11f, 1);                                // tyre
-                if (r < 0.8f) c = Color(0.16f, 0.16f, 0.18f, 1);              // barrel
-                if (r > 0.72f && r < 0.8f) c = Color(0.85f, 0.86f, 0.9f, 1);  // lip
-                const float a = std::atan2(v, u) * float(spokes) / (2 * 3.14159265f);
-                const float d = std::fabs(a - std::round(a));
-                if (r < 0.74f && d < 0.06f + 0.02f * float(n % 3)) c = Color(0.8f, 0.81f, 0.85f, 1);
-                if (r < 0.14f) c = Color(0.6f, 0.6f, 0.64f, 1);  // hub
-                t->SetPixel(x, y, c);
-            }
         char id[16];
         std::snprintf(id, sizeof id, "%03d", n);
-        engine.resources().Register<Sprite>(std::string("Garage/RimIcons/") + id,
-                                            Sprite::FromTexture(t, std::string("Rim") + id));
+        engine.resources().RegisterLazy<Sprite>(std::string("Garage/RimIcons/") + id,
+                                                [n] { return DrawRimIcon(n); });
     }
 }
 
