@@ -15,6 +15,7 @@
 #include "platform/render/texture.h"
 #include "platform/tween/tween_engine.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/ui_sprites.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/ui_test_scene.h"
 #include "scenes/game_scenes.h"
@@ -112,6 +113,7 @@ void InstallGame(Engine& engine, const GameInstallOptions& options) {
     ClipSynth::RegisterAll(engine.resources());
     RegisterAudioLoaders(engine.resources());
     RegisterImageLoaders(engine.resources());
+    RegisterUiSprites(engine.resources());
     RegisterTheManagerFields();
     // Every driving scene needs the cars: a broken catalogue stops the game here, naming the
     // car file and the field, instead of every scene failing later without a car.

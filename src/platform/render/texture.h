@@ -71,6 +71,9 @@ struct Sprite {
     Vec4 rect{0, 0, 0, 0};  // x, y, width, height in pixels
     Vec2 pivot{0.5f, 0.5f};
     float pixelsPerUnit = 100;
+    // The 9-slice border in pixels (left, bottom, right, top): what a sliced image keeps at
+    // its size in the corners and stretches along the edges. Zero: no slicing.
+    Vec4 border{0, 0, 0, 0};
 
     // The whole texture as a sprite.
     static std::shared_ptr<Sprite> FromTexture(std::shared_ptr<Texture2D> tex,
