@@ -372,4 +372,19 @@ void MetallicButton::DescribeActions(ActionList& a) const {
     a.Add("OnClick", &MetallicButton::OnClick);
 }
 
+void QuestionMarkButton::OnClick() {
+    GameObject* q = questionParent.get();
+    if (!q) return;
+    q->SetActive(true);
+    if (AlphaGroup* g = q->GetComponent<AlphaGroup>()) {
+        g->alpha = 0;
+        TweenEngine::Of(engine()).Alpha(*g, 1, 0.25f);
+    }
+    if (Text* t = questionLabel.get()) t->text = explanation;
+}
+
+void QuestionMarkButton::DescribeActions(ActionList& a) const {
+    a.Add("OnClick", &QuestionMarkButton::OnClick);
+}
+
 }  // namespace sl

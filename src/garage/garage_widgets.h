@@ -182,4 +182,14 @@ class MetallicButton : public Component {
     void DescribeActions(ActionList& a) const override;
 };
 
+// A "?" button: shows the help popup with its own explanation.
+class QuestionMarkButton : public Component {
+  public:
+    std::string explanation;
+    Ref<GameObject> questionParent;
+    Ref<Text> questionLabel;
+    void OnClick();
+    void DescribeActions(ActionList& a) const override;
+};
+
 }  // namespace sl

@@ -116,6 +116,23 @@ class MainGarageManager : public Component {
     std::string currentPartKind;  // "Spoilers" or "Hoods" while the parts list is open
     int dotDistance = 115;
 
+    // ---- the map list ----
+    std::vector<Ref<GameObject>> mapParents;  // the map cards, in the list's order
+    Ref<class ScrollList> mapScroll;
+    Ref<GameObject> mapsMenuParent, leftMapArrow, rightMapArrow, nextFade;
+    std::vector<Ref<class Toggle>> mapDots;  // one a map, in a toggle group
+    int currentMapArrayNo = 0;
+
+    // ---- popups, faders and the bank ----
+    Ref<GameObject> fadeStart, bankAdvisorParent, newCareerCreatedParent, mainWarningParent,
+        questionParent, mainMenuParent, bankButton;
+    Ref<Text> mainWarningLabel, questionLabel;
+    Ref<class QuestionMarkButton> helpButton;  // the top bar's "?": help on the shown screen
+
+    // ---- the selector's dots ----
+    Ref<GameObject> selectorDotsParent;         // the window the column shows through
+    std::vector<Ref<GameObject>> selectorDots;  // one a list position, under partSelectorDots
+
     // ---- scene references (set by the scene builder) ----
     Ref<GameObject> myCamera, cameraCenter, cameraRotatePivot, cameraAnimPivot, doorTrs;
     Ref<CameraRotateAroundObject> cameraRotateAround;
@@ -212,6 +229,28 @@ class MainGarageManager : public Component {
     void KeepCarSamePlace();
     void SetGraphicsQuality();
 
+    // ---- the map list ----
+    void OpenMapsMenu();
+    void OpenMapsButton();
+    void BackToCarsButton();
+    void ClickedMapArrowRight();
+    void ClickedMapArrowLeft();
+    void SetActiveMapArrows();
+    // Centres the list on a map chosen by its dot or a drag (no ad gate: no screen changes).
+    void ChooseMap(int index);
+
+    // ---- popups and the bank ----
+    void DisableMessage();
+    void MainWarning(const std::string& warningMessage);
+    void CloseMainWarning();
+    void CloseCareerCreatedParent();
+    void DisableCareerCreatedParent();
+    void CloseBankAdvisor();
+    void OpenMarket();
+    void CloseMarket();
+    void CloseQuestion();
+    bool MarketShown() const;
+
     // ---- car shop ----
     void InstantiateCars();
     void UpdateShowingCar();
@@ -302,6 +341,7 @@ class MainGarageManager : public Component {
     void SelectorDown();
     void UpdateShowingPart(int previous);
     void RestoreStoredParts();
+    void ClearSelectorDots();
 
     void DescribeActions(ActionList& a) const override;
     void VisitFields(FieldVisitor& v) const override;
@@ -332,6 +372,10 @@ class MainGarageManager : public Component {
     Sequence ChangeTitleCo(std::string text);
     Sequence NotCashCo();
     void DriveCameraMove();
+    void ShowStartPopups(bool firstInProcess);
+    void PlaceSelectorDots(int count);
+    Sequence UiCenterMap();
+    Sequence BackToCarsCo();
     Sequence MusicLoop();
     void PlayEffect(const char* clip, float volume);
 
@@ -339,6 +383,7 @@ class MainGarageManager : public Component {
     bool leaving_ = false;         // a drive out has started: buttons no longer leave twice
     bool adCarRequestOpen_ = false;
     bool backWasDown_ = false, submitWasDown_ = false;
+    bool firstInProcess_ = false;  // the first garage opening of this process
     SequenceHandle notCash_;
 };
 

@@ -51,6 +51,7 @@ void MainGarageManager::Awake() {
     // After the first-run set-up: the brake-light material is the current car's.
     GetMaterials();
 
+    firstInProcess_ = TheManager::mainGarageOpenedCount == 0;
     TheManager::mainGarageOpenedCount += 1;
     Show(fadeLoading, false);
 
@@ -124,6 +125,8 @@ Sequence MainGarageManager::MusicLoop() {
         s->volume = 0.5f * engine().prefs().getFloat(TheManager::PlayerKey("AudioVolume"));
         s->Play();
     }
+    // A bank left open from before the garage came up is closed.
+    if (MarketShown()) CloseMarket();
 }
 
 void MainGarageManager::PlayEffect(const char* clip, float volume) {
@@ -134,6 +137,9 @@ void MainGarageManager::PlayEffect(const char* clip, float volume) {
 
 void MainGarageManager::Start() {
     StartSequence(MusicLoop());
+    ShowStartPopups(firstInProcess_);
+    // The bank is there only when the scene has its panel.
+    Show(bankButton, TheManager::marketParent.get() != nullptr);
     PreferenceStore& store = engine().prefs();
     if (!store.hasKey("Story")) {
         // The very first start: straight out into free roam, no menu to choose from.
@@ -197,6 +203,16 @@ void MainGarageManager::Update() {
             CloseExitGame();
         else if (garage::Shown(messageParent))
             CloseMessage();
+        else if (garage::Shown(newCareerCreatedParent))
+            CloseCareerCreatedParent();
+        else if (garage::Shown(mainWarningParent))
+            CloseMainWarning();
+        else if (garage::Shown(questionParent))
+            CloseQuestion();
+        else if (garage::Shown(bankAdvisorParent))
+            CloseBankAdvisor();
+        else if (MarketShown())
+            CloseMarket();
         else if (currentMenu == "Garage" && currentAltMenu.empty())
             ExitGameButton();
         else
@@ -213,7 +229,7 @@ void MainGarageManager::Update() {
     // The back button shows wherever there is a step back to take.
     const bool canGoBack = currentMenu == "Upgrade" || currentMenu == "Visual" ||
                            currentMenu == "Parts" || currentMenu == "LookCar" ||
-                           !currentAltMenu.empty();
+                           currentMenu == "Maps" || !currentAltMenu.empty();
     if (garage::Shown(backButtonObj) != canGoBack && currentMenu != "Drive")
         Show(backButtonObj, canGoBack);
 }

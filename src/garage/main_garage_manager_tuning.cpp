@@ -270,8 +270,6 @@ void MainGarageManager::SelectorArrow() {
         DisableSelectorArrow();
         return;
     }
-    if (GameObject* d = partSelectorDots.get())
-        garage::Tweens().MoveLocalY(*d, float(next * dotDistance), 0.5f);
     if (currentCustomizationMenu == "Rims") {
         SelectRims(next);
     } else if (currentCustomizationMenu == "Vinyls") {
@@ -280,8 +278,7 @@ void MainGarageManager::SelectorArrow() {
         currentArrayNumber = next;
         UpdateShowingPart(previous);
     }
-    SetText(selectorPosLabel,
-            std::to_string(currentArrayNumber + 1) + " / " + std::to_string(count));
+    DisableSelectorArrow();
 }
 
 void MainGarageManager::DisableSelectorArrow() {
@@ -291,6 +288,7 @@ void MainGarageManager::DisableSelectorArrow() {
     SetText(selectorPosLabel,
             count > 0 ? std::to_string(currentArrayNumber + 1) + " / " + std::to_string(count)
                       : std::string());
+    PlaceSelectorDots(count);
 }
 
 void MainGarageManager::SelectorUp() {

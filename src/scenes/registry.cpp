@@ -75,7 +75,7 @@ std::vector<SceneSummary> GameSceneSummaries() {
     out.push_back({"AdsShowcase", "the banner, the native ad and an app-open ad, for a look"});
     // The garage opened on one of its screens (RegisterGarageDevScenes).
     for (const char* screen :
-         {"shop", "upgrade", "paint", "rims", "vinyls", "parts", "stance", "settings"})
+         {"shop", "upgrade", "paint", "rims", "vinyls", "parts", "stance", "settings", "maps"})
         out.push_back({std::string("garage_") + screen,
                        "the garage opened on its " + std::string(screen) + " screen"});
     return out;
