@@ -190,6 +190,11 @@ void GlRenderer::BindMaterial(const Material* m) {
     const int mode = ModeOf(*m);
     glUniform1f(lit_->Uniform("uGloss"), m->GetFloat("_Glossiness"));
     glUniform1f(lit_->Uniform("uMetal"), m->GetFloat("_Metallic"));
+    // The car paint's vinyl: its overlay colour tints the texture laid over the paint.
+    const bool overlay = m->HasProperty("_OverlayColor");
+    const Color o = overlay ? m->GetColor("_OverlayColor") : Color::White();
+    glUniform4f(lit_->Uniform("uOverlay"), o.r, o.g, o.b, o.a);
+    glUniform1f(lit_->Uniform("uOverlayOn"), overlay ? 1.0f : 0.0f);
     // Lamps and brake lights: the emission colour (or the main colour) times "_Intensity".
     Vec3 emission(0);
     if (m->HasProperty("_Intensity") || m->HasProperty("_EmissionColor")) {

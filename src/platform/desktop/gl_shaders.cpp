@@ -43,6 +43,8 @@ in vec4 vShadow;
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform sampler2D uTex;
+uniform vec4 uOverlay;
+uniform float uOverlayOn;
 uniform float uGloss;
 uniform float uMetal;
 uniform vec3 uEmission;
@@ -108,7 +110,14 @@ vec4 ProjectorSample(int i) {
 void main() {
     vec4 base = uColor;
 #if HAS_TEX
-    base *= texture(uTex, vUv);
+    {
+        vec4 t = texture(uTex, vUv);
+        // A material with an overlay colour wears its texture as a decal (a vinyl): the
+        // texture's colour tinted by the overlay, laid over the main colour by the texture's
+        // alpha times the overlay's. Any other texture multiplies the colour.
+        vec3 decal = mix(base.rgb, t.rgb * uOverlay.rgb, t.a * uOverlay.a);
+        base = mix(base * t, vec4(decal, base.a), uOverlayOn);
+    }
 #endif
     vec3 rgb;
 #if !LIT
