@@ -39,6 +39,11 @@ class AnimUpgradeCtrl : public Component {
     void Desable();
     // Whether the group takes presses (the garage turns that off while it slides away).
     void SetTakesTouches(bool on);
+    // Closes the group and stops it taking touches while a sub-menu of it is open.
+    void CloseAndLock() {
+        Close();
+        SetTakesTouches(false);
+    }
     // Every direct child of the group's object becomes an item, in child order.
     void CollectItems();
 

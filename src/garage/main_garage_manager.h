@@ -349,6 +349,9 @@ class MainGarageManager : public Component {
   private:
     void FirstRunSetup();
     void MakeCurrent(int index);
+    void ShowCarAt(int index);
+    void ShowCarLook(bool slide);
+    void OpenConfirmation(const std::string& question);
     void ShowOwnedLayout(bool slide);
     void ShowLockedLayout();
     void ApplyCustomizationDone();
@@ -357,6 +360,11 @@ class MainGarageManager : public Component {
     void OpenMetalSub(const char* item, int base, const char* softKey, bool full,
                       const std::shared_ptr<class Material>& mat, std::array<float, 4> cam);
     void OpenButtonGroup(const Ref<AnimUpgradeCtrl>& group, const char* subState);
+    // The common start of a paint or metal zone: the picker aimed at the zone's material (the
+    // whole body's for a full zone), the camera on it, the button row closed. Null when the
+    // picker is missing or the customise menu is not open.
+    TuningColorSetter* BeginZone(bool full, const std::shared_ptr<class Material>& mat,
+                                 std::array<float, 4> cam, const Ref<AnimUpgradeCtrl>& group);
     void OpenVinylFamily(const char* family, const char* item, int basePrice);
     void BuyUpgrade(int slot);
     void CameraHome();

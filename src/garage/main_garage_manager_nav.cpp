@@ -151,15 +151,7 @@ void MainGarageManager::OpenFirstMenu() {
                 }
         MakeCurrent(currentCarNumber);
         TheManager::GetCurrentCarValues(true);
-        UpdateCarValues();
-        UpdateMaterials();
-        if (IsOwned(currentCarID)) {
-            SetPartColors();
-            ShowOwnedLayout(true);
-        } else {
-            ShowLockedLayout();
-        }
-        UpdateCarLeds();
+        ShowCarLook(true);
         KeepCarSamePlace();
         SetActiveArrows();
     });
@@ -345,10 +337,7 @@ void MainGarageManager::BackButton() {
             const Ref<AnimUpgradeCtrl>& g = sub == "PaintMain"    ? paintButtons
                                             : sub == "VinylsMain" ? vinylButtons
                                                                   : metalButtons;
-            if (AnimUpgradeCtrl* x = g.get()) {
-                x->Close();
-                x->SetTakesTouches(false);
-            }
+            if (AnimUpgradeCtrl* x = g.get()) x->CloseAndLock();
             reopenMain();
         } else if (sub == "Paint" || sub == "Vinyls" || sub == "Metal") {
             const Ref<AnimUpgradeCtrl>& g = sub == "Paint"    ? paintButtons

@@ -164,15 +164,7 @@ void MainGarageManager::InstantiateCars() {
     cars[size_t(currentCarNumber)]->SetActive(true);
     TheManager::GetCurrentCarValues(true);
     MakeCurrent(currentCarNumber);
-    UpdateCarValues();
-    UpdateMaterials();
-    if (IsOwned(currentCarID)) {
-        SetPartColors();
-        ShowOwnedLayout(false);
-    } else {
-        ShowLockedLayout();
-    }
-    UpdateCarLeds();
+    ShowCarLook(false);
     KeepCarSamePlace();
 }
 
@@ -370,15 +362,20 @@ void MainGarageManager::BuyCar() {
     }
 }
 
-void MainGarageManager::CarBuy() {
-    if (!scp) return;
+void MainGarageManager::OpenConfirmation(const std::string& question) {
     ConfirmationParentCtrl* c = buyConfirmationParent.get();
     if (!c) return;
     c->gameObject().SetActive(true);
     c->Open();
     confirmPending_ = true;
     SetActiveAllButtons(false);
-    SetText(buyQuestionLabel, "BUY " + scp->nameCar + "?");
+    SetText(buyQuestionLabel, question);
+}
+
+void MainGarageManager::CarBuy() {
+    if (!scp) return;
+    if (!buyConfirmationParent) return;
+    OpenConfirmation("BUY " + scp->nameCar + "?");
     const bool diamonds = scp->money == Money::diamond;
     SetText(buyPriceLabel, (diamonds ? "PRICE  " : "PRICE  $") + FormatNumber(currentPrice, "n0") +
                                (diamonds ? " DIAMONDS" : ""));
@@ -498,6 +495,27 @@ int FindCar(const std::vector<Ref<GameObject>>& cars, const std::string& id) {
 }
 }  // namespace
 
+void MainGarageManager::ShowCarAt(int index) {
+    if (CarIsShown(currentCarNumber)) cars[size_t(currentCarNumber)]->SetActive(false);
+    currentCarNumber = index;
+    cars[size_t(index)]->SetActive(true);
+    MakeCurrent(index);
+}
+
+// The shown car's price, read-outs, look and layout: its own record when owned, the stock look
+// and the locked layout when in the shop.
+void MainGarageManager::ShowCarLook(bool slide) {
+    UpdateCarValues();
+    UpdateMaterials();
+    if (IsOwned(currentCarID)) {
+        SetPartColors();
+        ShowOwnedLayout(slide);
+    } else {
+        ShowLockedLayout();
+    }
+    UpdateCarLeds();
+}
+
 void MainGarageManager::UpdateShowingCarReward() {
     TheManager::isShowCarRw = false;
     const int found = FindCar(cars, TheManager::idCarRw);
@@ -505,10 +523,7 @@ void MainGarageManager::UpdateShowingCarReward() {
         Log::Error("garage: the gift car \"" + TheManager::idCarRw + "\" is not in the showroom");
         return;
     }
-    if (CarIsShown(currentCarNumber)) cars[size_t(currentCarNumber)]->SetActive(false);
-    currentCarNumber = found;
-    cars[size_t(found)]->SetActive(true);
-    MakeCurrent(found);
+    ShowCarAt(found);
     Show(repairCarObj, false);
     PreferenceStore& store = engine().prefs();
     // A gift grants a car the player does not own yet; a car already owned keeps its tuning.
@@ -519,11 +534,7 @@ void MainGarageManager::UpdateShowingCarReward() {
     }
     store.setString("CurrentCarID", currentCarID);
     TheManager::GetCurrentCarValues(true);
-    UpdateCarValues();
-    UpdateMaterials();
-    SetPartColors();
-    UpdateCarLeds();
-    ShowOwnedLayout(true);
+    ShowCarLook(true);  // owned now
     if (PurchasedParentCtrl* p = purchasedCarParent.get()) {
         p->gameObject().SetActive(true);
         p->Open();
@@ -535,22 +546,11 @@ void MainGarageManager::UpdateShowingCarSuggest() {
     TheManager::isShowCarSuggest = false;
     const int found = FindCar(cars, TheManager::idCarSuggest);
     if (found < 0) return;
-    if (CarIsShown(currentCarNumber)) cars[size_t(currentCarNumber)]->SetActive(false);
-    currentCarNumber = found;
-    cars[size_t(found)]->SetActive(true);
-    MakeCurrent(found);
+    ShowCarAt(found);
     // Shown, not granted: nothing is written for the car, so an owned car keeps its record and
     // a car in the shop stays to be bought.
     TheManager::GetCurrentCarValues(false);
-    UpdateCarValues();
-    UpdateMaterials();
-    if (IsOwned(currentCarID)) {
-        SetPartColors();
-        ShowOwnedLayout(true);
-    } else {
-        ShowLockedLayout();
-    }
-    UpdateCarLeds();
+    ShowCarLook(true);
     SetActiveArrows();
 }
 

@@ -37,10 +37,7 @@ void MainGarageManager::OpenVinylFamily(const char* family, const char* item, in
         TuningColorSetter* tcs = tuningColorSetter.get();
         if (!tcs || currentMenu != "Visual") return;
         SetActiveAllButtons(false);
-        if (AnimUpgradeCtrl* g = vinylButtons.get()) {
-            g->Close();
-            g->SetTakesTouches(false);
-        }
+        if (AnimUpgradeCtrl* g = vinylButtons.get()) g->CloseAndLock();
         currentCustomizationMenu = "Vinyls";
         currentTuningType = "Visual";
         TweenCamera(-130, -5, 0.2f, 1.1f, 9);

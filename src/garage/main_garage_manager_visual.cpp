@@ -59,13 +59,8 @@ void MainGarageManager::ConfirmationAskCustomization() {
             NotEnoughCash();
             return;
         }
-        ConfirmationParentCtrl* c = buyConfirmationParent.get();
-        if (!c) return;
-        c->gameObject().SetActive(true);
-        c->Open();
-        confirmPending_ = true;
-        SetActiveAllButtons(false);
-        SetText(buyQuestionLabel, "BUY " + currentCustomizationName + "?");
+        if (!buyConfirmationParent) return;
+        OpenConfirmation("BUY " + currentCustomizationName + "?");
         SetText(buyPriceLabel, "PRICE  $" + FormatNumber(currentCustomizationPrice, "n0"));
         SetText(buyBankLabel, "YOU HAVE  $" + FormatNumber(M::cash, "n0"));
     });
@@ -190,10 +185,7 @@ void MainGarageManager::OpenButtonGroup(const Ref<AnimUpgradeCtrl>& group, const
             g->Open();
             g->SetTakesTouches(true);
         }
-        if (AnimUpgradeCtrl* v = visualMainButton.get()) {
-            v->Close();
-            v->SetTakesTouches(false);
-        }
+        if (AnimUpgradeCtrl* v = visualMainButton.get()) v->CloseAndLock();
         currentCustomizationMenu = subState;
     });
 }
@@ -210,24 +202,29 @@ void MainGarageManager::OpenVinyls() {
 
 // ---- paint ----
 
+TuningColorSetter* MainGarageManager::BeginZone(bool full, const std::shared_ptr<Material>& mat,
+                                                std::array<float, 4> cam,
+                                                const Ref<AnimUpgradeCtrl>& group) {
+    TuningColorSetter* tcs = tuningColorSetter.get();
+    if (!tcs || currentMenu != "Visual") return nullptr;
+    SetActiveAllButtons(false);
+    TweenCamera(cam[0], cam[1], cam[2], cam[3], 5);
+    if (AnimUpgradeCtrl* g = group.get()) g->CloseAndLock();
+    tcs->materialToSet = full ? M::carMainMaterial : mat;
+    return tcs;
+}
+
 void MainGarageManager::OpenPaintSub(const char* item, int base, const char* softKey, bool full,
                                      const std::shared_ptr<Material>& mat,
                                      std::array<float, 4> cam) {
     ShowInterstialOrRun(Place::menu_openVisual, [=, this] {
-        TuningColorSetter* tcs = tuningColorSetter.get();
-        if (!tcs || currentMenu != "Visual") return;
-        SetActiveAllButtons(false);
-        TweenCamera(cam[0], cam[1], cam[2], cam[3], 5);
+        TuningColorSetter* tcs = BeginZone(full, mat, cam, paintButtons);
+        if (!tcs) return;
         tcs->paintingType = full ? "fullBody" : "singlePart";
-        tcs->materialToSet = full ? M::carMainMaterial : mat;
         tcs->colorToSet = tcs->materialToSet ? tcs->materialToSet->color() : Color::White();
         const float stored = engine().prefs().getFloat(M::CarKey(currentCarID, softKey));
         tcs->softness = stored;
         tcs->metallic = 0;
-        if (AnimUpgradeCtrl* g = paintButtons.get()) {
-            g->Close();
-            g->SetTakesTouches(false);
-        }
         Show(colorSetterParent, true);
         Show(softnessSliderObj, true);
         tcs->SetThumpPositions();
@@ -277,15 +274,8 @@ void MainGarageManager::OpenMetalSub(const char* item, int base, const char* sof
                                      const std::shared_ptr<Material>& mat,
                                      std::array<float, 4> cam) {
     ShowInterstialOrRun(Place::menu_openVisual, [=, this] {
-        TuningColorSetter* tcs = tuningColorSetter.get();
-        if (!tcs || currentMenu != "Visual") return;
-        SetActiveAllButtons(false);
-        TweenCamera(cam[0], cam[1], cam[2], cam[3], 5);
-        if (AnimUpgradeCtrl* g = metalButtons.get()) {
-            g->Close();
-            g->SetTakesTouches(false);
-        }
-        tcs->materialToSet = full ? M::carMainMaterial : mat;
+        TuningColorSetter* tcs = BeginZone(full, mat, cam, metalButtons);
+        if (!tcs) return;
         PreferenceStore& store = engine().prefs();
         const float stored = store.getFloat(M::CarKey(currentCarID, softKey));
         if (SliderPercentage* s = softnessSlider.get())
@@ -358,10 +348,7 @@ void MainGarageManager::OpenLeds() {
         if (!tcs || currentMenu != "Visual") return;
         SetActiveAllButtons(false);
         currentTuningType = "Visual";
-        if (AnimUpgradeCtrl* v = visualMainButton.get()) {
-            v->Close();
-            v->SetTakesTouches(false);
-        }
+        if (AnimUpgradeCtrl* v = visualMainButton.get()) v->CloseAndLock();
         currentCustomizationMenu = "Leds";
         TweenCamera(-130, -4, 0.2f, 1.1f, 5);
         tcs->paintingType = "carLed";
@@ -394,10 +381,7 @@ void MainGarageManager::OpenWindowTint() {
         if (!tcs || currentMenu != "Visual") return;
         SetActiveAllButtons(false);
         currentTuningType = "Visual";
-        if (AnimUpgradeCtrl* v = visualMainButton.get()) {
-            v->Close();
-            v->SetTakesTouches(false);
-        }
+        if (AnimUpgradeCtrl* v = visualMainButton.get()) v->CloseAndLock();
         currentCustomizationMenu = "WindowTint";
         TweenCamera(-130, -4, 0.5f, 0.6f, 9);
         tcs->paintingType = "windows";

@@ -208,10 +208,7 @@ void MainGarageManager::OpenRims() {
                 Show(p->tiresFirst[size_t(i)], false);
             }
         Show(customizationPanel, true);
-        if (AnimUpgradeCtrl* v = visualMainButton.get()) {
-            v->Close();
-            v->SetTakesTouches(false);
-        }
+        if (AnimUpgradeCtrl* v = visualMainButton.get()) v->CloseAndLock();
         currentCustomizationName = "RIMS";
         currentCustomizationPrice = RimPrice(M::currentRimID);
         SetText(costLabel, "$" + FormatNumber(currentCustomizationPrice, "n0"));
@@ -294,10 +291,7 @@ void MainGarageManager::OpenTuningStance() {
             s->UpdateSliders();
             s->UpdateLabels();
         }
-        if (AnimUpgradeCtrl* v = visualMainButton.get()) {
-            v->Close();
-            v->SetTakesTouches(false);
-        }
+        if (AnimUpgradeCtrl* v = visualMainButton.get()) v->CloseAndLock();
         SetText(installTextLabel, "INSTALL");
         currentCustomizationName = "TUNING STANCE";
         currentCustomizationPrice = M::partPrice(500);

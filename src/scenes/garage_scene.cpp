@@ -375,26 +375,25 @@ void BindVisual(Engine& e, GameObject& panel, MainGarageManager& m) {
     sprite("Square/Black", "Garage/ClearToBlack");
     m.colorSetterParent = setterObj;
     Ref<TuningColorSetter> t(tcs);
-    auto& hue = FindWidgetObject(setterObj, "HueBar").AddComponent<EventTrigger>();
-    hue.down.push_back([t](const PointerData& d) {
-        if (auto* s = t.get()) s->OnSetHueDown(d.position);
-    });
-    hue.drag.push_back([t](const PointerData& d) {
-        if (auto* s = t.get()) s->OnSetHueDrag(d.position);
-    });
-    hue.up.push_back([t](const PointerData&) {
-        if (auto* s = t.get()) s->OnSetHueUp();
-    });
-    auto& sq = FindWidgetObject(setterObj, "Square").AddComponent<EventTrigger>();
-    sq.down.push_back([t](const PointerData& d) {
-        if (auto* s = t.get()) s->OnSetSaturationBrightnessDown(d.position);
-    });
-    sq.drag.push_back([t](const PointerData& d) {
-        if (auto* s = t.get()) s->OnSetSaturationBrightnessDrag(d.position);
-    });
-    sq.up.push_back([t](const PointerData&) {
-        if (auto* s = t.get()) s->OnSetSaturationBrightnessUp();
-    });
+    // The hue bar and the square: press, drag and release go to the picker.
+    using TCS = TuningColorSetter;
+    auto drag = [t](GameObject& target, void (TCS::*down)(Vec2), void (TCS::*move)(Vec2),
+                    void (TCS::*up)()) {
+        auto& trigger = target.AddComponent<EventTrigger>();
+        trigger.down.push_back([t, down](const PointerData& d) {
+            if (TCS* s = t.get()) (s->*down)(d.position);
+        });
+        trigger.drag.push_back([t, move](const PointerData& d) {
+            if (TCS* s = t.get()) (s->*move)(d.position);
+        });
+        trigger.up.push_back([t, up](const PointerData&) {
+            if (TCS* s = t.get()) (s->*up)();
+        });
+    };
+    drag(FindWidgetObject(setterObj, "HueBar"), &TCS::OnSetHueDown, &TCS::OnSetHueDrag,
+         &TCS::OnSetHueUp);
+    drag(FindWidgetObject(setterObj, "Square"), &TCS::OnSetSaturationBrightnessDown,
+         &TCS::OnSetSaturationBrightnessDrag, &TCS::OnSetSaturationBrightnessUp);
 
     BindWidget(panel, "Softness", m.softnessSliderObj);
     BindWidget(panel, "Tint", m.tintSliderObj);
