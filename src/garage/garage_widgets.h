@@ -137,6 +137,8 @@ class ListItem : public Component {
 class ItemListCtrl : public Component {
   public:
     static constexpr float kItemStep = 159;  // canvas units between two items
+    // How many items the list's rectangle shows whole.
+    int VisibleItems() const;
     Ref<MainGarageManager> mgm;
     std::vector<Ref<ListItem>> items;
     Ref<GameObject> selectRect;

@@ -226,6 +226,11 @@ void MainGarageManager::Update() {
     };
     if (in.GetKeyDown("left")) press(leftArrow);
     if (in.GetKeyDown("right")) press(rightArrow);
+    // The welcome and the advisor belong to the garage's own screen: they go when a menu opens.
+    if (currentMenu != "Garage" || !currentAltMenu.empty()) {
+        if (garage::Shown(newCareerCreatedParent)) DisableCareerCreatedParent();
+        if (garage::Shown(bankAdvisorParent)) CloseBankAdvisor();
+    }
     // The back button shows wherever there is a step back to take.
     const bool canGoBack = currentMenu == "Upgrade" || currentMenu == "Visual" ||
                            currentMenu == "Parts" || currentMenu == "LookCar" ||

@@ -237,6 +237,7 @@ void MainGarageManager::OpenPaintSub(const char* item, int base, const char* sof
         SetText(installTextLabel, "PAINT");
         currentCustomizationMenu = "Paint";
         currentCustomizationName = item;
+        SetText(partNameLabel, currentCustomizationName);
         currentCustomizationPrice = CustomizationPrice(item, M::currentCarLevel, 1);
         (void)base;
         SetText(costLabel, "$" + FormatNumber(currentCustomizationPrice, "n0"));
@@ -292,6 +293,7 @@ void MainGarageManager::OpenMetalSub(const char* item, int base, const char* sof
         Show(paintedSprite, true);
         SetText(installTextLabel, "PLATE");
         currentCustomizationName = item;
+        SetText(partNameLabel, currentCustomizationName);
         // Nothing to buy until a preset is chosen.
         currentCustomizationPrice = 0;
         Show(installButton, false);
@@ -369,6 +371,7 @@ void MainGarageManager::OpenLeds() {
                     }
         }
         currentCustomizationName = "LEDS";
+        SetText(partNameLabel, currentCustomizationName);
         SetText(installTextLabel, "INSTALL");
         SetText(costLabel, "$" + FormatNumber(currentCustomizationPrice, "n0"));
         Show(customizationPanel, true);
@@ -400,6 +403,7 @@ void MainGarageManager::OpenWindowTint() {
         currentCustomizationPrice = M::paintPrice(200);
         SetText(costLabel, "$" + FormatNumber(currentCustomizationPrice, "n0"));
         currentCustomizationName = "WINDOW TINT";
+        SetText(partNameLabel, currentCustomizationName);
         SetText(installTextLabel, "APPLY");
         Show(customizationPanel, true);
     });

@@ -225,6 +225,8 @@ void MainGarageManager::OpenRims() {
 void MainGarageManager::SelectRims(int index) {
     if (currentCustomizationMenu != "Rims" || showingRims.empty()) return;
     currentArrayNumber = ClampIndex(index, int(showingRims.size()));
+    // The list keeps the chosen rim in sight, whether chosen in it or by the arrows.
+    if (ScrollRimsCtrl* l = scrollRimsCtrl.get()) l->Frame(currentArrayNumber);
     UpdateShowingRim();
     SetRimSize(M::currentTireSizeID);
     currentRimSizeLevel = GetRimSizeLevel(M::currentTireSizeID);
