@@ -182,6 +182,7 @@ class MainGarageManager : public Component {
     void Start() override;
     void Update() override;
     void OnApplicationQuit() override;
+    void OnDestroy() override;
 
     // ---- start ----
     void SetFirstTimeSettings();

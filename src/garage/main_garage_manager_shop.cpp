@@ -18,7 +18,9 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/lens_flare.h"
+#include "platform/render/material.h"
 #include "platform/render/projector.h"
+#include "platform/render/texture.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/controls.h"
 #include "state/the_manager.h"
@@ -134,6 +136,13 @@ void MainGarageManager::InstantiateCars() {
     TheManager::currentCarID = currentCarID;
     TheManager::menu = true;
     cars.clear();
+    // The body, hood and roof reflect the showroom (one set of materials for every car).
+    auto reflection = engine().resources().load<CubeTexture>("Garage/Reflection");
+    for (const auto& m : {TheManager::carMainMaterial, TheManager::hoodMat, TheManager::roofMat})
+        if (m) {
+            m->SetCubeTexture("_Cube", reflection);
+            m->SetFloat("_ReflectStrength1", 0.8f);
+        }
     GameObject* spot = carPosition.get();
     const std::vector<std::string> paths =
         engine().resources().ListPaths<const StockCarData>("CarPrefabs");

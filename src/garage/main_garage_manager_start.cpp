@@ -12,6 +12,8 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
+#include "platform/render/material.h"
+#include "platform/render/texture.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/controls.h"
 #include "state/scene_loader_manager.h"
@@ -237,6 +239,16 @@ void MainGarageManager::Update() {
                            currentMenu == "Maps" || !currentAltMenu.empty();
     if (garage::Shown(backButtonObj) != canGoBack && currentMenu != "Drive")
         Show(backButtonObj, canGoBack);
+}
+
+void MainGarageManager::OnDestroy() {
+    // The paint materials outlive the garage: the showroom's reflection stays behind with it.
+    for (const auto& m : {TheManager::carMainMaterial, TheManager::hoodMat, TheManager::roofMat})
+        if (m && m->GetCubeTexture("_Cube") ==
+                     engine().resources().load<CubeTexture>("Garage/Reflection")) {
+            m->SetCubeTexture("_Cube", nullptr);
+            m->SetFloat("_ReflectStrength1", 0);
+        }
 }
 
 void MainGarageManager::OnApplicationQuit() {

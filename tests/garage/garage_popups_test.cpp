@@ -4,6 +4,8 @@
 
 #include "garage/garage_widgets.h"
 #include "platform/core/game_object.h"
+#include "platform/render/material.h"
+#include "platform/render/texture.h"
 #include "platform/tween/tween_engine.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
@@ -233,6 +235,22 @@ TEST_F(PopupsFixture, AWarningShowsItsTextAndCloses) {
     Back();
     EXPECT_FALSE(Shown("MainWarning"));
     EXPECT_EQ(m->currentMenu, "Garage");
+}
+
+TEST_F(PopupsFixture, ThePaintReflectsTheShowroomOnlyInTheGarage) {
+    OpenWith(1000);
+    ASSERT_TRUE(TheManager::carMainMaterial);
+    auto reflection = engine.resources().load<CubeTexture>("Garage/Reflection");
+    ASSERT_TRUE(reflection);
+    for (const auto& m : {TheManager::carMainMaterial, TheManager::hoodMat, TheManager::roofMat}) {
+        EXPECT_EQ(m->GetCubeTexture("_Cube"), reflection) << m->name;
+        EXPECT_FLOAT_EQ(m->GetFloat("_ReflectStrength1"), 0.8f);
+    }
+    // Leaving the garage takes the showroom out of the shared paint.
+    ASSERT_TRUE(engine.scenes().LoadSceneNow("SceneLoader"));
+    Frames(2);
+    EXPECT_EQ(TheManager::carMainMaterial->GetCubeTexture("_Cube"), nullptr);
+    EXPECT_FLOAT_EQ(TheManager::carMainMaterial->GetFloat("_ReflectStrength1"), 0);
 }
 
 }  // namespace

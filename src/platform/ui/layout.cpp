@@ -1,5 +1,6 @@
 #include "platform/ui/layout.h"
 #include "platform/ui/layout_parts.h"
+#include "platform/ui/ui_sprites.h"
 
 #include <algorithm>
 #include <array>
@@ -60,6 +61,11 @@ void ReadImage(Engine& engine, const JsonReader& r, GameObject& obj) {
     if (auto s = r.Find("sprite")) {
         std::string path = s->As<std::string>();
         im.sprite = engine.resources().load<Sprite>(path);
+        // The UI's own sprites are there for any engine that builds layouts, installed or not.
+        if (!im.sprite && path.starts_with("UI/")) {
+            RegisterUiSprites(engine.resources());
+            im.sprite = engine.resources().load<Sprite>(path);
+        }
         if (!im.sprite) s->Fail("no sprite \"" + path + "\" in the resources");
     }
     if (r.Has("fill")) {
