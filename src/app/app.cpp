@@ -281,10 +281,11 @@ int Run(int argc, char** argv) {
             else if (scenario.status() != ScenarioRunner::Status::Running)
                 Log::Error(scenario.message());
             // A window closed before the script ended is a failed run, not a pass.
-            if (scenario.status() == ScenarioRunner::Status::Running)
-                Log::Error("the window closed before the scenario ended");
-            exitCode =
-                scenario.status() == ScenarioRunner::Status::Running ? 1 : scenario.ExitCode();
+            const bool wasRunning = scenario.status() == ScenarioRunner::Status::Running;
+            scenario.GameEnded("the window closed");
+            if (wasRunning && scenario.status() == ScenarioRunner::Status::Failed)
+                Log::Error(scenario.message());
+            exitCode = scenario.ExitCode();
         }
         if (!ran) {
             Log::Error("cannot open a window (" + error +

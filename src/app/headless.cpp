@@ -72,6 +72,10 @@ int RunHeadless(Engine& engine, const AppOptions& o, ScenarioRunner* scenario) {
     }
     if (frames > 0) ReportProgress(engine, lastScene, lastMoney, true);
     if (scenario) {
+        // Lines that need no time (a last expectation on the saved store) still run after a
+        // quit; a script left waiting fails.
+        if (scenario->status() == ScenarioRunner::Status::Running) scenario->Step(engine);
+        scenario->GameEnded("the game quit");
         if (scenario->status() == ScenarioRunner::Status::Passed)
             Log::Info(scenario->message());
         else if (scenario->status() != ScenarioRunner::Status::Running)

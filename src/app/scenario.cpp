@@ -175,6 +175,17 @@ int ScenarioRunner::ExitCode() const {
     return 2;
 }
 
+void ScenarioRunner::GameEnded(const std::string& how) {
+    if (status_ != Status::Running) return;
+    if (next_ >= lines_.size() && !waiting_) {
+        status_ = Status::Passed;
+        message_ = file_.filename().string() + ": every expectation held";
+        return;
+    }
+    const Line* at = waiting_ ? &lines_[next_ - 1] : &lines_[next_];
+    Finish(Status::Failed, at, how + " before the scenario ended");
+}
+
 ScenarioRunner::Status ScenarioRunner::Step(Engine& engine) {
     while (status_ == Status::Running) {
         if (waiting_) {

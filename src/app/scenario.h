@@ -25,6 +25,9 @@ class ScenarioRunner {
     Status status() const { return status_; }
     const std::string& message() const { return message_; }
     int ExitCode() const;
+    // The game ended on its own (a quit) while the script still had lines: the run fails,
+    // naming the line it was at, instead of passing by omission.
+    void GameEnded(const std::string& how);
 
   private:
     struct Line {
