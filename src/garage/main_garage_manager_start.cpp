@@ -197,8 +197,12 @@ void MainGarageManager::Update() {
     const bool submit = engine().controls().Held("submit");
     const bool submitTapped = submit && !submitWasDown_;
     submitWasDown_ = submit;
-    if (submitTapped && garage::Shown(exitGameConfirmation)) ExitGame();
-    if (backTapped && !leaving_) {
+    // Keys act on the garage's screens only while they are on show (a permission panel may
+    // hold the garage behind it).
+    const GameObject* bar = upBarParent.get();
+    const bool onShow = !bar || bar->activeInHierarchy();
+    if (submitTapped && onShow && garage::Shown(exitGameConfirmation)) ExitGame();
+    if (backTapped && !leaving_ && onShow) {
         if (confirmPending_)
             BuyNo();
         else if (garage::Shown(exitGameConfirmation))
@@ -226,8 +230,8 @@ void MainGarageManager::Update() {
         Button* b = a->GetComponent<Button>();
         if (b && b->IsInteractable()) b->Click();
     };
-    if (in.GetKeyDown("left")) press(leftArrow);
-    if (in.GetKeyDown("right")) press(rightArrow);
+    if (onShow && in.GetKeyDown("left")) press(leftArrow);
+    if (onShow && in.GetKeyDown("right")) press(rightArrow);
     // The welcome and the advisor belong to the garage's own screen: they go when a menu opens.
     if (currentMenu != "Garage" || !currentAltMenu.empty()) {
         if (garage::Shown(newCareerCreatedParent)) DisableCareerCreatedParent();

@@ -31,6 +31,7 @@
 #include "platform/ui/scroll_list.h"
 #include "scenes/game_scenes.h"
 #include "services/scene_services.h"
+#include "services/storage_permission.h"
 #include "ui/garage_popups.h"
 #include "ui/setting_parent_gara.h"
 #include "ui/slider_percentage.h"
@@ -622,7 +623,12 @@ void BuildGarageScene(Engine& engine) {
          {"UpgradeEffect", "NotCash", "Message", "ExitConfirm", "BankAdvisor", "NewCareer",
           "MainWarning", "Question", "NextFade", "FadeLoading", "FadeStart"})
         FindWidgetObject(ui, top).transform().SetParent(&ui.transform(), false);
-    AddGarageServices(engine);
+    GameObject& services = AddGarageServices(engine);
+    // While the storage permission locks the garage, only its panel is on the screen.
+    if (auto* permission = services.GetComponentInChildren<CheckPermission>(true)) {
+        permission->mainButtonsParent = ui;
+        permission->upBarParent = m.upBarParent;
+    }
 }
 
 }  // namespace sl

@@ -6,10 +6,12 @@
 #include "platform/core/game_object.h"
 #include "platform/render/material.h"
 #include "platform/render/texture.h"
+#include "platform/sdk/permission_service.h"
 #include "platform/tween/tween_engine.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/scroll_list.h"
+#include "services/storage_permission.h"
 
 namespace sl {
 namespace {
@@ -251,6 +253,23 @@ TEST_F(PopupsFixture, ThePaintReflectsTheShowroomOnlyInTheGarage) {
     Frames(2);
     EXPECT_EQ(TheManager::carMainMaterial->GetCubeTexture("_Cube"), nullptr);
     EXPECT_FLOAT_EQ(TheManager::carMainMaterial->GetFloat("_ReflectStrength1"), 0);
+}
+
+TEST_F(PopupsFixture, ALockedGarageShowsOnlyThePermissionPanelAndIgnoresItsKeys) {
+    PermissionService* p = engine.GetSystem<PermissionService>();
+    ASSERT_NE(p, nullptr);
+    p->storageReadableWithout = false;
+    p->answer = SandboxPermission::Denied;
+    OpenWith(1000);
+    EXPECT_FALSE(m->upBarParent->activeInHierarchy());
+    EXPECT_FALSE(m->mainMenuParent->transform().Parent()->gameObject().activeSelf());
+    auto* check = engine.FindObjectOfType<CheckPermission>();
+    ASSERT_NE(check, nullptr);
+    EXPECT_TRUE(check->PermissionRequiredParent->activeInHierarchy());
+    // The back control has no garage screen to act on.
+    Back();
+    EXPECT_FALSE(m->exitGameConfirmation->activeSelf());
+    EXPECT_EQ(m->currentMenu, "Garage");
 }
 
 }  // namespace
