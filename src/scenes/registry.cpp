@@ -59,6 +59,7 @@ const std::vector<SceneEntry>& Scenes() {
              LoadUiLayout(e, "bench_hud");  // the benchmark's full-screen HUD over the lit objects
          }},
         {"rendercull", 94, "renderer culling test scene", BuildRenderCullTestScene},
+        {"renderdecal", 97, "renderer decal test scene", BuildRenderDecalTestScene},
         {"uitest", 92, "UI widget test scene", BuildUiTestScene},
         {"uikit", 93, "the garage and drive panels on their own", BuildUiKitScene},
     };
