@@ -124,6 +124,10 @@ class MainGarageManager : public Component {
     int currentMapArrayNo = 0;
 
     // ---- popups, faders and the bank ----
+    // The bank is the diamond shop panel that the offers build into the scene: it is
+    // TheManager::marketParent, set while the scene is built (before Start, which shows the
+    // BANK button and the advisor only when it is there). OpenMarket shows it over the car
+    // menu; its own close button calls "MainGarageManager.CloseMarket", as Escape does.
     Ref<GameObject> fadeStart, bankAdvisorParent, newCareerCreatedParent, mainWarningParent,
         questionParent, mainMenuParent, bankButton;
     Ref<Text> mainWarningLabel, questionLabel;
