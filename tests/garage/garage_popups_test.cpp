@@ -17,11 +17,6 @@ namespace sl {
 namespace {
 
 struct PopupsFixture : GarageFixture {
-    MainGarageManager* m = nullptr;
-    void OpenWith(int32_t cash) {
-        SeenSave(cash);
-        m = &Open();
-    }
     bool Shown(const std::string& path) { return Widget(path).activeInHierarchy(); }
     bool Interactable(const std::string& path) {
         return Widget(path).GetComponent<Button>()->interactable;

@@ -27,15 +27,19 @@ GameObject& MeshObject(Engine& e, const char* name, std::shared_ptr<Mesh> mesh,
     o.AddComponent<MeshRenderer>(std::move(mat));
     return o;
 }
-}  // namespace
-
-void BuildRenderTestScene(Engine& engine) {
+// The main camera at the origin, looking along +z at 60° over a grey background.
+void GreyCamera(Engine& engine) {
     GameObject& camObj = engine.CreateObject("Main Camera");
     camObj.SetTag("MainCamera");
     Camera& cam = camObj.AddComponent<Camera>();
     cam.clearFlags = CameraClearFlags::SolidColor;
     cam.backgroundColor = Color(0.5f, 0.5f, 0.5f, 1);
     cam.fieldOfView = 60;
+}
+}  // namespace
+
+void BuildRenderTestScene(Engine& engine) {
+    GreyCamera(engine);
 
     GameObject& sunObj = engine.CreateObject("Sun");
     Light& sun = sunObj.AddComponent<Light>();
@@ -50,12 +54,7 @@ void BuildRenderTestScene(Engine& engine) {
 }
 
 void BuildRenderDecalTestScene(Engine& engine) {
-    GameObject& camObj = engine.CreateObject("Main Camera");
-    camObj.SetTag("MainCamera");
-    Camera& cam = camObj.AddComponent<Camera>();
-    cam.clearFlags = CameraClearFlags::SolidColor;
-    cam.backgroundColor = Color(0.5f, 0.5f, 0.5f, 1);
-    cam.fieldOfView = 60;
+    GreyCamera(engine);
     auto half = std::make_shared<Texture2D>(8, 8, Color(0, 0, 0, 0));
     half->filterMode = FilterMode::Point;
     half->wrapMode = WrapMode::Clamp;
@@ -74,12 +73,7 @@ void BuildRenderDecalTestScene(Engine& engine) {
 }
 
 void BuildRenderCullTestScene(Engine& engine) {
-    GameObject& camObj = engine.CreateObject("Main Camera");
-    camObj.SetTag("MainCamera");
-    Camera& cam = camObj.AddComponent<Camera>();
-    cam.clearFlags = CameraClearFlags::SolidColor;
-    cam.backgroundColor = Color(0.5f, 0.5f, 0.5f, 1);
-    cam.fieldOfView = 60;
+    GreyCamera(engine);
 
     auto flat = [](const char* name, Color c) {
         auto m = std::make_shared<Material>("Unlit", name);
