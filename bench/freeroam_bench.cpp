@@ -3,6 +3,8 @@
 // display the desktop half runs itself again under xvfb-run (Mesa's software GL).
 //
 //   build/release/bin/freeroam_bench [headless game seconds] [desktop frames]
+//
+// Desktop frames 0 measures the headless speed only (for a profiler).
 #include <unistd.h>
 
 #include <algorithm>
@@ -103,10 +105,12 @@ void Headless(double gameSeconds) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
     const double seconds = argc > 1 ? std::max(10.0, std::atof(argv[1])) : 120.0;
-    const int frames = argc > 2 ? std::max(60, std::atoi(argv[2])) : 600;
+    const int asked = argc > 2 ? std::atoi(argv[2]) : 600;
+    const int frames = std::max(60, asked);
     if (!std::getenv("SL_BENCH_UNDER_XVFB")) Headless(seconds);
+    if (argc > 2 && asked == 0) return 0;
 #ifndef SL_HAVE_DESKTOP
     std::puts("freeroam_bench: this build has no desktop shell");
     return 0;
@@ -157,4 +161,14 @@ int main(int argc, char** argv) {
         double(pct(0.5)), double(pct(0.99)), renderers);
     return 0;
 #endif
+}
+
+int main(int argc, char** argv) {
+    // Bad content (a world file that fails its checks) ends the run with its message.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "freeroam_bench: %s\n", e.what());
+        return 2;
+    }
 }

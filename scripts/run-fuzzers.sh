@@ -23,7 +23,8 @@ run_one() {
   [ -d "$seeds/$name" ] && cp -n "$seeds/$name"/* "$corpus"/ 2>/dev/null || true
   # One process per target; -timeout catches a hang, -rss_limit_mb a runaway allocation.
   local dict=()
-  [ "$name" != pref_text_forms_fuzz ] && dict=(-dict=tests/fuzz/json.dict)
+  # Binary and plain-text readers get no JSON dictionary.
+  [ "$name" != pref_text_forms_fuzz ] && [ "$name" != replay_fuzz ] && dict=(-dict=tests/fuzz/json.dict)
   if "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     "${dict[@]}" -artifact_prefix="$findings/" "$corpus" >"$log" 2>&1; then
     echo "fuzz: $name: ok ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" |

@@ -6,6 +6,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/core/resources.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/collision.h"
 #include "platform/physics/rigidbody.h"
@@ -91,6 +92,8 @@ void CarCollision::OnTriggerEnter(Collider& other) {
             if (!big) m->CrashedCar(50);
             if (Rigidbody* r = rb.get())
                 r->AddExplosionForce(big ? kBigTntForce : kTntForce, at, kTntRadius);
+            if (auto fx = m->engine().resources().load<Template>("Misc/TntEffect"))
+                m->engine().Instantiate(*fx, nullptr, at, QuatIdentity());
             // The blast takes hit points like a hard crash.
             m->TntHit(big);
         });
@@ -124,6 +127,8 @@ void CarCollision::OnTriggerEnter(Collider& other) {
         Count(engine().prefs(), "count_check_all_map");
     } else if (tag == "detailArea") {
         if (v.transform().ChildCount() > 0) v.transform().GetChild(0).gameObject().SetActive(true);
+    } else if (tag == "doubleScore") {
+        mc->DoubleScoreTrigger(v);
     }
 }
 

@@ -1,12 +1,16 @@
 #include "freeroam/freeroam_setup.h"
 
+#include "ads/native_admob_manager.h"
 #include "car/car_catalogue.h"
 #include "car/car_record.h"
 #include "car/stock_car_properties.h"
 #include "freeroam/car_collision.h"
 #include "freeroam/game_play_manager.h"
+#include "freeroam/graphics_quality.h"
 #include "freeroam/menu_controller.h"
 #include "freeroam/mini_map.h"
+#include "freeroam/repair_native.h"
+#include "freeroam/steering_layouts.h"
 #include "freeroam/world_builder.h"
 #include "freeroam/world_components.h"
 #include "freeroam/world_traffic.h"
@@ -111,6 +115,7 @@ void BindHud(GameObject& canvas, MenuController& mc) {
         o.transform().SetParent(&canvas.transform(), false);
     }
     mc.rePairCarParent = FindWidgetObject(canvas, "RepairPopup");
+    mc.repairNative = BuildRepairNativeView(Engine::Current(), *mc.rePairCarParent);
     mc.notEnoughtCashObj = FindWidgetObject(canvas, "NotEnoughCash");
     mc.phoneBackGara = FindWidgetObject(canvas, "GaraPrompt");
     mc.askRewardedParent = FindWidgetObject(canvas, "AskRewarded");
@@ -177,6 +182,8 @@ void BuildFreeroam(Engine& engine) {
             TheManager::cameraPosition = cam->gameObject();
             TheManager::mainGamePlayCam = *cam;
         }
+    ApplyGraphicsQuality(engine, prefs.getInt("CurrentGraphicsLevel", 1),
+                         TheManager::mainGamePlayCam.get(), sky.sun.get());
     if (GameObject* car = TheManager::carObject.get())
         StartTraffic(engine, *kit, *world.trafficHolder.get(), *car, &sky);
 
@@ -223,6 +230,7 @@ void BuildFreeroam(Engine& engine) {
         AttachSliderPercentage(FindWidgetObject(page, "Music"), typeOfSlider::music, &mc);
     mc.cameraViewDistanceSlider = AttachSliderPercentage(FindWidgetObject(page, "ViewDistance"),
                                                          typeOfSlider::viewDistance, &mc);
+    mc.steering = InstallSteeringControls(engine, FindWidgetObject(canvas, "FreeroamHud"), page);
     Ref<Button> resume;
     BindWidget(pauseObj, "Bg/ImageBg/ResumeButton", resume).AddListener([&mc] { mc.PlayGame(); });
     // The way out, as in every driving scene: a pause button, and under the pause panel a bar

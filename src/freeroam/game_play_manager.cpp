@@ -90,6 +90,7 @@ void GamePlayManager::Update() {
 
 void GamePlayManager::DescribeActions(ActionList& a) const {
     a.Add("CallRePairCar", &GamePlayManager::CallRePairCar);
+    a.Add("AddDmage", &GamePlayManager::AddDmage);
 }
 
 void GamePlayManager::VisitFields(FieldVisitor& v) const {

@@ -24,6 +24,8 @@ class GamePlayManager;
 class PauseParentCtrl;
 class SceneOpenerButton;
 class SliderPercentage;
+class SteeringControls;
+class NativeUI;
 class VehicleController;
 class TimeOfDaySky;
 class Camera;
@@ -59,6 +61,8 @@ class MenuController : public Component, public ClaimRewardPayer {
     Ref<GameObject> portCity, cityAirport, cityOffroad, airportOffroad, audioReverbZone;
     Ref<GameObject> headLight;
     Ref<SceneOpenerButton> backToGarage;  // leaves through the loading scene
+    Ref<SteeringControls> steering;       // the arrows, wheel or tilt layout
+    Ref<NativeUI> repairNative;           // the native ad under the repair popup
 
     float mileMultiplier = 1;
     float defaultCameraFar = 1000, defaultRange = 60, stockTpsHeight = 1.5f;
@@ -175,8 +179,17 @@ class MenuController : public Component, public ClaimRewardPayer {
     void CloseRewarded();
     // The blast of a barrel: a hard hit on the car (big barrels hit twice as hard).
     void TntHit(bool big);
-    // Runs an operation named by a world trigger; unknown names are logged and ignored.
+    // Runs an operation named by a world trigger, when it is in `triggerActions`; any other
+    // name is logged and ignored. Other features add the zone operations they bring.
     void CallByName(const std::string& name);
+    std::vector<std::string> triggerActions = {
+        "EnterNoGravityZone", "ExitNoGravityZone", "AudioReverbZoneEnter", "AudioReverbZoneExit",
+        "CashBonusAreaEnter", "CashBonusAreaExit", "EnableCity",           "DisableCity",
+        "EnablePort",         "DisablePort",       "EnableAirport",        "DisableAirport",
+        "EnableOffroad",      "DisableOffroad",    "DisableTerrain",       "ActivateTerrain",
+        "DisableCityProps",   "ActivateCityProps", "DisableMessage"};
+    // Zones with nothing to switch in this world (callable, no effect).
+    void NoEffect() {}
 
     // Controls and cameras (menu_controller_controls.cpp)
     void DriveFromControls();

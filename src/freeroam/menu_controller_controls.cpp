@@ -5,6 +5,7 @@
 #include "car/car_keepers.h"
 #include "car/car_paint.h"
 #include "freeroam/menu_controller.h"
+#include "freeroam/steering_layouts.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/render/camera.h"
@@ -36,7 +37,11 @@ bool MenuController::Edge(const char* control) {
 void MenuController::DriveFromControls() {
     VehicleController* vc = playerVehicle.get();
     if (!vc || leaving) return;
-    const DriverInput in = DriverInput::FromControls(engine().controls());
+    DriverInput in = DriverInput::FromControls(engine().controls());
+    // The chosen steering layout turns the "steer" control into the car's steer.
+    if (SteeringControls* s = steering.get())
+        in.steer = s->Steer(in.steer, engine().time().deltaTime);
+    in = in.Checked();
     // The handbrake holds the drift grip; letting go mid-drift keeps it until the drift ends.
     if (!TheManager::driftExtremeMode) {
         if (in.handbrake > 0.5f)
@@ -59,7 +64,8 @@ void MenuController::ReadButtons() {
                reset = Edge("reset"), abs = Edge("abs"), esp = Edge("esp"),
                grip = Edge("driftgrip"), yes = Edge("garage_yes"), no = Edge("garage_no"),
                claim = Edge("claim"), repairCash = Edge("repair_cash"),
-               repairAd = Edge("repair_ad"), back = Edge("back"), units = Edge("units");
+               repairAd = Edge("repair_ad"), back = Edge("back"), units = Edge("units"),
+               layout = Edge("steering");
     if (leaving) return;
     const bool prompt = phoneBackGara && phoneBackGara->activeSelf();
     if (prompt) {
@@ -79,6 +85,8 @@ void MenuController::ReadButtons() {
         return;
     }
     if (paused) {
+        if (layout)
+            if (SteeringControls* s = steering.get()) s->NextLayout();
         if (units) {
             if (mileMultiplier == 1)
                 UseMile();
@@ -104,6 +112,7 @@ void MenuController::ResetCarInputs() {
         vc->gasInput = vc->brakeInput = vc->steerInput = vc->handbrakeInput = 0;
         vc->boostInput = 1;
     }
+    if (SteeringControls* s = steering.get()) s->ResetInputs();
     SetActiveLensFlares(false);
     SetBrakeMaterial(TheManager::brakeLightsOnDefaultEmmision);
     braking_ = false;

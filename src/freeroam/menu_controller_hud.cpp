@@ -241,10 +241,10 @@ void MenuController::DescribeActions(ActionList& a) const {
     a.Add("ResetCarInputs", &MenuController::ResetCarInputs);
     a.Add("SaveCurrentValues", &MenuController::SaveCurrentValues);
     // Callable by triggers; this world has nothing for them to switch.
-    a.Add("DisableTerrain", &MenuController::DisableMessage);
-    a.Add("ActivateTerrain", &MenuController::DisableMessage);
-    a.Add("DisableCityProps", &MenuController::DisableMessage);
-    a.Add("ActivateCityProps", &MenuController::DisableMessage);
+    a.Add("DisableTerrain", &MenuController::NoEffect);
+    a.Add("ActivateTerrain", &MenuController::NoEffect);
+    a.Add("DisableCityProps", &MenuController::NoEffect);
+    a.Add("ActivateCityProps", &MenuController::NoEffect);
 }
 
 void MenuController::VisitFields(FieldVisitor& v) const {

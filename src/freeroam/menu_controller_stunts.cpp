@@ -221,6 +221,7 @@ void MenuController::CollidedCar() {
 
 void MenuController::DoubleScoreTrigger(GameObject& trigger) {
     scoreToShow *= 2;
+    OpenMessage("SCORE x2");
     trigger.SetActive(false);
 }
 

@@ -1,6 +1,7 @@
 // MenuController: what the world's triggers ask for: pickups and their claim, respawns and
 // resets, gravity and reverb zones, the area switches, boosters, crashes, damage and repair, and
 // operations called by name.
+#include <algorithm>
 #include <cmath>
 
 #include "ads/ads_manager.h"
@@ -8,6 +9,7 @@
 #include "car/stock_car_properties.h"
 #include "freeroam/car_collision.h"
 #include "freeroam/game_play_manager.h"
+#include "freeroam/graphics_quality.h"
 #include "freeroam/menu_controller.h"
 #include "freeroam/smoke_fx_ctrl.h"
 #include "platform/audio/audio_clip.h"
@@ -36,8 +38,8 @@ bool Active(const Ref<GameObject>& o) {
 void Show(const Ref<GameObject>& o, bool on) {
     if (GameObject* g = o.get()) g->SetActive(on);
 }
-void SetFar(float far) {
-    if (Camera* c = TheManager::mainGamePlayCam.get()) c->farClipPlane = far;
+void SetFar(Engine& e, float far) {
+    if (Camera* c = TheManager::mainGamePlayCam.get()) SetViewDistance(e, *c, far);
 }
 void SetHeadlightRange(float range) {
     if (GameObject* h = TheManager::headLight.get())
@@ -173,7 +175,7 @@ void MenuController::AudioReverbZoneExit() {
 
 void MenuController::EnableCity() {
     Show(city, true);
-    SetFar(defaultCameraFar);
+    SetFar(engine(), defaultCameraFar);
     Show(trafficHolder, true);
     Show(cityDetails, true);
     SetHeadlightRange(defaultRange);
@@ -192,7 +194,7 @@ void MenuController::DisableCity() {
         Show(cityAirport, false);
         Show(portCity, false);
         SetHeadlightRange(150);
-        SetFar(defaultCameraFar * 2.2f);
+        SetFar(engine(), defaultCameraFar * 2.2f);
     }
     if (Active(airport)) {
         Show(airportOffroad, true);
@@ -200,7 +202,7 @@ void MenuController::DisableCity() {
         Show(portCity, false);
         Show(cityOffroad, false);
         SetHeadlightRange(150);
-        SetFar(defaultCameraFar * 3);
+        SetFar(engine(), defaultCameraFar * 3);
     }
     Show(city, false);
     Show(trafficHolder, false);
@@ -396,9 +398,13 @@ void MenuController::CloseNotEnoughtCash() {
 
 void MenuController::CallByName(const std::string& name) {
     if (name.empty()) return;
-    if (!CallAction(name))
+    // Only the operations a zone may run: a name off the table (a payout, a repair, anything
+    // else) is never run, whatever the world data says.
+    const bool allowed =
+        std::find(triggerActions.begin(), triggerActions.end(), name) != triggerActions.end();
+    if (!allowed || !CallAction(name))
         Log::Info("free roam: a trigger asked for \"" + name +
-                  "\", which is not an operation here");
+                  "\", which is not an operation a trigger may call; ignored");
 }
 
 }  // namespace sl

@@ -1,4 +1,5 @@
 #include "freeroam/world_builder.h"
+#include "freeroam/world_effects.h"
 
 #include "freeroam/world_builder_internal.h"
 #include "freeroam/world_components.h"
@@ -67,6 +68,7 @@ WorldObjects BuildWorld(Engine& e, const std::shared_ptr<WorldKit>& kit) {
 void RegisterWorldTemplates(Engine& engine, const std::shared_ptr<WorldKit>& kit) {
     RegisterOffroadTemplate(engine, kit);
     RegisterCashTemplates(engine, kit);
+    RegisterWorldEffects(engine);
 }
 
 }  // namespace sl

@@ -36,6 +36,11 @@ void SpeedBooster::FixedUpdate() {
 }
 
 void Spinner::Update() {
+    // Nobody sees a pickup turn from across the map; a far one waits where it is.
+    if (GameObject* cam = TheManager::cameraPosition.get()) {
+        const Vec3 d = cam->transform().Position() - gameObject().transform().Position();
+        if (glm::dot(d, d) > kVisibleMetres * kVisibleMetres) return;
+    }
     gameObject().transform().Rotate({0, degreesPerSecond * engine().time().deltaTime, 0});
 }
 

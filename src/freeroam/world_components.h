@@ -67,6 +67,7 @@ class SpeedBooster : public Component {
 // Turns its object about its up axis (pickups).
 class Spinner : public Component {
   public:
+    static constexpr float kVisibleMetres = 200;  // beyond this from the camera it rests
     float degreesPerSecond = 90;
     void Update() override;
 };

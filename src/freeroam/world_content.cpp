@@ -118,10 +118,10 @@ void ReadCash(const JsonReader& r, WorldContent& w) {
 }  // namespace
 
 WorldContent ReadWorldContent(const JsonReader& r) {
-    r.AllowOnly({"size",    "city",         "roads",       "port",     "airport",    "offroad",
-                 "gara",    "carStart",     "cashLayouts", "diamonds", "ramps",      "boosters",
-                 "tnt",     "restartZones", "zones",       "props",    "pointBoxes", "antiBoxes",
-                 "hammers", "platforms",    "rotators"});
+    r.AllowOnly({"size",    "city",         "roads",       "port",        "airport",    "offroad",
+                 "gara",    "carStart",     "cashLayouts", "diamonds",    "ramps",      "boosters",
+                 "tnt",     "restartZones", "zones",       "props",       "pointBoxes", "antiBoxes",
+                 "hammers", "platforms",    "rotators",    "doubleScores"});
     WorldContent w;
     w.source = r.source();
     w.size = r.Require<Vec2>("size");
@@ -224,6 +224,7 @@ WorldContent ReadWorldContent(const JsonReader& r) {
     w.hammers = ReadPoints(r, "hammers");
     w.platforms = ReadPoints(r, "platforms");
     w.rotators = ReadPoints(r, "rotators");
+    w.doubleScores = ReadPoints(r, "doubleScores");
     return w;
 }
 

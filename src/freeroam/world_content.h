@@ -122,6 +122,7 @@ struct WorldContent {
     std::vector<PlacedBox> props;      // destructible props
     std::vector<PlacedBox> pointBoxes, antiBoxes;
     std::vector<Vec3> hammers, platforms, rotators;
+    std::vector<Vec3> doubleScores;  // pickups that double a running stunt score
 };
 
 inline constexpr int kMinCashPerLayout = 20;

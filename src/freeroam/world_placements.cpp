@@ -146,6 +146,18 @@ void BuildPlacements(Engine& e, WorldKit& kit, WorldObjects& out) {
     for (const PlacedBox& b : w.pointBoxes) StreetShowBox(e, kit, stunts, b, true);
     for (const PlacedBox& b : w.antiBoxes) StreetShowBox(e, kit, stunts, b, false);
     Movers(e, kit, stunts);
+    for (const Vec3& at : w.doubleScores) {
+        GameObject& g = Group(e, "DoubleScore", &stunts);
+        g.transform().SetPosition(at);
+        g.SetTag("doubleScore");
+        SphereCollider& s = g.AddComponent<SphereCollider>();
+        s.SetRadius(1.8f);
+        s.SetIsTrigger(true);
+        GameObject& look =
+            Piece(e, "DoubleScoreLook", &g, kit.meshes.Box({1.2f, 1.2f, 1.2f}), m.booster, at);
+        look.AddComponent<Spinner>().degreesPerSecond = 160;
+        MarkMoving(g);
+    }
 
     GameObject& zones = Group(e, "Zones", &root);
     for (const RestartZoneSpec& z : w.restartZones) {
@@ -172,15 +184,18 @@ void BuildPlacements(Engine& e, WorldKit& kit, WorldObjects& out) {
 
     GameObject& diamonds = Group(e, "Diamonds", &root);
     for (const DiamondSpec& d : w.diamonds) {
-        GameObject& g = Piece(e, "Diamond", &diamonds, kit.meshes.Sphere(0.6f), m.diamond,
-                              d.position + Vec3(0, 0.4f, 0));
-        g.transform().SetLocalScale({1, 1.6f, 1});
+        GameObject& g = Group(e, "Diamond", &diamonds);
+        g.transform().SetPosition(d.position + Vec3(0, 0.4f, 0));
         g.SetTag("diamond");
         SphereCollider& s = g.AddComponent<SphereCollider>();
         s.SetRadius(1.4f);
         s.SetIsTrigger(true);
         g.AddComponent<DiamondProperties>().diamondID = d.id;
-        g.AddComponent<Spinner>().degreesPerSecond = 120;
+        // The gem turns inside its still trigger.
+        GameObject& gem =
+            Piece(e, "Gem", &g, kit.meshes.Sphere(0.6f), m.diamond, d.position + Vec3(0, 0.4f, 0));
+        gem.transform().SetLocalScale({1, 1.6f, 1});
+        gem.AddComponent<Spinner>().degreesPerSecond = 120;
         MarkMoving(g);
     }
 
@@ -213,13 +228,15 @@ void RegisterCashTemplates(Engine& engine, const std::shared_ptr<WorldKit>& kit)
                              GameObject& c = e.CreateObject("Cash", &root);
                              c.transform().SetPosition(p);
                              c.SetTag("cash");
-                             c.AddComponent<MeshFilter>(mesh);
-                             c.AddComponent<MeshRenderer>(k->materials.cash);
                              SphereCollider& s = c.AddComponent<SphereCollider>();
                              s.SetRadius(1.6f);
                              s.SetIsTrigger(true);
                              c.AddComponent<CashPickup>();
-                             c.AddComponent<Spinner>();
+                             // Only the note turns: a still trigger never has to be re-placed.
+                             GameObject& note = e.CreateObject("Note", &c);
+                             note.AddComponent<MeshFilter>(mesh);
+                             note.AddComponent<MeshRenderer>(k->materials.cash);
+                             note.AddComponent<Spinner>();
                          }
                          return root;
                      }});

@@ -83,11 +83,13 @@ AnimationCurve ReadTorqueCurve(const JsonReader& curve) {
 }
 
 RaceCarData ReadCar(const JsonReader& r) {
-    r.AllowOnly({"name", "player", "colour", "massKg", "torqueCurve", "gearRatios", "diffRatio",
-                 "topSpeed", "brakeTorque", "tractionControl", "suspension", "driver"});
+    r.AllowOnly({"name", "class", "player", "colour", "massKg", "torqueCurve", "gearRatios",
+                 "diffRatio", "topSpeed", "brakeTorque", "tractionControl", "suspension",
+                 "driver"});
     RaceCarData car;
     car.name = r.Require<std::string>("name");
     car.player = r.Optional<bool>("player", false);
+    car.carClass = r.Optional<std::string>("class", car.name);
     const Vec3 colour = r.Require<Vec3>("colour");
     car.colour = Color(colour.x, colour.y, colour.z, 1);
     car.massKg = r.RequireRange<float>("massKg", 200, 5000);

@@ -33,6 +33,7 @@ struct RaceCircuitData {
 
 struct RaceCarData {
     std::string name;
+    std::string carClass;  // the class best runs are kept under (the name when not given)
     bool player = false;
     Color colour = Color::White();
     float massKg = 1200;

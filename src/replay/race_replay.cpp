@@ -12,12 +12,20 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/transform.h"
 #include "platform/physics/physics_system.h"
+#include "platform/store/preference_store.h"
+#include "platform/ui/graphic.h"
 #include "race/ai_control.h"
 #include "race/car_control.h"
 #include "race/car_engine.h"
+#include "race/race_car_body.h"
 #include "race/race_scene_objects.h"
+#include "race/track_manager.h"
 #include "race/ui_manager.h"
+#include "replay/best_runs.h"
+#include "replay/race_ghost.h"
+#include "replay/replays_menu.h"
 
 namespace sl {
 
@@ -50,12 +58,25 @@ class RaceReplayRecorder : public Component {
   public:
     Ref<CarEngine> player;
     Ref<UiManager> ui;
+    Ref<TrackManager> tracker;
+    Ref<RaceGhostLink> ghostLink;
     Replay replay;
     bool done = false;
+    std::string verdict;  // what became of the finished run: "new best", "slower", ...
 
     void FixedUpdate() override {
         if (done) return;
+        // The pose after the steps so far, before this step moves the car on.
+        SamplePose();
         ++replay.stepCount;
+        UiManager* m = ui.get();
+        if (replay.startStep == 0 && m && m->running) replay.startStep = replay.stepCount;
+        if (replay.startStep != 0 && m)
+            if (TrackManager* t = tracker.get())
+                for (int passed = RaceCheckpointsPassed(*t, m->totalLaps);
+                     int(replay.checkpoints.size()) < passed &&
+                     replay.checkpoints.size() < Replay::kMaxCheckpoints;)
+                    replay.checkpoints.push_back(replay.stepCount - replay.startStep);
         if (!replay.computerDriven) {
             CarEngine* car = player.get();
             const DriverInput* in = car ? DriverOf(car->gameObject()) : nullptr;
@@ -76,12 +97,9 @@ class RaceReplayRecorder : public Component {
         done = true;
         replay.finalHash = PhysicsHash(engine());
         replay.finishPlace = std::clamp(m->finishPosition, 0, 8);
-        char name[64];
-        const std::time_t now = std::time(nullptr);
-        std::tm tm{};
-        gmtime_r(&now, &tm);
-        std::strftime(name, sizeof name, "race-%Y%m%d-%H%M%S.slreplay", &tm);
-        Write(replay, name);
+        if (replay.startStep != 0) replay.finishStep = replay.stepCount;
+        SamplePose();
+        Keep();
     }
 
     // The run so far, as a replay named `name` in the save's replays/ folder (scripts and tests
@@ -100,9 +118,61 @@ class RaceReplayRecorder : public Component {
     void VisitFields(FieldVisitor& v) const override {
         v("stepCount", int64_t(replay.stepCount));
         v("frameCount", int64_t(replay.frames.size()));
+        v("startStep", int64_t(replay.startStep));
+        v("finishStep", int64_t(replay.finishStep));
+        v("checkpoints", int64_t(replay.checkpoints.size()));
+        v("poses", int64_t(replay.poses.samples.size()));
+        v("verdict", verdict);
     }
 
   private:
+    void SamplePose() {
+        if (CarEngine* car = player.get())
+            replay.poses.Record(replay.stepCount,
+                                {car->transform().Position(), car->transform().Rotation()});
+    }
+
+    // Only the best run on the course with this car class is kept (its old best replaced);
+    // with the preference KeepEveryReplay set, every finished race is kept besides.
+    void Keep() {
+        bool isNewBest = false;
+        if (!SaveDir().empty()) {
+            BestRuns best(SaveDir() / "replays");
+            std::string error;
+            switch (best.Offer(replay, error)) {
+                case BestRuns::Verdict::NewBest:
+                    isNewBest = true;
+                    verdict = "new best";
+                    Log::Info(
+                        "replay saved: " + best.PathFor({replay.course, replay.carClass}).string() +
+                        " (the best on " + replay.course + ", " +
+                        FormatRunTime(replay.RaceSeconds()) + ")");
+                    break;
+                case BestRuns::Verdict::Slower:
+                    verdict = "slower";
+                    Log::Info("replay not kept: slower than the best on " + replay.course);
+                    break;
+                case BestRuns::Verdict::NotFinished:
+                    verdict = "not finished";
+                    break;
+                case BestRuns::Verdict::Failed:
+                    verdict = "failed";
+                    Log::Error("replay not saved: " + error);
+                    break;
+            }
+            if (engine().HasPrefs() && engine().prefs().getInt("KeepEveryReplay", 0) != 0) {
+                char name[64];
+                const std::time_t now = std::time(nullptr);
+                std::tm tm{};
+                gmtime_r(&now, &tm);
+                std::strftime(name, sizeof name, "race-%Y%m%d-%H%M%S.slreplay", &tm);
+                Write(replay, name);
+            }
+        }
+        if (RaceGhostLink* link = ghostLink.get())
+            link->RunFinished(replay.RaceSeconds(), isNewBest);
+    }
+
     static void Write(const Replay& r, const std::string& name) {
         if (SaveDir().empty()) return;
         const std::filesystem::path dir = SaveDir() / "replays";
@@ -184,6 +254,10 @@ void SetReplaySaveDir(const std::filesystem::path& saveDir, uint64_t seed) {
     Seed() = seed;
 }
 
+const std::filesystem::path& ReplaySaveDir() {
+    return SaveDir();
+}
+
 void ArmReplayPlayback(std::shared_ptr<ReplayPlayback> playback) {
     Armed() = std::move(playback);
 }
@@ -201,20 +275,72 @@ ReplayStart BeginRaceReplay(Engine& engine) {
     return {t.time, t.unscaledTime, t.fixedTime, t.fixedAccumulator, GlobalRandom().State()};
 }
 
+namespace {
+
+// The ghost of the best run, the gap read-out and the new-ghost button, wired to the HUD.
+RaceGhostLink& AttachGhost(Engine& engine, GameObject& obj, const RaceSceneObjects& race,
+                           const RunKey& key) {
+    auto& link = obj.AddComponent<RaceGhostLink>();
+    link.ui = race.ui;
+    if (!race.trackers.empty()) link.tracker = race.trackers.front();
+    if (UiManager* ui = race.ui.get())
+        if (GameObject* hud = ui->instMenuUi.get()) {
+            if (Transform* t = hud->transform().Find("Ghost Gap"))
+                link.gapText = t->gameObject().GetComponent<Text>();
+            if (Transform* t = hud->transform().Find("Final Menu/Final Time"))
+                link.finalTime = t->gameObject().GetComponent<Text>();
+            if (Transform* t = hud->transform().Find("Final Menu/Race Ghost"))
+                link.newGhostButton = &t->gameObject();
+        }
+    if (SaveDir().empty()) return link;
+    std::string error;
+    std::optional<Replay> best = BestRuns(SaveDir() / "replays").Best(key, &error);
+    if (!error.empty()) Log::Error("no ghost: " + error);
+    if (!best || best->poses.empty()) return link;
+    link.bestStart = best->startStep;
+    link.bestCheckpoints = best->checkpoints;
+    link.bestStepSeconds = best->stepSeconds;
+    link.bestSeconds = best->RaceSeconds();
+    GhostLook look;
+    if (!race.cars.empty())
+        if (CarEngine* car = race.cars.front().get()) {
+            const RaceCarBodyShape shape;
+            look.shellSize = shape.shellSize;
+            look.shellCenter = shape.shellCenter;
+            look.halfTrack = shape.halfTrack;
+            look.halfWheelbase = shape.halfWheelbase;
+            look.wheelRadius = shape.wheelRadius;
+            look.wheelWidth = shape.wheelWidth;
+            look.wheelCentreY = shape.wheelRadius - RestContactDepth(shape, *car);
+        }
+    link.ghost = &BuildGhostCar(engine, "Ghost",
+                                std::make_shared<const PoseTrack>(std::move(best->poses)), look);
+    return link;
+}
+
+}  // namespace
+
 void AttachRaceReplay(Engine& engine, const RaceSceneObjects& race, bool computerDrivesPlayer,
-                      const ReplayStart& start) {
+                      const ReplayStart& start, const RunKey& key) {
     GameObject& obj = engine.CreateObject("Race Replay");
     Ref<CarEngine> player = race.cars.empty() ? Ref<CarEngine>() : race.cars.front();
     if (std::shared_ptr<ReplayPlayback> p = std::move(Armed())) {
+        // A playback shows the run as it was: no ghost of a later best over it.
         Armed().reset();
         auto& c = obj.AddComponent<RaceReplayPlayer>();
         c.player = player;
         c.playback = std::move(p);
         return;
     }
+    obj.AddComponent<ReplaysOpener>();  // the results' REPLAYS button
     auto& c = obj.AddComponent<RaceReplayRecorder>();
     c.player = player;
     c.ui = race.ui;
+    if (!race.trackers.empty()) c.tracker = race.trackers.front();
+    c.ghostLink = &AttachGhost(engine, obj, race, key);
+    c.replay.course = key.course;
+    c.replay.carClass = key.carClass;
+    c.replay.stepSeconds = engine.time().fixedDeltaTime;
     c.replay.gameVersion = SL_VERSION;
     c.replay.contentHash = ContentHash(engine.resources().dataDir());
     c.replay.seed = Seed();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "replay/best_runs.h"
 #include "replay/replay_file.h"
 
 namespace sl {
@@ -22,6 +23,7 @@ uint64_t ContentHash(const std::filesystem::path& dataDir);
 // Where finished races write their replays (the save folder; replays/ is made under it). Empty:
 // races record nothing.
 void SetReplaySaveDir(const std::filesystem::path& saveDir, uint64_t seed);
+const std::filesystem::path& ReplaySaveDir();
 
 // The state of a playback, shared by the app's loop and the race's playback component.
 struct ReplayPlayback {
@@ -35,14 +37,18 @@ struct ReplayPlayback {
 void ArmReplayPlayback(std::shared_ptr<ReplayPlayback> playback);
 
 // Hooks for the race's builder: Begin first (restores a playback's start, returns the start to
-// record), Attach once the race's objects exist.
+// record), Attach once the race's objects exist. `key` (the circuit and the player's car class)
+// is what the run's best is kept under, and whose ghost it races against.
 ReplayStart BeginRaceReplay(Engine& engine);
 void AttachRaceReplay(Engine& engine, const RaceSceneObjects& race, bool computerDrivesPlayer,
-                      const ReplayStart& start);
+                      const ReplayStart& start, const RunKey& key);
 
 // Checks a replay against this build and content before it is played: a message naming the
 // difference, empty when it fits.
 std::string ReplayMismatch(const Replay& r, const std::filesystem::path& dataDir);
+
+// Adds the scenario op "play_replay" (docs/scenarios.md).
+void RegisterReplayAutomation();
 
 // The physics state hash of the engine's world.
 uint64_t PhysicsHash(Engine& engine);

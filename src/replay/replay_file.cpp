@@ -1,6 +1,7 @@
 #include "replay/replay_file.h"
 
 #include <unistd.h>
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -125,7 +126,127 @@ bool ValidText(const std::string& s) {
     return true;
 }
 
+uint64_t ZigZag(int64_t v) {
+    return (uint64_t(v) << 1) ^ uint64_t(v >> 63);
+}
+int64_t UnZigZag(uint64_t v) {
+    return int64_t(v >> 1) ^ -int64_t(v & 1);
+}
+
+// Poses as whole numbers: centimetres, and quaternion parts in 1/4096 (a few hundredths of a
+// degree).
+constexpr double kPosePerMetre = 100;
+constexpr int64_t kMaxPoseCm = 10'000'000;  // 100 km from the origin
+constexpr double kRotationUnit = 4096;
+
+std::array<int64_t, 7> Quantise(const PoseTrack::Pose& p, const Quat& previous) {
+    Quat q = glm::normalize(p.rotation);
+    // q and -q are one rotation; keep the one next to the last so the deltas stay small.
+    if (glm::dot(q, previous) < 0) q = -q;
+    std::array<int64_t, 7> out{};
+    for (int i = 0; i < 3; ++i)
+        out[size_t(i)] = std::clamp<int64_t>(std::llround(double(p.position[i]) * kPosePerMetre),
+                                             -kMaxPoseCm, kMaxPoseCm);
+    const float parts[4] = {q.w, q.x, q.y, q.z};
+    for (int i = 0; i < 4; ++i) out[size_t(3 + i)] = std::llround(double(parts[i]) * kRotationUnit);
+    return out;
+}
+
+// Each of the seven numbers as the change of its change: nearly zero while a car drives on
+// smoothly, so most take a byte.
+void WritePoses(Writer& w, const PoseTrack& track) {
+    w.Var(track.samples.size());
+    std::array<int64_t, 7> value{}, rate{};
+    Quat previous(1, 0, 0, 0);
+    for (const PoseTrack::Pose& p : track.samples) {
+        const std::array<int64_t, 7> now = Quantise(p, previous);
+        previous = Quat(float(now[3]), float(now[4]), float(now[5]), float(now[6]));
+        // A mask of the numbers whose change changed, then those: a car on a steady line
+        // costs a byte a sample.
+        std::array<int64_t, 7> change{};
+        uint8_t mask = 0;
+        for (size_t k = 0; k < 7; ++k) {
+            const int64_t newRate = now[k] - value[k];
+            change[k] = newRate - rate[k];
+            if (change[k] != 0) mask |= uint8_t(1 << k);
+            rate[k] = newRate;
+            value[k] = now[k];
+        }
+        w.U8(mask);
+        for (size_t k = 0; k < 7; ++k)
+            if (mask & (1 << k)) w.Var(ZigZag(change[k]));
+    }
+}
+
+bool ReadPoses(Reader& rd, uint64_t maxSamples, PoseTrack& track, std::string& why) {
+    const uint64_t count = rd.Var("pose count");
+    if (!rd.ok) return true;  // reported as cut short by the caller
+    if (count > maxSamples) {
+        why = "more poses than the run has steps for";
+        return false;
+    }
+    track.samples.reserve(count);
+    std::array<int64_t, 7> value{}, rate{};
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint8_t mask = rd.U8("poses");
+        if (!rd.ok) return true;
+        if (mask >> 7) {
+            why = "unknown pose bits";
+            return false;
+        }
+        for (size_t k = 0; k < 7; ++k) {
+            const int64_t limit = k < 3 ? kMaxPoseCm : int64_t(kRotationUnit) + 1;
+            const int64_t change = mask & (1 << k) ? UnZigZag(rd.Var("poses")) : 0;
+            if (!rd.ok) return true;
+            // Checked before adding, so nothing a file holds can overflow.
+            if (change > 4 * limit || change < -4 * limit) {
+                why = "a pose jumps out of range";
+                return false;
+            }
+            rate[k] += change;
+            value[k] += rate[k];
+            if (rate[k] > 2 * limit || rate[k] < -2 * limit || value[k] > limit ||
+                value[k] < -limit) {
+                why = "a pose is out of range";
+                return false;
+            }
+        }
+        PoseTrack::Pose p;
+        p.position =
+            Vec3(float(double(value[0]) / kPosePerMetre), float(double(value[1]) / kPosePerMetre),
+                 float(double(value[2]) / kPosePerMetre));
+        Quat q(float(value[3] / kRotationUnit), float(value[4] / kRotationUnit),
+               float(value[5] / kRotationUnit), float(value[6] / kRotationUnit));
+        if (glm::length(q) < 0.5f) {
+            why = "a pose's rotation is not a rotation";
+            return false;
+        }
+        p.rotation = glm::normalize(q);
+        track.samples.push_back(p);
+    }
+    return true;
+}
+
 }  // namespace
+
+PoseTrack::Pose PoseTrack::At(double step) const {
+    if (samples.empty()) return {};
+    const double at = std::max(0.0, step) / kStepsPerSample;
+    const size_t i = size_t(std::min(at, double(samples.size() - 1)));
+    if (i + 1 >= samples.size()) return samples.back();
+    const float t = float(at - double(i));
+    const Pose& a = samples[i];
+    const Pose& b = samples[i + 1];
+    // A Catmull-Rom curve through the samples around: a car's line bends smoothly, and a
+    // straight chord between samples a fifth of a second apart would cut the corners.
+    const Vec3 p0 = i > 0 ? samples[i - 1].position : a.position;
+    const Vec3 p3 = i + 2 < samples.size() ? samples[i + 2].position : b.position;
+    const float t2 = t * t, t3 = t2 * t;
+    const Vec3 position = 0.5f * ((2.0f * a.position) + (b.position - p0) * t +
+                                  (2.0f * p0 - 5.0f * a.position + 4.0f * b.position - p3) * t2 +
+                                  (3.0f * a.position - p0 - 3.0f * b.position + p3) * t3);
+    return {position, QuatSlerp(a.rotation, b.rotation, t)};
+}
 
 std::vector<uint8_t> EncodeReplay(const Replay& r) {
     Writer w;
@@ -183,6 +304,18 @@ std::vector<uint8_t> EncodeReplay(const Replay& r) {
     for (uint64_t m : r.marks) w.U64(m);
     w.U64(r.finalHash);
     w.U8(uint8_t(r.finishPlace));
+    w.Text(r.course);
+    w.Text(r.carClass);
+    w.F32(r.stepSeconds);
+    w.Var(r.startStep);
+    w.Var(r.finishStep);
+    w.Var(r.checkpoints.size());
+    uint64_t last = 0;
+    for (uint64_t c : r.checkpoints) {
+        w.Var(c - last);
+        last = c;
+    }
+    WritePoses(w, r.poses);
     w.U64(Fnv1a(w.out.data(), w.out.size()));
     return std::move(w.out);
 }
@@ -198,7 +331,7 @@ bool DecodeReplay(const uint8_t* data, size_t size, Replay& out, std::string& er
     for (int i = 0; i < 8; ++i) checksum |= uint64_t(data[size - 8 + i]) << (8 * i);
     Reader rd(data + 4, size - 4 - 8);
     const uint16_t format = rd.U16("format");
-    if (format != Replay::kFormat) {
+    if (format != Replay::kFormat && format != 1) {
         error = "replay format " + std::to_string(format) + " is not the one this build reads (" +
                 std::to_string(Replay::kFormat) + ")";
         return false;
@@ -285,6 +418,37 @@ bool DecodeReplay(const uint8_t* data, size_t size, Replay& out, std::string& er
     r.finishPlace = rd.U8("finishing place");
     if (!rd.ok) return bad("the " + rd.what + " is cut short");
     if (r.finishPlace > 8) return bad("the finishing place is out of range");
+    if (format >= 2) {
+        r.course = rd.Text("course");
+        r.carClass = rd.Text("car class");
+        r.stepSeconds = rd.F32("step length");
+        r.startStep = rd.Var("start step");
+        r.finishStep = rd.Var("finish step");
+        if (!rd.ok) return bad("the " + rd.what + " is cut short");
+        if (!ValidText(r.course) || !ValidText(r.carClass))
+            return bad("a name holds control bytes");
+        if (!InRange(r.stepSeconds, 1e-4f, 1)) return bad("the step length is out of range");
+        if (r.startStep > r.stepCount || r.finishStep > r.stepCount ||
+            (r.finishStep != 0 && r.finishStep <= r.startStep))
+            return bad("the start or finish step does not fit the run");
+        const uint64_t checkpointCount = rd.Var("checkpoint count");
+        if (!rd.ok || checkpointCount > Replay::kMaxCheckpoints)
+            return bad("the checkpoint count is out of range");
+        uint64_t at = 0;
+        for (uint64_t i = 0; i < checkpointCount && rd.ok; ++i) {
+            const uint64_t gap = rd.Var("checkpoint");
+            if (!rd.ok) break;
+            if (gap == 0 || gap > r.stepCount - at)
+                return bad("the checkpoints do not fit the run");
+            at += gap;
+            r.checkpoints.push_back(at);
+        }
+        if (!rd.ok) return bad("the " + rd.what + " is cut short");
+        std::string why;
+        if (!ReadPoses(rd, r.stepCount / PoseTrack::kStepsPerSample + 1, r.poses, why))
+            return bad(why);
+        if (!rd.ok) return bad("the " + rd.what + " is cut short");
+    }
     if (rd.left() != 0) return bad("bytes follow the end of the replay");
     out = std::move(r);
     return true;

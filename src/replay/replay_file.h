@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/math_types.h"
 #include "wheels/driver_input.h"
 
 namespace sl {
@@ -23,9 +24,32 @@ struct ReplayStart {
     std::array<uint64_t, 4> random{};
 };
 
+// Where a car was, sampled every few physics steps: what a ghost of the run is drawn from. The
+// poses are the recorded run's own (no re-simulation: a ghost costs a lookup a frame and still
+// shows after the physics has changed), stored to a centimetre and a hundredth of a degree.
+struct PoseTrack {
+    static constexpr uint32_t kStepsPerSample = 10;  // 5 samples a second at 50 steps a second
+    struct Pose {
+        Vec3 position{0, 0, 0};
+        Quat rotation{1, 0, 0, 0};
+    };
+    std::vector<Pose> samples;  // samples[i]: after i * kStepsPerSample steps of the run
+
+    bool empty() const { return samples.empty(); }
+    // For whoever records a run: offered the pose after every physics step (`stepsDone` steps
+    // into the run), it keeps the ones the track samples.
+    void Record(uint64_t stepsDone, const Pose& pose) {
+        if (stepsDone % kStepsPerSample == 0 && samples.size() == stepsDone / kStepsPerSample)
+            samples.push_back(pose);
+    }
+    // The pose `step` physics steps into the run (fractions blend between samples); held at the
+    // first and the last sample outside them.
+    Pose At(double step) const;
+};
+
 struct Replay {
-    static constexpr uint16_t kFormat = 1;
-    static constexpr uint32_t kMarkInterval = 50;        // physics steps between hash marks (1 s)
+    static constexpr uint16_t kFormat = 2;         // 1: without the course, the times and the poses
+    static constexpr uint32_t kMarkInterval = 50;  // physics steps between hash marks (1 s)
     static constexpr size_t kMaxFrames = 60 * 60 * 240;  // four hours at 240 frames a second
     static constexpr size_t kMaxSteps = 50 * 60 * 240;
 
@@ -45,6 +69,24 @@ struct Replay {
     std::vector<uint64_t> marks;  // hash after every kMarkInterval steps (marks[i]: (i+1)*k)
     uint64_t finalHash = 0;
     int finishPlace = 0;  // 1..8, 0 when the run did not finish
+
+    // What the run was: the course and the class of the player's car (the key its best run is
+    // kept under), and its times in physics steps of `stepSeconds`.
+    static constexpr size_t kMaxCheckpoints = 4096;
+    std::string course;
+    std::string carClass;
+    float stepSeconds = 0.02f;
+    uint64_t startStep = 0;   // the step the player's car was released on (0: never released)
+    uint64_t finishStep = 0;  // the step it crossed the finish on (0: did not finish)
+    // Steps after the release at which the player's car passed each checkpoint, in order.
+    std::vector<uint64_t> checkpoints;
+    PoseTrack poses;  // the player's car
+
+    bool finished() const { return finishStep > startStep && startStep > 0; }
+    // Seconds from the release to the finish (0 when the run did not finish).
+    double RaceSeconds() const {
+        return finished() ? double(finishStep - startStep) * stepSeconds : 0;
+    }
 };
 
 // The file: magic, format, header fields, the run-length-coded frame times, the control stream

@@ -1,6 +1,7 @@
 #include "replay/replay_viewer.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -10,7 +11,12 @@
 #include "platform/input/input.h"
 #include "platform/input/input_bindings.h"
 #include "platform/render/camera.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/ui_system.h"
 #include "race/ui_manager.h"
+#include "replay/best_runs.h"
 
 namespace sl {
 
@@ -21,7 +27,16 @@ bool ReplayViewer::Start(Engine& engine, std::string& error) {
         error = error_;
         return false;
     }
-    engine.SetFrameDriver([this](Engine& e, float dt) { Drive(e, dt); });
+    engine.SetFrameDriver([this](Engine& e, float dt) {
+        Drive(e, dt);
+        if (!exitRequested_) return;
+        // Copied: the handler may delete this viewer.
+        std::function<void()> onExit = onExit_;
+        if (onExit)
+            onExit();
+        else
+            e.Quit();
+    });
     return true;
 }
 
@@ -48,7 +63,110 @@ bool ReplayViewer::Rebuild(Engine& engine) {
     cam.transform().LookAt({0, 0, 20});
     cam.SetActive(freeCamera_);
     freeCam_ = &cam;
+    BuildControls(engine);
     return true;
+}
+
+void ReplayViewer::BuildControls(Engine& engine) {
+    GameObject& root = LoadUiLayout(engine, "replay_viewer");
+    controls_ = &root;
+    struct Named {
+        const char* path;
+        Command command;
+    };
+    const Named buttons[] = {{"Bar/Restart", Command::Restart}, {"Bar/Back", Command::Back},
+                             {"Bar/Pause", Command::Pause},     {"Bar/Step", Command::Step},
+                             {"Bar/Forward", Command::Forward}, {"Bar/Slower", Command::Slower},
+                             {"Bar/Faster", Command::Faster},   {"Bar/Camera", Command::Camera},
+                             {"Bar/Exit", Command::Exit}};
+    for (const Named& n : buttons)
+        if (Transform* t = root.transform().Find(n.path))
+            if (Button* b = t->gameObject().GetComponent<Button>()) {
+                const Command c = n.command;
+                b->AddListener([this, c] { clicked_.push_back(c); });
+            }
+    if (Transform* t = root.transform().Find("Info")) info_ = t->gameObject().GetComponent<Text>();
+    // The race's own pause button cannot be reached while watching; the bar replaces it.
+    if (GameObject* pause = engine.Find("PauseBack/PauseButton")) pause->SetActive(false);
+    if (Transform* t = root.transform().Find("Bar/Pause/Label"))
+        pauseLabel_ = t->gameObject().GetComponent<Text>();
+}
+
+// Only presses that land on the viewer's own controls are routed, and then the rest of that
+// pointer's gesture: the race's buttons under the viewer (restart, quit, pause) are never
+// reached.
+void ReplayViewer::RoutePointers(Engine& engine) {
+    std::vector<PointerEvent> events = engine.input().TakePointerEvents();
+    (void)engine.input().TakeScrollEvents();
+    UiSystem* ui = engine.GetSystem<UiSystem>();
+    GameObject* root = controls_.get();
+    if (!ui || !root) return;
+    UiSystem::LayoutAll(engine);
+    for (const PointerEvent& e : events) {
+        if (e.type == PointerEvent::Type::Down) {
+            const UiHit hit = UiSystem::Raycast(engine, e.position);
+            bool mine = false;
+            for (Transform* t = hit.object ? &hit.object->transform() : nullptr; t; t = t->Parent())
+                if (&t->gameObject() == root) mine = true;
+            if (mine) capturedPointers_.insert(e.id);
+        }
+        if (capturedPointers_.count(e.id)) ui->Route(engine, e);
+        if (e.type == PointerEvent::Type::Up) capturedPointers_.erase(e.id);
+    }
+}
+
+double ReplayViewer::Seconds(size_t frame) const {
+    double t = 0;
+    for (size_t i = 0; i < frame && i < replay_.frames.size(); ++i)
+        t += replay_.frames[i].dt * replay_.frames[i].timeScale;
+    return t;
+}
+
+std::string ReplayViewer::InfoText(Engine& engine) const {
+    char shownSpeed[16];
+    std::snprintf(shownSpeed, sizeof shownSpeed, "x%g", double(speed()));
+    std::string camera = "Free Camera";
+    if (!freeCamera_)
+        if (const UiManager* ui = engine.FindObjectOfType<UiManager>();
+            ui && ui->currentActiveCam >= 0 && size_t(ui->currentActiveCam) < ui->cameras.size())
+            if (const GameObject* cam = ui->cameras[size_t(ui->currentActiveCam)].get())
+                camera = cam->name();
+    return std::string(paused_ ? "PAUSED" : "PLAYING") + "  " + shownSpeed + "  " +
+           FormatRunTime(Seconds(frame_)) + " / " + FormatRunTime(Seconds(replay_.frames.size())) +
+           "  " + camera;
+}
+
+void ReplayViewer::Do(Engine& engine, Command command) {
+    switch (command) {
+        case Command::Pause:
+            paused_ = !paused_;
+            break;
+        case Command::Slower:
+            speedIndex_ = std::max(speedIndex_ - 1, 0);
+            break;
+        case Command::Faster:
+            speedIndex_ = std::min(speedIndex_ + 1, 4);
+            break;
+        case Command::Step:
+            paused_ = true;
+            StepPhysics(engine);
+            break;
+        case Command::Back:
+            SeekTo(engine, FrameAtSeconds(std::max(0.0, Seconds(frame_) - 5)));
+            break;
+        case Command::Forward:
+            SeekTo(engine, FrameAtSeconds(Seconds(frame_) + 5));
+            break;
+        case Command::Restart:
+            SeekTo(engine, 0);
+            break;
+        case Command::Camera:
+            NextCamera(engine);
+            break;
+        case Command::Exit:
+            exitRequested_ = true;
+            break;
+    }
 }
 
 bool ReplayViewer::RunFrame(Engine& engine) {
@@ -132,41 +250,43 @@ void ReplayViewer::Drive(Engine& engine, float realSeconds) {
         const bool before = was_[name] > 0.5f;
         return now && !before;
     };
-    if (pressed("replay_quit")) engine.Quit();
-    if (pressed("replay_pause")) paused_ = !paused_;
-    if (pressed("replay_faster")) speedIndex_ = std::min(speedIndex_ + 1, 4);
-    if (pressed("replay_slower")) speedIndex_ = std::max(speedIndex_ - 1, 0);
-    if (pressed("replay_camera")) NextCamera(engine);
-    const double jump = 5;
-    auto seconds = [&] {
-        double t = 0;
-        for (size_t i = 0; i < frame_; ++i) t += replay_.frames[i].dt * replay_.frames[i].timeScale;
-        return t;
-    };
-    if (pressed("replay_back")) SeekTo(engine, FrameAtSeconds(std::max(0.0, seconds() - jump)));
-    if (pressed("replay_forward")) SeekTo(engine, FrameAtSeconds(seconds() + jump));
-    if (pressed("replay_restart")) SeekTo(engine, 0);
-    if (pressed("replay_step")) {
-        paused_ = true;
-        StepPhysics(engine);
+    const std::pair<const char*, Command> keys[] = {
+        {"replay_quit", Command::Exit},       {"replay_pause", Command::Pause},
+        {"replay_faster", Command::Faster},   {"replay_slower", Command::Slower},
+        {"replay_camera", Command::Camera},   {"replay_back", Command::Back},
+        {"replay_forward", Command::Forward}, {"replay_restart", Command::Restart},
+        {"replay_step", Command::Step}};
+    std::vector<Command> commands;
+    for (const auto& [name, command] : keys)
+        if (pressed(name)) commands.push_back(command);
+    // Clicks routed since the last frame (a script's too), then this frame's pointers.
+    RoutePointers(engine);
+    commands.insert(commands.end(), clicked_.begin(), clicked_.end());
+    clicked_.clear();
+    for (Command command : commands) {
+        if (exitRequested_) break;
+        Do(engine, command);
     }
     MoveFreeCamera(engine, realSeconds, c.Get("gas") - c.Get("brake"), c.Get("steer"),
                    c.Get("gear_up") - c.Get("gear_down"));
     was_ = c.All();
 
-    if (paused_) return;
-    owed_ += double(realSeconds) * speed();
-    // At most a bounded number of recorded frames per shown frame, so a slow machine falls
-    // behind instead of stalling.
-    for (int n = 0; n < 32 && frame_ < replay_.frames.size() && owed_ >= replay_.frames[frame_].dt;
-         ++n) {
-        owed_ -= replay_.frames[frame_].dt;
-        if (!RunFrame(engine)) break;
+    if (!paused_) {
+        owed_ += double(realSeconds) * speed();
+        // At most a bounded number of recorded frames per shown frame, so a slow machine falls
+        // behind instead of stalling.
+        for (int n = 0;
+             n < 32 && frame_ < replay_.frames.size() && owed_ >= replay_.frames[frame_].dt; ++n) {
+            owed_ -= replay_.frames[frame_].dt;
+            if (!RunFrame(engine)) break;
+        }
+        if (frame_ >= replay_.frames.size()) {
+            paused_ = true;  // the end: stays on the last frame
+            owed_ = 0;
+        }
     }
-    if (frame_ >= replay_.frames.size()) {
-        paused_ = true;  // the end: stays on the last frame
-        owed_ = 0;
-    }
+    if (Text* t = info_.get()) t->text = InfoText(engine);
+    if (Text* t = pauseLabel_.get()) t->text = paused_ ? "PLAY" : "PAUSE";
 }
 
 }  // namespace sl

@@ -5,9 +5,12 @@
 // point: the race re-simulates far faster than real time), the race's cameras and a free camera.
 // Device input reaches only the viewer: the frames it runs see none, so nothing the viewer's
 // user presses changes the race.
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/core/object.h"
 #include "replay/race_replay.h"
@@ -16,6 +19,7 @@ namespace sl {
 
 class Engine;
 class GameObject;
+class Text;
 
 class ReplayViewer {
   public:
@@ -24,6 +28,17 @@ class ReplayViewer {
     explicit ReplayViewer(Replay replay);
     // Builds the race from the replay's start and takes over the engine's frames.
     bool Start(Engine& engine, std::string& error);
+    // What leaving the viewer (its EXIT button, or the key) does; without one the program
+    // quits (a replay opened from the command line). The handler runs after the viewer's frame,
+    // so it may hand the frames back and delete the viewer.
+    void SetExitHandler(std::function<void()> onExit) { onExit_ = std::move(onExit); }
+    bool exitRequested() const { return exitRequested_; }
+
+    // The viewer's commands, from its keys and its on-screen buttons alike.
+    enum class Command { Pause, Slower, Faster, Step, Back, Forward, Restart, Camera, Exit };
+    void Do(Engine& engine, Command command);
+    // The on-screen buttons' read-out: "PAUSED  x0.5  0:12.34 / 4:26.88  Chase Camera".
+    std::string InfoText(Engine& engine) const;
     // The frame driver: reads the viewer's controls, then runs the recorded frames owed.
     void Drive(Engine& engine, float realSeconds);
 
@@ -46,6 +61,9 @@ class ReplayViewer {
     bool RunFrame(Engine& engine);
     void NextCamera(Engine& engine);
     void MoveFreeCamera(Engine& engine, float realSeconds, float forward, float turn, float rise);
+    void BuildControls(Engine& engine);
+    void RoutePointers(Engine& engine);
+    double Seconds(size_t frame) const;
 
     Replay replay_;
     std::shared_ptr<ReplayPlayback> playback_;
@@ -57,6 +75,14 @@ class ReplayViewer {
     Ref<GameObject> freeCam_;
     std::string error_;
     std::map<std::string, float, std::less<>> was_;  // the viewer's controls last frame
+    std::function<void()> onExit_;
+    bool exitRequested_ = false;
+    // The on-screen controls: built with each rebuild of the race (a scene of their own
+    // would not survive it); clicks queue commands that run once routing is done.
+    Ref<GameObject> controls_;
+    Ref<Text> info_, pauseLabel_;
+    std::vector<Command> clicked_;
+    std::set<int> capturedPointers_;  // pointers pressed on the viewer's controls
 };
 
 }  // namespace sl

@@ -29,6 +29,7 @@
 #include "platform/ui/layout.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/scroll_list.h"
+#include "replay/replays_menu.h"
 #include "scenes/game_scenes.h"
 #include "services/scene_services.h"
 #include "services/storage_permission.h"
@@ -629,6 +630,7 @@ void BuildGarageScene(Engine& engine) {
         permission->mainButtonsParent = ui;
         permission->upBarParent = m.upBarParent;
     }
+    engine.CreateObject("Replays Opener").AddComponent<ReplaysOpener>();  // the REPLAYS button
 }
 
 }  // namespace sl

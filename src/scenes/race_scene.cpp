@@ -181,7 +181,8 @@ RaceSceneObjects BuildRaceWorld(Engine& engine, const std::filesystem::path& dat
             if (UiManager* m = ui.get()) m->LeaveRace();
         },
         PauseBackLayout{.buttonOffset = {40, 170}});
-    AttachRaceReplay(engine, race, options.computerDrivesPlayer, replayStart);
+    AttachRaceReplay(engine, race, options.computerDrivesPlayer, replayStart,
+                     {circuit.name, cars.empty() ? std::string() : cars.front().carClass});
     return race;
 }
 

@@ -18,6 +18,8 @@
 #include "platform/ui/ui_sprites.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/ui_test_scene.h"
+#include "replay/race_replay.h"
+#include "replay/replays_menu.h"
 #include "scenes/game_scenes.h"
 #include "scenes/race_scene.h"
 #include "scenes/testdrive_scene.h"
@@ -50,6 +52,7 @@ const std::vector<SceneEntry>& Scenes() {
         {"race_auto", 21, "the lap race with a computer driver in the player's car",
          BuildRaceAutoScene},
         {"race_driver", 22, "the lap race seen from the driver's seat", BuildRaceDriverViewScene},
+        {"Replays", 30, "the saved replays: watch one or delete it", BuildReplaysScene},
         {"freeroam", 11, "free roam, by the command line's spelling", BuildFreeroamScene},
         // Renderer and UI test scenes, far past the game's own indices.
         {"rendertest", 90, "renderer test scene", BuildRenderTestScene},
@@ -110,7 +113,10 @@ void InstallGame(Engine& engine, const GameInstallOptions& options) {
     // have mapped devices); tweens advance after the sequences resume.
     engine.AddSystem<UiSystem>();
     engine.AddSystem<TweenEngine>();
+    // Holds the replay viewer while a replay opened from the replays screen plays.
+    engine.AddSystem<ReplayViewerHost>();
     RegisterUiAutomation();
+    RegisterReplayAutomation();
     ClipSynth::RegisterAll(engine.resources());
     RegisterAudioLoaders(engine.resources());
     RegisterImageLoaders(engine.resources());

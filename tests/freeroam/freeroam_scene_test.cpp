@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "car/stock_car_properties.h"
+#include "freeroam/car_collision.h"
 #include "freeroam/game_play_manager.h"
 #include "freeroam/menu_controller.h"
 #include "freeroam/smoke_fx_ctrl.h"
@@ -18,7 +19,9 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/packages/traffic_system.h"
+#include "platform/physics/collider.h"
 #include "platform/render/material.h"
+#include "platform/render/particle_system.h"
 #include "platform/store/preference_store.h"
 #include "scenes/registry.h"
 #include "state/the_manager.h"
@@ -134,6 +137,21 @@ TEST_F(FreeroamSceneTest, TriggersCallOnlyOperationsOfTheTable) {
     mc->DisablePort();
     mc->CallByName("EnablePort");
     EXPECT_TRUE(mc->port->activeSelf());
+    // An operation of the controller that is no zone's: a payout or a repair never runs.
+    const int32_t cash = TheManager::cash;
+    gpm->hp = 40;
+    for (const char* name : {"HandleShowResultMoney", "RepairMesh", "GoBackGaraWithCheckPoint"}) {
+        mc->CallByName(name);
+        EXPECT_TRUE(log.Contains(std::string("\"") + name + "\"")) << name;
+    }
+    Run(0.1f);
+    EXPECT_EQ(TheManager::cash, cash);
+    EXPECT_FLOAT_EQ(gpm->hp, 40);
+    EXPECT_FALSE(mc->leaving);
+    // The switches with nothing to switch leave the message alone.
+    mc->messageParent->SetActive(true);
+    mc->CallByName("DisableTerrain");
+    EXPECT_TRUE(mc->messageParent->activeSelf());
 }
 
 TEST_F(FreeroamSceneTest, RepairByCashMendsBothCopiesOfTheHitPoints) {
@@ -338,6 +356,53 @@ TEST_F(FreeroamSceneTest, PickupsAndPayoutsAreHeard) {
     EXPECT_EQ(CuesHeard(engine), std::vector<std::string>{});
     for (int i = 0; i < 40 && CuesHeard(engine).empty(); ++i) engine.Frame(kFrame);
     EXPECT_EQ(CuesHeard(engine), std::vector<std::string>{"Payout"});
+}
+
+}  // namespace
+}  // namespace sl
+
+namespace sl {
+namespace {
+
+TEST_F(FreeroamSceneTest, ADoubleScorePickupDoublesTheRunningStuntOnce) {
+    std::vector<GameObject*> pickups;
+    for (SphereCollider* s : engine.FindObjectsOfType<SphereCollider>())
+        if (s->gameObject().CompareTag("doubleScore")) pickups.push_back(&s->gameObject());
+    ASSERT_EQ(pickups.size(), 3u);  // in the drift plaza by the big ramp
+    CarCollision* cc = TheManager::carCollision.get();
+    ASSERT_NE(cc, nullptr);
+    mc->scoreType = "drift";
+    mc->scoreToShow = 21;
+    cc->OnTriggerEnter(*pickups[0]->GetComponent<SphereCollider>());
+    EXPECT_FLOAT_EQ(mc->scoreToShow, 42);
+    EXPECT_FALSE(pickups[0]->activeSelf());  // taken
+    EXPECT_EQ(mc->messageLabel->text, "SCORE x2");
+}
+
+}  // namespace
+}  // namespace sl
+
+namespace sl {
+namespace {
+
+TEST_F(FreeroamSceneTest, ABarrelBlowsUpWhereItStoodAndTheBlastBurnsOut) {
+    SphereCollider* barrel = nullptr;
+    for (SphereCollider* s : engine.FindObjectsOfType<SphereCollider>())
+        if (s->gameObject().CompareTag("tnt")) barrel = s;
+    ASSERT_NE(barrel, nullptr);
+    const Vec3 at = barrel->transform().Position();
+    TheManager::carCollision->OnTriggerEnter(*barrel);
+    Run(0.1f);
+    GameObject* fx = engine.Find("TntEffect");
+    ASSERT_NE(fx, nullptr);
+    EXPECT_LT(glm::length(fx->transform().Position() - at), 1e-3f);
+    int particles = 0;
+    for (ParticleSystem* p : fx->GetComponentsInChildren<ParticleSystem>())
+        particles += p->particleCount();
+    EXPECT_GT(particles, 50);
+    EXPECT_LT(gpm->hp, 100);  // the blast takes hit points
+    Run(3.2f);
+    EXPECT_EQ(engine.Find("TntEffect"), nullptr);
 }
 
 }  // namespace

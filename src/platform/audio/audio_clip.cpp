@@ -143,4 +143,22 @@ void RegisterAudioLoaders(Resources& resources) {
     });
 }
 
+std::vector<float> HighPassSamples(const std::vector<float>& samples, int channels, int sampleRate,
+                                   float cutoffHz) {
+    if (!(cutoffHz > 0) || sampleRate <= 0 || channels <= 0) return samples;
+    const float rc = 1.0f / (2.0f * 3.14159265f * cutoffHz);
+    const float dt = 1.0f / float(sampleRate);
+    const float alpha = rc / (rc + dt);
+    std::vector<float> out(samples.size());
+    for (int c = 0; c < channels; ++c) {
+        float prevIn = 0, prevOut = 0;
+        for (size_t i = size_t(c); i < samples.size(); i += size_t(channels)) {
+            prevOut = alpha * (prevOut + samples[i] - prevIn);
+            prevIn = samples[i];
+            out[i] = prevOut;
+        }
+    }
+    return out;
+}
+
 }  // namespace sl

@@ -52,4 +52,10 @@ class Resources;
 // Lets `resources.load<AudioClip>("Sounds/Horn")` read WAV files under the data folder.
 void RegisterAudioLoaders(Resources& resources);
 
+// `samples` (interleaved, `channels` of them) through a first-order high-pass at `cutoffHz`:
+// what a sound device without the effects extension plays for a source that asks for the
+// filter. A cutoff that is not positive leaves the samples as they are.
+std::vector<float> HighPassSamples(const std::vector<float>& samples, int channels, int sampleRate,
+                                   float cutoffHz);
+
 }  // namespace sl

@@ -75,10 +75,9 @@ std::shared_ptr<void> Resources::LoadAny(std::type_index type, std::string_view 
     if (reg != registered_.end()) {
         auto e = reg->second.find(type);
         if (e != reg->second.end()) {
-            if (e->second.make) {
-                auto make = std::move(e->second.make);
-                e->second.make = nullptr;
-                e->second.value = make();
+            if (e->second.make && !e->second.made) {
+                e->second.made = true;
+                e->second.value = e->second.make();
             }
             return e->second.value;
         }
@@ -94,8 +93,32 @@ std::shared_ptr<void> Resources::LoadAny(std::type_index type, std::string_view 
         Log::Error("cannot load " + file->string() + ": " + e.what());
         return nullptr;
     }
-    if (value) registered_[key][type] = Entry{std::string(path), value, {}};
+    if (value) registered_[key][type] = Entry{std::string(path), value, {}, false, true};
     return value;
+}
+
+size_t Resources::UnloadUnused() {
+    size_t released = 0;
+    for (auto it = registered_.begin(); it != registered_.end();) {
+        auto& types = it->second;
+        for (auto e = types.begin(); e != types.end();) {
+            Entry& entry = e->second;
+            const bool unused = entry.value && entry.value.use_count() == 1;
+            if (unused && entry.fromFile) {
+                ++released;
+                e = types.erase(e);
+                continue;
+            }
+            if (unused && entry.make) {
+                ++released;
+                entry.value.reset();
+                entry.made = false;
+            }
+            ++e;
+        }
+        it = types.empty() ? registered_.erase(it) : std::next(it);
+    }
+    return released;
 }
 
 std::vector<std::string> Resources::ListAny(std::type_index type, std::string_view folder) {

@@ -80,11 +80,19 @@ class Resources {
                                                   const std::vector<std::string>& extensions = {});
     void Rescan() { indexed_ = false; }
 
+    // Lets go of what nothing else holds: files read by a loader (read again when next asked
+    // for) and lazy entries once made (made again). Content registered ready-made stays, since
+    // it cannot be made again. A scene load calls it once the new scene is built, so what the
+    // old scene alone used is freed. Returns how many were released.
+    size_t UnloadUnused();
+
   private:
     struct Entry {
         std::string path;
         std::shared_ptr<void> value;
-        std::function<std::shared_ptr<void>()> make;  // set until a lazy entry is first loaded
+        std::function<std::shared_ptr<void>()> make;  // a lazy entry's maker
+        bool made = false;                            // `make` has run since the last release
+        bool fromFile = false;                        // read by a loader
     };
     struct Loader {
         std::vector<std::string> extensions;

@@ -103,6 +103,8 @@ void SceneManager::DoLoad(const Entry& entry) {
         }
         active_->loaded_ = true;
         retired_.reset();
+        // What only the old scene used goes now that the new one holds what it needs.
+        engine_.resources().UnloadUnused();
         engine_.NotifySceneLoaded(*active_);
         for (auto& fn : std::vector(loadedCallbacks_)) fn(*active_);
     } catch (const SceneLoadError&) {

@@ -52,6 +52,7 @@ AudioOutput::~AudioOutput() {
     }
     for (auto& [k, o] : oneShots_) alDeleteSources(1, &o.id);
     for (auto& [k, b] : buffers_) alDeleteBuffers(1, &b.id);
+    for (auto& [k, b] : highPassBuffers_) alDeleteBuffers(1, &b.id);
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context_);
     alcCloseDevice(device_);
@@ -81,18 +82,26 @@ bool AudioOutput::Open(std::string& error) {
         pFilterf = reinterpret_cast<LPALFILTERF>(alGetProcAddress("alFilterf"));
         efx_ = pGenFilters && pDeleteFilters && pFilteri && pFilterf;
     }
+    if (!efx_)
+        Log::Info(
+            "sound: the device has no effects extension; sources that ask for a high-pass "
+            "filter play a filtered copy of their clip");
     return true;
 }
 
-ALuint AudioOutput::Buffer(const std::shared_ptr<AudioClip>& clip) {
-    ClipBuffer& b = buffers_[clip.get()];
+ALuint AudioOutput::Buffer(const std::shared_ptr<AudioClip>& clip, float highPassHz) {
+    ClipBuffer& b = (highPassHz > 0 ? highPassBuffers_ : buffers_)[clip.get()];
     if (b.id && b.clip.lock() == clip) return b.id;
     if (b.id) alDeleteBuffers(1, &b.id);
     b.clip = clip;
     alGenBuffers(1, &b.id);
-    std::vector<int16_t> pcm(clip->samples().size());
+    const std::vector<float> samples =
+        highPassHz > 0
+            ? HighPassSamples(clip->samples(), clip->channels(), clip->frequency(), highPassHz)
+            : clip->samples();
+    std::vector<int16_t> pcm(samples.size());
     for (size_t i = 0; i < pcm.size(); ++i)
-        pcm[i] = int16_t(std::lround(std::clamp(clip->samples()[i], -1.0f, 1.0f) * 32767.0f));
+        pcm[i] = int16_t(std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
     alBufferData(b.id, clip->channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.data(),
                  ALsizei(pcm.size() * sizeof(int16_t)), clip->frequency());
     return b.id;
@@ -166,7 +175,9 @@ void AudioOutput::Update(Engine& engine) {
             alGetSourcei(v.id, AL_SOURCE_STATE, &state);
             if (!v.playing || v.generation != s->playGeneration() || state != AL_PLAYING) {
                 alSourceStop(v.id);
-                alSourcei(v.id, AL_BUFFER, ALint(Buffer(s->clip)));
+                // Without the effects extension the filter is baked into a copy of the clip.
+                const float bake = !efx_ && s->highPassFilter ? s->highPassCutoffHz : 0.0f;
+                alSourcei(v.id, AL_BUFFER, ALint(Buffer(s->clip, bake)));
                 alSourcef(v.id, AL_SEC_OFFSET, s->time());
                 alSourcePlay(v.id);
                 v.generation = s->playGeneration();

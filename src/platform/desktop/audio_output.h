@@ -42,7 +42,9 @@ class AudioOutput {
     struct OneShotVoice {
         ALuint id = 0;
     };
-    ALuint Buffer(const std::shared_ptr<AudioClip>& clip);
+    // The clip's buffer; with a cutoff above 0, a high-passed copy (kept apart), for a device
+    // without the effects extension.
+    ALuint Buffer(const std::shared_ptr<AudioClip>& clip, float highPassHz = 0);
     void Configure(ALuint id, const AudioSource& s, float gainScale, float masterVolume);
     void ApplyFilter(Voice& v, const AudioSource& s);
 
@@ -54,6 +56,7 @@ class AudioOutput {
         ALuint id = 0;
     };
     std::unordered_map<const AudioClip*, ClipBuffer> buffers_;
+    std::unordered_map<const AudioClip*, ClipBuffer> highPassBuffers_;
     std::unordered_map<const AudioSource*, Voice> voices_;
     std::unordered_map<uint64_t, OneShotVoice> oneShots_;  // by (source, one-shot id) key
 };

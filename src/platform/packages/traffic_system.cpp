@@ -177,34 +177,60 @@ bool TrafficSystem::Place(TrafficCar& car, bool anywhere) {
 float TrafficSystem::GapAhead(const TrafficCar& car) const {
     float gap = 1e9f;
     const float len = LaneLength(car.lane);
-    for (const Ref<TrafficCar>& r : cars_) {
-        const TrafficCar* o = r.get();
-        if (!o || o == &car || !o->gameObject().activeSelf()) continue;
-        if (o->lane == car.lane && o->along > car.along) gap = std::min(gap, o->along - car.along);
-        if (o->lane == car.nextLane && car.nextLane >= 0)
-            gap = std::min(gap, len - car.along + o->along + 10);
-        if (o->knocked && glm::length(o->gameObject().transform().Position() -
-                                      car.gameObject().transform().Position()) < 14) {
-            // A wreck in the road: stop behind it if it is ahead.
-            const Vec3 to =
-                o->gameObject().transform().Position() - car.gameObject().transform().Position();
-            if (glm::dot(to, car.gameObject().transform().Forward()) > 0)
-                gap = std::min(gap, glm::length(to));
-        }
+    for (const TrafficCar* o : onLane_[size_t(car.lane)])
+        if (o != &car && o->along > car.along) gap = std::min(gap, o->along - car.along);
+    if (car.nextLane >= 0)
+        for (const TrafficCar* o : onLane_[size_t(car.nextLane)])
+            if (o != &car) gap = std::min(gap, len - car.along + o->along + 10);
+    const Vec3 at = car.gameObject().transform().Position();
+    for (const TrafficCar* o : knocked_) {
+        // A wreck in the road: stop behind it if it is ahead.
+        const Vec3 to = o->gameObject().transform().Position() - at;
+        if (glm::length(to) < 14 && glm::dot(to, car.gameObject().transform().Forward()) > 0)
+            gap = std::min(gap, glm::length(to));
     }
     return gap;
 }
 
+void TrafficSystem::Advance(TrafficCar& car, float dt) {
+    const float gap = GapAhead(car);
+    const float target = std::clamp((gap - kFollowGap) * 0.8f, 0.0f, car.cruise);
+    car.speed = target > car.speed ? std::min(target, car.speed + kAccel * dt)
+                                   : std::max(target, car.speed - kBrake * dt);
+    car.along += car.speed * dt;
+    const float len = LaneLength(car.lane);
+    if (car.nextLane >= 0) {
+        const float span = std::max(
+            1.0f, glm::length(lanes[size_t(car.nextLane)].from - lanes[size_t(car.lane)].to));
+        if (car.along > len + span) {
+            car.along -= len + span;
+            car.lane = car.nextLane;
+            const auto& next = lanes[size_t(car.lane)].next;
+            car.nextLane = next.empty() ? -1 : next[size_t(rnd_.Range(0, int(next.size())))];
+        }
+    } else if (car.along >= len) {
+        car.along = len;  // a dead end: wait to be recycled
+        car.speed = 0;
+    }
+    Vec3 pos, fwd;
+    Pose(car.lane, car.nextLane, car.along, pos, fwd);
+    if (Rigidbody* rb = car.body.get()) {
+        rb->MovePosition(pos);
+        rb->MoveRotation(LookRotation(fwd));
+    }
+}
+
 void TrafficSystem::FixedUpdate() {
-    if (lanes.empty()) return;
+    if (lanes.empty() || !spawning) return;
     const float dt = engine().time().deltaTime;
     GameObject* p = player.get();
     const Vec3 centre = p ? p->transform().Position() : Vec3(0, 0, 0);
+    ++step_;
+    // Recycle first, then gather who is where, then move.
     for (const Ref<TrafficCar>& r : cars_) {
         TrafficCar* car = r.get();
         if (!car) continue;
         GameObject& g = car->gameObject();
-        if (!spawning) continue;
         const float d = glm::length(Flat(g.transform().Position() - centre));
         if (!g.activeSelf() || d > spawnRadius + kRecycleMargin ||
             (car->knocked && car->knockedSeconds > 8 && d > 90)) {
@@ -212,36 +238,34 @@ void TrafficSystem::FixedUpdate() {
                 ++recycled_;
             else
                 g.SetActive(false);
-            continue;
         }
+    }
+    onLane_.resize(lanes.size());
+    for (auto& l : onLane_) l.clear();
+    knocked_.clear();
+    for (const Ref<TrafficCar>& r : cars_)
+        if (const TrafficCar* c = r.get())
+            if (c->gameObject().activeSelf()) {
+                if (c->knocked)
+                    knocked_.push_back(c);
+                else if (c->lane >= 0)
+                    onLane_[size_t(c->lane)].push_back(c);
+            }
+    const int every = std::max(1, farStepEvery);
+    for (size_t i = 0; i < cars_.size(); ++i) {
+        TrafficCar* car = cars_[i].get();
+        if (!car || !car->gameObject().activeSelf()) continue;
         if (car->knocked) {
             car->knockedSeconds += dt;
             continue;
         }
-        const float gap = GapAhead(*car);
-        const float target = std::clamp((gap - kFollowGap) * 0.8f, 0.0f, car->cruise);
-        car->speed = target > car->speed ? std::min(target, car->speed + kAccel * dt)
-                                         : std::max(target, car->speed - kBrake * dt);
-        car->along += car->speed * dt;
-        const float len = LaneLength(car->lane);
-        if (car->nextLane >= 0) {
-            const float span = std::max(
-                1.0f, glm::length(lanes[size_t(car->nextLane)].from - lanes[size_t(car->lane)].to));
-            if (car->along > len + span) {
-                car->along -= len + span;
-                car->lane = car->nextLane;
-                const auto& next = lanes[size_t(car->lane)].next;
-                car->nextLane = next.empty() ? -1 : next[size_t(rnd_.Range(0, int(next.size())))];
-            }
-        } else if (car->along >= len) {
-            car->along = len;  // a dead end: wait to be recycled
-            car->speed = 0;
-        }
-        Vec3 pos, fwd;
-        Pose(car->lane, car->nextLane, car->along, pos, fwd);
-        if (Rigidbody* rb = car->body.get()) {
-            rb->MovePosition(pos);
-            rb->MoveRotation(LookRotation(fwd));
+        const float d = glm::length(Flat(car->gameObject().transform().Position() - centre));
+        if (d > nearRadius) {
+            // Far away: one step in `every`, spread over the cars so the work stays even.
+            if ((step_ + i) % uint64_t(every) != 0) continue;
+            Advance(*car, dt * float(every));
+        } else {
+            Advance(*car, dt);
         }
     }
 }

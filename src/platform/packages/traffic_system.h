@@ -55,8 +55,12 @@ class TrafficSystem : public Component {
     Ref<GameObject> player;
     TrafficLook look;
     int carCount = 36;
-    float spawnRadius = 260;                      // m: cars live within this distance of the player
-    float minSpawnDistance = 70;                  // m: never appear right beside the player
+    float spawnRadius = 260;      // m: cars live within this distance of the player
+    float minSpawnDistance = 70;  // m: never appear right beside the player
+    // Beyond this a car is stepped only every `farStepEvery`-th physics step (by that many
+    // steps' time): out there nobody hits it or sees it closely, so it costs a fraction.
+    float nearRadius = 140;  // m
+    int farStepEvery = 4;
     std::function<void(GameObject&)> onCarBuilt;  // the game's lights and extras
     uint64_t seed = 7;
 
@@ -80,7 +84,12 @@ class TrafficSystem : public Component {
     GameObject& BuildCar(int index);
     bool Place(TrafficCar& car, bool anywhere);
     float GapAhead(const TrafficCar& car) const;
+    void Advance(TrafficCar& car, float dt);
     std::vector<Ref<TrafficCar>> cars_;
+    // The live cars on each lane, gathered once a step for the gap search.
+    std::vector<std::vector<const TrafficCar*>> onLane_;
+    std::vector<const TrafficCar*> knocked_;
+    uint64_t step_ = 0;
     Random rnd_;
     int recycled_ = 0;
 };

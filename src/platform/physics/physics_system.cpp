@@ -303,6 +303,15 @@ void PhysicsSystem::Unregister(WheelCollider& w) {
 }
 
 Rigidbody* PhysicsSystem::FindBodyFor(const Collider& c) const {
+    if (ownersValid_) {
+        // Inside a structure pass: the few objects that carry a body, looked up by object,
+        // instead of a type test on every component of every ancestor of every collider.
+        for (const Transform* t = &c.transform(); t; t = t->Parent()) {
+            auto it = bodyOwners_.find(&t->gameObject());
+            if (it != bodyOwners_.end()) return it->second;
+        }
+        return nullptr;
+    }
     for (const Transform* t = &c.transform(); t; t = t->Parent())
         for (auto& comp : t->gameObject().Components()) {
             auto* b = dynamic_cast<Rigidbody*>(comp.get());
@@ -413,6 +422,10 @@ void PhysicsSystem::ApplyStructure() {
     if (!structureDirty_) return;
     structureDirty_ = false;
     ++bodyEpoch_;  // the hierarchy may have changed: wheels look for their bodies again
+    bodyOwners_.clear();
+    for (Rigidbody* b : bodies_)
+        if (b->proxy_->registered) bodyOwners_.emplace(&b->gameObject(), b);  // first one wins
+    ownersValid_ = true;
     for (Collider* c : colliders_) {
         ColliderProxy& p = *c->proxy_;
         if (p.placed && p.body != FindBodyFor(*c) && !(c->StaticOnly() && !p.body)) {
@@ -421,6 +434,7 @@ void PhysicsSystem::ApplyStructure() {
         }
         if (!p.placed) Place(*c);
     }
+    ownersValid_ = false;
     for (Rigidbody* b : bodies_)
         if (b->proxy_->dirty || !b->proxy_->body) RebuildBody(*b);
     structureDirty_ = false;

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -141,6 +142,9 @@ class PhysicsSystem : public EngineSystem {
     void Dispatch(const Event& e);
     bool Accepts(const Collider& c, uint32_t layerMask, QueryTriggerInteraction q) const;
     Rigidbody* FindBodyFor(const Collider& c) const;
+    // During a structure pass: which object carries which registered body.
+    std::unordered_map<const GameObject*, Rigidbody*> bodyOwners_;
+    bool ownersValid_ = false;
     static Vec3 PreVelocityAt(const Rigidbody& b, const Vec3& point);
     void ShareSprungMass();
     // Wakes the sleeping bodies whose wheels were touched (inputs, motor, moving ground).

@@ -338,3 +338,35 @@ TEST(AudioClip, WavFilesLoadThroughResources) {
 
 }  // namespace
 }  // namespace sl
+
+namespace sl {
+namespace {
+
+// The fallback for a device without the effects extension: the low end goes, the high end stays.
+TEST(HighPassFallback, KeepsHighTonesAndDropsLowOnesPerChannel) {
+    const int rate = 44100;
+    auto tone = [&](float hz, int channels) {
+        std::vector<float> s(size_t(rate * channels));
+        for (size_t i = 0; i < s.size(); ++i)
+            s[i] = std::sin(2 * 3.14159265f * hz * float(i / size_t(channels)) / float(rate));
+        return s;
+    };
+    auto rms = [](const std::vector<float>& s) {
+        double sum = 0;
+        for (size_t i = s.size() / 2; i < s.size(); ++i) sum += double(s[i]) * s[i];
+        return std::sqrt(sum / double(s.size() / 2));
+    };
+    const double low = rms(HighPassSamples(tone(50, 1), 1, rate, 5000));
+    const double high = rms(HighPassSamples(tone(9000, 1), 1, rate, 5000));
+    EXPECT_LT(low, 0.02);  // a 50 Hz hum all but gone
+    EXPECT_GT(high, 0.4);  // a 9 kHz whistle mostly kept (a full sine is 0.707)
+    // A steady offset decays to nothing; stereo channels are filtered apart.
+    std::vector<float> dc(size_t(rate * 2), 0.5f);
+    const auto out = HighPassSamples(dc, 2, rate, 5000);
+    EXPECT_NEAR(out.back(), 0, 1e-4f);
+    EXPECT_NEAR(out[0], out[1], 1e-6f);
+    EXPECT_EQ(HighPassSamples(dc, 2, rate, 0), dc);  // no cutoff: unchanged
+}
+
+}  // namespace
+}  // namespace sl

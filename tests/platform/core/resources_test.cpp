@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/core/scene.h"
 
 namespace sl {
 namespace {
@@ -49,6 +51,68 @@ TEST(ResourcesLookup, ALazyEntryIsMadeAtItsFirstLoadOnly) {
     EXPECT_EQ(r.load<TextAsset>("VINYLS/Plain/001"), first);
     EXPECT_EQ(r.loadAll<TextAsset>("Vinyls").size(), 1u);
     EXPECT_EQ(made, 1);
+}
+
+TEST(ResourcesRelease, WhatNothingHoldsIsLetGoAndMadeOrReadAgain) {
+    auto dir = std::filesystem::temp_directory_path() / ("sl_rel_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "held.txt") << "held";
+    std::ofstream(dir / "loose.txt") << "loose";
+    Resources r(dir);
+    int reads = 0, made = 0;
+    r.RegisterLoader<TextAsset>({".txt"}, [&reads](const std::filesystem::path& p) {
+        ++reads;
+        std::ifstream in(p);
+        auto t = std::make_shared<TextAsset>();
+        std::getline(in, t->text);
+        return t;
+    });
+    r.RegisterLazy<TextAsset>("drawn", [&made] {
+        ++made;
+        return std::make_shared<TextAsset>(TextAsset{"drawn"});
+    });
+    r.Register<TextAsset>("fixed", std::make_shared<TextAsset>(TextAsset{"fixed"}));
+    auto held = r.load<TextAsset>("held");
+    (void)r.load<TextAsset>("loose");
+    (void)r.load<TextAsset>("drawn");
+    const TextAsset* fixed = r.load<TextAsset>("fixed").get();
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(r.UnloadUnused(), 2u);             // the loose file and the drawn entry
+    EXPECT_EQ(r.load<TextAsset>("held"), held);  // still held: the same object, not read again
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(r.load<TextAsset>("loose")->text, "loose");  // read again
+    EXPECT_EQ(reads, 3);
+    EXPECT_EQ(r.load<TextAsset>("drawn")->text, "drawn");  // made again
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(r.load<TextAsset>("fixed").get(), fixed);  // ready-made content cannot be remade
+    EXPECT_EQ(r.UnloadUnused(), 2u);
+    EXPECT_EQ(r.UnloadUnused(), 0u);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ResourcesRelease, ASceneLoadFreesWhatOnlyTheOldSceneUsed) {
+    Engine engine(EngineOptions{});
+    int made = 0;
+    engine.resources().RegisterLazy<TextAsset>("Pattern", [&made] {
+        ++made;
+        return std::make_shared<TextAsset>(TextAsset{"pattern"});
+    });
+    struct Holder : Component {
+        std::shared_ptr<TextAsset> held;
+    };
+    std::weak_ptr<TextAsset> seen;
+    engine.scenes().Register("Uses", 0, [&seen](Engine& e) {
+        auto t = e.resources().load<TextAsset>("Pattern");
+        seen = t;
+        e.CreateObject("Holder").AddComponent<Holder>().held = t;
+    });
+    engine.scenes().Register("Other", 1, [](Engine& e) { e.CreateObject("Empty"); });
+    ASSERT_TRUE(engine.scenes().LoadSceneNow("Uses"));
+    ASSERT_TRUE(engine.scenes().LoadSceneNow("Uses"));  // reloaded: still in use, kept
+    EXPECT_EQ(made, 1);
+    EXPECT_FALSE(seen.expired());
+    ASSERT_TRUE(engine.scenes().LoadSceneNow("Other"));
+    EXPECT_TRUE(seen.expired());  // nobody uses it in the new scene: freed
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// The replays in the save's replays/ folder as the replays screen lists them: every file read
+// and checked, one that cannot be read listed as unreadable (never skipped, never a crash), and
+// deleting one by its plain file name.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "replay/replay_file.h"
+
+namespace sl {
+
+struct ReplayEntry {
+    std::string fileName;
+    bool readable = false;
+    std::string error;  // why it cannot be read, or why this build cannot play it back
+    bool playable = false;
+    bool best = false;  // the kept best run of its course and car class
+    std::string course, car, carClass;
+    double seconds = 0;  // the race time; 0 when the run did not finish
+    int place = 0;
+    std::string date;  // "2026-12-25 14:03" (UTC), when the file was written
+    // One line for the list: course, car, time, place and date, or what is wrong.
+    std::string Line() const;
+};
+
+// Newest first. `dataDir` is the content, for whether this build can play each one back.
+std::vector<ReplayEntry> ListReplays(const std::filesystem::path& replaysDir,
+                                     const std::filesystem::path& dataDir);
+
+// Removes replays/NAME; only a plain name of a replay file is taken.
+bool DeleteReplay(const std::filesystem::path& replaysDir, const std::string& fileName,
+                  std::string& error);
+
+}  // namespace sl

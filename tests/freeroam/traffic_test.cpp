@@ -1,0 +1,50 @@
+// Traffic stepped sparsely far from the player keeps its pace, and a car slows behind the car
+// ahead on its lane.
+#include <gtest/gtest.h>
+
+#include "platform/core/engine.h"
+#include "platform/core/game_object.h"
+#include "platform/packages/traffic_system.h"
+#include "platform/physics/physics_system.h"
+
+namespace sl {
+namespace {
+
+TEST(TrafficPace, FarCarsKeepTheirPaceAndFollowersKeepTheirGap) {
+    Engine engine(EngineOptions{SL_TEST_ASSETS, 1});
+    engine.AddSystem<PhysicsSystem>();
+    GameObject& player = engine.CreateObject("Player");
+    TrafficSystem& t = engine.CreateObject("TrafficHolder").AddComponent<TrafficSystem>();
+    t.lanes = {TrafficLane{{0, 0, 0}, {0, 0, 3000}, {}}};
+    t.player = player;
+    t.carCount = 3;
+    t.spawnRadius = 5000;
+    engine.Frame(1.0f / 60);
+    ASSERT_EQ(t.Cars().size(), 3u);
+    const float start[] = {40, 800, 820};  // one near the player, two far apart from it
+    for (size_t i = 0; i < 3; ++i) {
+        TrafficCar* c = t.Cars()[i].get();
+        c->lane = 0;
+        c->nextLane = -1;
+        c->cruise = 10;
+        c->speed = 10;
+        c->along = start[i];
+        c->gameObject().SetActive(true);
+    }
+    // The far car ahead (2) runs free at the same pace as the near one (0).
+    for (int i = 0; i < 500; ++i) engine.Frame(0.02f);  // 10 s
+    const float near = t.Cars()[0]->along - start[0];
+    const float far = t.Cars()[2]->along - start[2];
+    EXPECT_NEAR(near, 100, 1.0f);
+    EXPECT_NEAR(far, near, 1.0f);  // stepped one step in four, by four steps' time
+    EXPECT_GT(t.Cars()[2]->gameObject().transform().Position().z, 900);
+    // Stopped ahead: the follower closes to its gap and waits.
+    t.Cars()[2]->cruise = 0;
+    for (int i = 0; i < 1000; ++i) engine.Frame(0.02f);
+    const float gap = t.Cars()[2]->along - t.Cars()[1]->along;
+    EXPECT_GT(gap, 8.0f);
+    EXPECT_LT(gap, 12.0f);
+}
+
+}  // namespace
+}  // namespace sl
