@@ -263,7 +263,7 @@ void BindMain(Engine& e, GameObject& ui, MainGarageManager& m) {
 void BindMapsAndPopups(GameObject& ui, MainGarageManager& m) {
     BindWidget(ui, "CarsMenu", m.mainMenuParent);
     BindWidget(ui, "CarsMenu/ExtraButtons/MapsButton", m.openMapsButton);
-    BindWidget(ui, "CarsMenu/ExtraButtons/BankButton", m.bankButton);
+    BindWidget(ui, "CarsMenu/BankButton", m.bankButton);
     BindWidget(ui, "MapsMenu", m.mapsMenuParent);
     BindWidget(ui, "MapsMenu/MapScroll", m.mapScroll);
     BindWidget(ui, "MapsMenu/LeftMapArrow", m.leftMapArrow);

@@ -150,7 +150,7 @@ TEST_F(PopupsFixture, TheBankOpensFromItsAdvisorAndClosesBackToTheGarage) {
     GameObject* market = &AddMarket();
     m = &Open();
     EXPECT_TRUE(Shown("BankAdvisor"));
-    EXPECT_TRUE(Shown("CarsMenu/ExtraButtons/BankButton"));
+    EXPECT_TRUE(Shown("CarsMenu/BankButton"));
     ASSERT_EQ(Click("BankAdvisor/OpenButton"), "");
     EXPECT_TRUE(market->activeSelf());
     EXPECT_FALSE(Shown("BankAdvisor"));
