@@ -133,8 +133,13 @@ static int Run(int argc, char** argv) {
     }
     unsetenv("SL_HEADLESS");
     auto e = MakeEngine();
-    std::vector<float> times;
+    std::vector<float> times, cpu;
+    std::vector<int> draws, targetDraws, probes;
     sl::DesktopOptions d;
+    d.cpuTimesMs = &cpu;  // the process's CPU per frame, the GL's threads included
+    d.sceneDrawsPerFrame = &draws;
+    d.targetDrawsPerFrame = &targetDraws;
+    d.flareProbesPerFrame = &probes;
     d.vsync = false;
     d.maxFrames = frames;
     d.frameTimesMs = &times;
@@ -159,6 +164,33 @@ static int Run(int argc, char** argv) {
         "  frame time p50 %.2f ms, p99 %.2f ms; %zu mesh renderers active (draws per "
         "frame are at most this many before culling)\n",
         double(pct(0.5)), double(pct(0.99)), renderers);
+    // CPU time per frame counts the work whatever else the machine is doing; the wall times
+    // above also count the waits for a busy machine.
+    std::vector<float> c(cpu.begin() + long(std::min(warm, cpu.size())), cpu.end());
+    std::vector<int> dr(draws.begin() + long(std::min(warm, draws.size())), draws.end());
+    std::sort(c.begin(), c.end());
+    std::sort(dr.begin(), dr.end());
+    auto at = [](const auto& v, double p) {
+        return v.empty() ? 0.0 : double(v[std::min(v.size() - 1, size_t(p * double(v.size())))]);
+    };
+    // The draws of the main view alone: all, less the map's and mirror's passes and the
+    // flares' occlusion probes.
+    std::vector<int> main, extra;
+    for (size_t i = std::min(warm, draws.size()); i < draws.size(); ++i) {
+        const int t = i < targetDraws.size() ? targetDraws[i] : 0;
+        const int p = i < probes.size() ? probes[i] : 0;
+        main.push_back(draws[i] - t - p);
+        extra.push_back(t);
+    }
+    std::sort(main.begin(), main.end());
+    std::sort(extra.begin(), extra.end());
+    std::sort(probes.begin(), probes.end());
+    std::printf("  cpu per frame p50 %.2f ms, p99 %.2f ms (every thread of the process)\n",
+                at(c, 0.5), at(c, 0.99));
+    std::printf(
+        "  scene draw calls per frame p50 %.0f, max %.0f: main view p50 %.0f, map and "
+        "mirror p50 %.0f max %.0f, flare probes p50 %.0f\n",
+        at(dr, 0.5), at(dr, 1.0), at(main, 0.5), at(extra, 0.5), at(extra, 1.0), at(probes, 0.5));
     return 0;
 #endif
 }

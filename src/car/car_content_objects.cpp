@@ -22,6 +22,7 @@
 #include "platform/render/particle_system.h"
 #include "platform/render/projector.h"
 #include "platform/render/texture.h"
+#include "platform/tween/prepared_tween.h"
 #include "vehicle/ground_materials.h"
 #include "vehicle/vehicle_camera.h"
 #include "vehicle/vehicle_settings.h"
@@ -132,11 +133,22 @@ void RegisterMisc(Engine& engine) {
     });
     RegisterTemplate(engine, "Misc/CinematicCameraPositions", [](Engine& e) -> GameObject& {
         GameObject& o = e.CreateObject("CinematicCameraPositions");
-        const Vec3 spots[] = {{3, 0.6f, 4}, {-3, 0.4f, -4}, {0, 4, -6}, {-4, 0.8f, 2}};
-        for (int i = 0; i < 4; ++i)
-            e.CreateObject("Position" + std::to_string(i), &o)
-                .transform()
-                .SetLocalPosition(spots[i]);
+        // Each faces the car, so the camera mounted 3 m in front of one stands about 7 m
+        // from the car and looks at it; each glides 2.5 m sideways while it is watched (the
+        // cut replays the glide).
+        const Vec3 spots[] = {{6, 0.9f, 8}, {-6, 0.7f, -8}, {0, 5, -10}, {-9, 1.2f, 3}};
+        for (int i = 0; i < 4; ++i) {
+            GameObject& spot = e.CreateObject("Position" + std::to_string(i), &o);
+            Transform& t = spot.transform();
+            t.SetLocalPosition(spots[i]);
+            t.SetLocalRotation(LookRotation(-glm::normalize(spots[i])));
+            PreparedTween& glide = spot.AddComponent<PreparedTween>();
+            glide.property = TweenProperty::LocalPosition;
+            glide.from = spots[i];
+            glide.to = spots[i] + t.LocalRotation() * Vec3(2.5f, 0, 0);
+            glide.duration = 6;
+            glide.ease = Ease::InOutQuad;
+        }
         return o;
     });
     RegisterTemplate(engine, kVehicleCameraRigPath, [](Engine& e) -> GameObject& {

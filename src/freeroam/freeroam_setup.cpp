@@ -4,9 +4,12 @@
 #include "car/car_catalogue.h"
 #include "car/car_record.h"
 #include "car/stock_car_properties.h"
+#include "freeroam/camera_rigs.h"
 #include "freeroam/car_collision.h"
 #include "freeroam/game_play_manager.h"
 #include "freeroam/graphics_quality.h"
+#include "freeroam/hud_cameras.h"
+#include "freeroam/lens_flares.h"
 #include "freeroam/menu_controller.h"
 #include "freeroam/mini_map.h"
 #include "freeroam/repair_native.h"
@@ -26,6 +29,7 @@
 #include "platform/store/preference_store.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/raw_image.h"
 #include "state/scene_loader_manager.h"
 #include "state/the_manager.h"
 #include "ui/game_play_parent_ctrl.h"
@@ -211,7 +215,15 @@ void BuildFreeroam(Engine& engine) {
         map.marker = FindWidgetObject(mapObj, "Marker");
         map.worldSizeX = kit->content->size.x;
         map.worldSizeZ = kit->content->size.y;
+        // The live map and the mirror; the painted map stays beneath until the first picture.
+        if (GameObject* car = TheManager::carObject.get()) {
+            AttachHudCameras(engine, FindWidgetObject(canvas, "FreeroamHud"), *car);
+            if (RawImage* live = FindWidgetObject(mapObj, "Picture").GetComponent<RawImage>())
+                map.picture = *live;
+            AttachCarLensFades(*car);
+        }
     }
+    managers.AddComponent<TakeScreenshot>();
 
     GameObject& playObj = LoadUiLayout(engine, "play_panel", &canvas);
     GamePlayParentCtrl& play = playObj.AddComponent<GamePlayParentCtrl>();

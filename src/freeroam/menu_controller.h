@@ -70,6 +70,9 @@ class MenuController : public Component, public ClaimRewardPayer {
     bool paused = false, headLightsOn = false, leaving = false;
     std::string currentCameraMode = "TPS";
     int currentCameraModeNumber = 0;
+    bool usingCinematicCamera = false;
+    int previousCinematicRandom = 0;
+    int cinematicIndex = -1;  // the cinematic position the camera stands at
 
     // ---- stunts ----
     float scoreToShow = 0;
@@ -198,6 +201,14 @@ class MenuController : public Component, public ClaimRewardPayer {
     void UseTPSCamera();
     void UseHoodCamera();
     void ChangeCamera();
+    // The inside and cinematic views (menu_controller_cameras.cpp).
+    void UseInsideCamera();
+    void UseCinematicCamera();
+    void ChangeCinematicCameraPosition();  // a second of real time later
+    void DisableMainCamera(float seconds);
+    // The key for the other views: from the chase or hood view to the inside one, from there to
+    // the cinematic one, and there on to its next position. The camera key comes back.
+    void NextOtherView();
     void HeadLightsButton();
     void EnableHeadLights();
     void DisableHeadLights();
@@ -218,6 +229,9 @@ class MenuController : public Component, public ClaimRewardPayer {
     Sequence SlideGara(bool in);
     Sequence RestartLater();
     void ApplyCameraDistance();
+    void LeaveCinematic();
+    Sequence NextCinematicPosition();
+    Sequence DisableMainCameraLater(float seconds);
     bool Edge(const char* control);
     std::vector<std::pair<std::string, bool>> held_;
     bool scoreCloseScheduled_ = false;

@@ -65,7 +65,7 @@ void MenuController::ReadButtons() {
                grip = Edge("driftgrip"), yes = Edge("garage_yes"), no = Edge("garage_no"),
                claim = Edge("claim"), repairCash = Edge("repair_cash"),
                repairAd = Edge("repair_ad"), back = Edge("back"), units = Edge("units"),
-               layout = Edge("steering");
+               view = Edge("camera_view"), layout = Edge("steering");
     if (leaving) return;
     const bool prompt = phoneBackGara && phoneBackGara->activeSelf();
     if (prompt) {
@@ -96,6 +96,7 @@ void MenuController::ReadButtons() {
         return;
     }
     if (camera) ChangeCamera();
+    if (view) NextOtherView();
     if (lights) HeadLightsButton();
     if (reset) ResetCar();
     if (abs) AbsButton();
@@ -127,6 +128,10 @@ void MenuController::UseTPSCamera() {
     }
     currentCameraMode = "TPS";
     currentCameraModeNumber = 0;
+    LeaveCinematic();
+    if (headLightsOn)
+        for (const Ref<LensFlare>& f : TheManager::headLensFlares)
+            if (LensFlare* l = f.get()) l->SetEnabled(true);
     if (CarKeeper* k = TheManager::carKeeper.get()) {
         if (GameObject* h = k->hoodCameraTransform.get()) h->SetActive(false);
         if (GameObject* i = k->insideCameraTransform.get()) i->SetActive(false);
@@ -142,6 +147,10 @@ void MenuController::UseHoodCamera() {
     cam->cameraMode = CameraMode::FPS;
     Transform& t = cam->gameObject().transform();
     t.SetParent(&hood->transform(), false);
+    LeaveCinematic();
+    if (GameObject* i = k->insideCameraTransform.get()) i->SetActive(false);
+    for (const Ref<LensFlare>& f : TheManager::headLensFlares)
+        if (LensFlare* l = f.get()) l->SetEnabled(false);
     t.SetLocalPosition({0, 0.12f, 1.2f});
     t.SetLocalRotation(QuatIdentity());
     if (Camera* c = cam->cam.get()) {

@@ -232,6 +232,11 @@ void MenuController::DescribeActions(ActionList& a) const {
     a.Add("ChangeCamera", &MenuController::ChangeCamera);
     a.Add("UseTPSCamera", &MenuController::UseTPSCamera);
     a.Add("UseHoodCamera", &MenuController::UseHoodCamera);
+    a.Add("UseInsideCamera", &MenuController::UseInsideCamera);
+    a.Add("UseCinematicCamera", &MenuController::UseCinematicCamera);
+    a.Add("ChangeCinematicCameraPosition", &MenuController::ChangeCinematicCameraPosition);
+    a.Add("DisableMainCamera", &MenuController::DisableMainCamera);
+    a.Add("NextOtherView", &MenuController::NextOtherView);
     a.Add("HeadLightsButton", &MenuController::HeadLightsButton);
     a.Add("AbsButton", &MenuController::AbsButton);
     a.Add("EspButton", &MenuController::EspButton);
@@ -265,6 +270,9 @@ void MenuController::VisitFields(FieldVisitor& v) const {
     v("mileMultiplier", mileMultiplier);
     v("headLightsOn", headLightsOn);
     v("currentCameraMode", currentCameraMode);
+    v("currentCameraModeNumber", currentCameraModeNumber);
+    v("usingCinematicCamera", usingCinematicCamera);
+    v("cinematicIndex", cinematicIndex);
     v("boosterCount", boosterCount);
     v("restartingCar", restartingCar);
     v("resetingCar", resetingCar);

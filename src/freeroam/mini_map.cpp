@@ -5,6 +5,7 @@
 #include "freeroam/world_content.h"
 #include "platform/core/game_object.h"
 #include "platform/render/texture.h"
+#include "platform/ui/raw_image.h"
 #include "platform/ui/rect_transform.h"
 #include "state/the_manager.h"
 
@@ -57,6 +58,12 @@ void MiniMap::LateUpdate() {
     if (!car || !m) return;
     const Vec3 p = car->transform().Position();
     RectTransform& r = EnsureRect(*m);
+    if (const RawImage* live = picture.get(); live && live->texture && live->texture->framesDrawn) {
+        // The live map turns with the car: the car is its centre, always heading up.
+        r.SetAnchoredPosition({0, 0});
+        m->transform().SetLocalEulerAngles({0, 0, 0});
+        return;
+    }
     r.SetAnchoredPosition({(p.x / worldSizeX) * mapWidth, (p.z / worldSizeZ) * mapHeight});
     // The map is drawn north up; the marker points the way the car faces.
     m->transform().SetLocalEulerAngles({0, 0, -car->transform().EulerAngles().y});

@@ -10,6 +10,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/random.h"
+#include "platform/render/lens_flare.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
 
@@ -63,6 +64,9 @@ void StreetLight(Engine& e, WorldKit& kit, GameObject& parent, GameObject& night
     l.color = Color(1.0f, 0.85f, 0.6f, 1);
     l.intensity = 3.0f;
     l.range = 30;
+    LensFlare& f = glow.AddComponent<LensFlare>();  // hidden where a building covers the lamp
+    f.color = Color(1.0f, 0.85f, 0.6f, 1);
+    f.brightness = 0.6f;
 }
 
 void Block(Engine& e, WorldKit& kit, GameObject& city, GameObject& details, GameObject& night,

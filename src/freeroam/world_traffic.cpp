@@ -3,10 +3,12 @@
 #include <map>
 #include <tuple>
 
+#include "freeroam/lens_flares.h"
 #include "freeroam/world_builder.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/packages/time_of_day_sky.h"
+#include "platform/render/lens_flare.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 
@@ -52,12 +54,36 @@ std::vector<TrafficLane> CityLanes(const CitySpec& c) {
     return lanes;
 }
 
+namespace {
+// A glow on each head lamp, shown by HeadLightAICtrl to a player in front of the car. The glow
+// is a flare on the lamp itself: no object more for the car to carry along.
+HeadLightAICtrl* AddHeadLampGlows(GameObject& car) {
+    TrafficCar* tc = car.GetComponent<TrafficCar>();
+    GameObject* head = tc ? tc->headLights.get() : nullptr;
+    if (!head) return nullptr;
+    HeadLightAICtrl& ctrl = car.AddComponent<HeadLightAICtrl>();
+    ctrl.centerTrs = car;
+    int n = 0;
+    for (Transform* lamp : head->transform().Children()) {
+        LensFlare& f = lamp->gameObject().AddComponent<LensFlare>();
+        f.color = Color(1, 0.95f, 0.8f, 1);
+        f.brightness = 0.55f;
+        f.SetEnabled(false);
+        (n++ == 0 ? ctrl.leftLight : ctrl.rightLight) = lamp->gameObject();
+        if (n == 2) break;
+    }
+    return &ctrl;
+}
+}  // namespace
+
 void LightCarAICtrl::Update() {
     GameObject* h = headLight.get();
     TimeOfDaySky* s = sky.get();
     if (!h || !s) return;
     const bool lit = LitAt(s->hour);
     if (h->activeSelf() != lit) h->SetActive(lit);
+    if (lit)
+        if (HeadLightAICtrl* lamps = headLamps.get()) lamps->Refresh();
 }
 
 TrafficSystem& StartTraffic(Engine& e, WorldKit& kit, GameObject& holder, GameObject& player,
@@ -95,6 +121,7 @@ TrafficSystem& StartTraffic(Engine& e, WorldKit& kit, GameObject& holder, GameOb
         LightCarAICtrl& l = car.AddComponent<LightCarAICtrl>();
         if (TrafficCar* tc = car.GetComponent<TrafficCar>()) l.headLight = tc->headLights;
         l.sky = skyRef;
+        if (HeadLightAICtrl* lamps = AddHeadLampGlows(car)) l.headLamps = *lamps;
     };
     return t;
 }

@@ -17,9 +17,12 @@ class TimeOfDaySky;
 std::vector<TrafficLane> CityLanes(const CitySpec& city);
 
 // A traffic car's headlights burn from 18:00 to 06:00 by the sky's clock.
+class HeadLightAICtrl;
+
 class LightCarAICtrl : public Component {
   public:
     Ref<GameObject> headLight;
+    Ref<HeadLightAICtrl> headLamps;  // the glows, refreshed while the lights burn
     Ref<TimeOfDaySky> sky;
     static bool LitAt(float hour) { return hour >= 18 || hour <= 6; }
     void Update() override;

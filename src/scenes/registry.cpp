@@ -63,6 +63,8 @@ const std::vector<SceneEntry>& Scenes() {
          }},
         {"rendercull", 94, "renderer culling test scene", BuildRenderCullTestScene},
         {"renderdecal", 97, "renderer decal test scene", BuildRenderDecalTestScene},
+        {"rendertarget", 89, "renderer test scene: a camera into a texture, covered flares",
+         BuildRenderTargetTestScene},
         {"uitest", 92, "UI widget test scene", BuildUiTestScene},
         {"uikit", 93, "the garage and drive panels on their own", BuildUiKitScene},
     };

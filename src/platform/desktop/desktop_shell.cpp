@@ -19,6 +19,7 @@
 #include "platform/desktop/screenshot.h"
 #include "platform/desktop/ui_draw.h"
 #include "platform/desktop/ui_fonts.h"
+#include "platform/render/screen_capture.h"
 
 namespace sl {
 
@@ -121,6 +122,10 @@ bool RunDesktop(Engine& engine, const DesktopOptions& options, int& exitCode, st
     std::string audioError;
     if (!audio.Open(audioError)) Log::Info("sound is off: " + audioError);
 
+    ScreenCapture& capture = ScreenCapture::Of(engine);
+    capture.available = true;
+    capture.folder = options.saveDir;
+
     DeviceInput devices;
     Inspector inspector;
     bool showInspector = options.showInspector;
@@ -175,13 +180,17 @@ bool RunDesktop(Engine& engine, const DesktopOptions& options, int& exitCode, st
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
-        DrawUi(engine, winW, winH);
+        DrawUi(engine, winW, winH, &renderer);
         if (showInspector) inspector.Draw(engine, renderer.stats(), dt * 1000.0f);
         ImGui::Render();
         glViewport(0, 0, fbW, fbH);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         if (options.sceneDrawsPerFrame)
             options.sceneDrawsPerFrame->push_back(renderer.stats().drawCalls);
+        if (options.targetDrawsPerFrame)
+            options.targetDrawsPerFrame->push_back(renderer.stats().targetDrawCalls);
+        if (options.flareProbesPerFrame)
+            options.flareProbesPerFrame->push_back(renderer.stats().flareProbes);
         if (options.uiDrawsPerFrame) {
             int uiDraws = 0;
             if (const ImDrawData* dd = ImGui::GetDrawData())
@@ -196,6 +205,13 @@ bool RunDesktop(Engine& engine, const DesktopOptions& options, int& exitCode, st
             f12Pending = false;
             std::string err;
             std::filesystem::path file = ScreenshotName(options.saveDir);
+            if (!SaveWindowPng(file, fbW, fbH, err))
+                Log::Error(err);
+            else
+                Log::Info("screenshot saved to " + file.string());
+        }
+        for (const std::filesystem::path& file : capture.TakeRequests()) {
+            std::string err;
             if (!SaveWindowPng(file, fbW, fbH, err))
                 Log::Error(err);
             else
@@ -228,6 +244,7 @@ bool RunDesktop(Engine& engine, const DesktopOptions& options, int& exitCode, st
                 std::chrono::duration<float, std::milli>(Clock::now() - frameStart).count());
         if (options.maxFrames > 0 && frames >= options.maxFrames) running = false;
     }
+    capture.available = false;  // the window is gone
     return true;
 }
 

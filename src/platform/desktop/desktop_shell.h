@@ -28,6 +28,9 @@ struct DesktopOptions {
     // For benchmarks: each frame's draw calls, the scene's (every pass: shadow, sky, meshes,
     // effects, the final copy) and the UI's (one per ImGui draw command).
     std::vector<int>* sceneDrawsPerFrame = nullptr;
+    // Of those, the draws into target textures (the map, the mirror) and the flares' probes.
+    std::vector<int>* targetDrawsPerFrame = nullptr;
+    std::vector<int>* flareProbesPerFrame = nullptr;
     std::vector<int>* uiDrawsPerFrame = nullptr;
     // For benchmarks: each frame's processor time in milliseconds over all of the process's
     // threads (a software GL's drawing threads included); steadier than the wall time on a

@@ -25,6 +25,13 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &m.ibo);
     }
     for (auto& [k, t] : textures_) glDeleteTextures(1, &t.id);
+    for (auto& [k, o] : offscreen_) {
+        if (o.target.fbo) glDeleteFramebuffers(1, &o.target.fbo);
+        if (o.target.color) glDeleteTextures(1, &o.target.color);
+        if (o.target.depth) glDeleteRenderbuffers(1, &o.target.depth);
+    }
+    for (auto& [k, f] : flareProbes_)
+        if (f.query) glDeleteQueries(1, &f.query);
     for (Target* t : {&sceneTarget_, &blurA_, &blurB_}) {
         if (t->fbo) glDeleteFramebuffers(1, &t->fbo);
         if (t->color) glDeleteTextures(1, &t->color);
@@ -175,20 +182,22 @@ void GlRenderer::Render(Engine& engine, int width, int height) {
     stats_.lights = int(scene.lights.size()) + (scene.sun ? 1 : 0);
     stats_.staticBatches = int(staticBatches_.size());
 
-    EnsureTarget(sceneTarget_, width, height, true);
     // Our meshes wind clockwise seen from outside (left-handed world), and the left-handed
     // projection keeps that on screen: clockwise is the front. Back faces are culled only for
     // closed meshes (see DrawRecords): other content may be open or two-sided.
     glFrontFace(GL_CW);
     glDisable(GL_CULL_FACE);
+    // Mirrors and maps first, so that the UI drawn after the scene shows this frame's picture.
+    RenderTargets(engine, scene);
+    EnsureTarget(sceneTarget_, width, height, true);
     glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_.fbo);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (Camera* cam : scene.cameras) {
-        if (cam->targetTexture) continue;  // off-screen cameras have no picture to show yet
-        RenderCamera(engine, scene, *cam, width, height);
+        if (cam->targetTexture) continue;  // drawn into its texture above
+        RenderCamera(engine, scene, *cam, sceneTarget_.fbo, width, height, PassDetail{});
         if (const BlurEffect* b = cam->GetComponent<BlurEffect>(); b && b->enabled())
             scene.blur = b;
     }
@@ -196,17 +205,19 @@ void GlRenderer::Render(Engine& engine, int width, int height) {
     if (frame_ % 120 == 0) CollectGarbage();
 }
 
-void GlRenderer::RenderCamera(Engine& engine, Scene& scene, Camera& cam, int width, int height) {
+void GlRenderer::RenderCamera(Engine& engine, Scene& scene, Camera& cam, GLuint fbo, int width,
+                              int height, const PassDetail& detail) {
     RenderSettings& rs = RenderSettings::Of(engine);
     Mat4 shadowVP(1);
-    bool shadowOn = scene.sun && scene.sun->shadows != LightShadows::None &&
+    bool shadowOn = detail.shadows && scene.sun && scene.sun->shadows != LightShadows::None &&
                     rs.graphicsLevel != GraphicsLevel::Low;
     if (shadowOn) RenderShadowMap(scene, cam, shadowVP);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_.fbo);
-    int vx = int(cam.rect.x * float(width)), vy = int(cam.rect.y * float(height));
-    int vw = std::max(1, int(cam.rect.z * float(width))),
-        vh = std::max(1, int(cam.rect.w * float(height)));
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    // A target texture is drawn whole; the window by the camera's rectangle of it.
+    const Vec4 rect = cam.targetTexture ? Vec4(0, 0, 1, 1) : cam.rect;
+    int vx = int(rect.x * float(width)), vy = int(rect.y * float(height));
+    int vw = std::max(1, int(rect.z * float(width))), vh = std::max(1, int(rect.w * float(height)));
     glViewport(vx, vy, vw, vh);
     glEnable(GL_SCISSOR_TEST);
     glScissor(vx, vy, vw, vh);
@@ -228,10 +239,24 @@ void GlRenderer::RenderCamera(Engine& engine, Scene& scene, Camera& cam, int wid
         case CameraClearFlags::Nothing:
             break;
     }
+    passUnlit_ = detail.unlit;
+    smallCull_ = {};
+    if (detail.minObjectPixels > 0) {
+        smallCull_.minPixels = detail.minObjectPixels;
+        smallCull_.orthographic = cam.orthographic;
+        smallCull_.perMetre =
+            cam.orthographic
+                ? float(vh) / (2 * std::max(1e-3f, cam.orthographicSize))
+                : float(vh) / (2 * std::tan(std::max(1.0f, cam.fieldOfView) * 0.5f * kDeg2Rad));
+    }
     DrawMeshes(scene, cam, viewProj, shadowVP, shadowOn, rs,
                cam.clearFlags == CameraClearFlags::Skybox);
-    DrawParticles(scene, cam, viewProj);
-    DrawFlares(scene, cam, viewProj);
+    passUnlit_ = false;
+    smallCull_ = {};
+    if (detail.effects) {
+        DrawParticles(scene, cam, viewProj);
+        DrawFlares(scene, cam, viewProj);
+    }
     glDisable(GL_SCISSOR_TEST);
 }
 

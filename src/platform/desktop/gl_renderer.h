@@ -2,7 +2,9 @@
 // The OpenGL 3.3 renderer. Each frame it walks the engine's objects and draws what it finds:
 // cameras by depth, the sky or a clear colour, mesh renderers lit by the sun (with its shadow at
 // medium and high graphics), the ambient light and up to eight point and spot lights, fog,
-// projectors, particles as billboards, lens flares as screen sprites, and the blur effect.
+// projectors, particles as billboards, lens flares as screen sprites (faded out where the scene
+// covers them), and the blur effect. Cameras with a target texture (a mirror, a map) are drawn
+// into it first, small and with less detail (render_targets.cpp).
 //
 // A software GL pays for every draw call and for every pixel's shader, so it keeps both small:
 // static scenery is merged per material into a few meshes when it first appears (and again when
@@ -45,7 +47,12 @@ struct RenderStats {
     int staticBatches = 0;  // merged meshes the static scenery is drawn as
     int lights = 0;
     int particles = 0;
+    int targets = 0;          // cameras drawn into target textures this frame
+    int targetDrawCalls = 0;  // the draw calls of those (counted in drawCalls too)
+    int flareProbes = 0;
 };
+
+struct RenderTexture;
 
 class GlRenderer {
   public:
@@ -59,6 +66,8 @@ class GlRenderer {
     // Draws the whole scene into the window's back buffer (width × height pixels).
     void Render(Engine& engine, int width, int height);
     const RenderStats& stats() const { return stats_; }
+    // The GL texture a camera last drew `target` into; 0 before its first picture.
+    GLuint TargetTexture(const RenderTexture* target) const;
 
   private:
     struct GpuMesh {
@@ -129,6 +138,30 @@ class GlRenderer {
         int unit = 0;
     };
     struct Scene;  // what this frame found in the engine
+    // A camera's target texture on the GPU, with the texture it was made for.
+    struct Offscreen {
+        std::weak_ptr<RenderTexture> source;
+        Target target;
+    };
+    // A lens flare's occlusion query: how much of a small probe at the flare passed the depth
+    // test last time, read a frame later so the GPU never stalls, and the visibility it fades.
+    struct FlareProbe {
+        GLuint query = 0;
+        bool pending = false;
+        float target = 1, visible = 0;
+        int64_t seen = 0;  // the frame it was last drawn in
+    };
+    // What a camera pass draws: the main view everything, an off-screen one less.
+    struct PassDetail {
+        bool shadows = true, effects = true, unlit = false;
+        float minObjectPixels = 0;  // 0: every object, however small
+    };
+    // How the current pass leaves out small loose objects: an object `size` metres across at
+    // `distance` covers size × perMetre pixels (orthographic) or size × perMetre / distance.
+    struct SmallCull {
+        float minPixels = 0, perMetre = 0;
+        bool orthographic = false;
+    };
 
     GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
     GLuint Upload(const std::shared_ptr<Texture2D>& tex);
@@ -147,7 +180,9 @@ class GlRenderer {
     // when `begin` is 0.
     void DrawRecords(const std::vector<DrawRecord>& records, size_t begin, size_t end,
                      const std::vector<float>& instances, bool withMaterials);
-    void RenderCamera(Engine& engine, Scene& scene, Camera& cam, int width, int height);
+    void RenderCamera(Engine& engine, Scene& scene, Camera& cam, GLuint fbo, int width, int height,
+                      const PassDetail& detail);
+    void RenderTargets(Engine& engine, Scene& scene);
     void RenderShadowMap(Scene& scene, const Camera& cam, Mat4& shadowVP);
     void DrawSky(const Mat4& viewProj, const Vec3& camPos, const RenderSettings& rs,
                  const Scene& scene);
@@ -163,6 +198,8 @@ class GlRenderer {
     void UseLit(int variant);
     void DrawParticles(Scene& scene, const Camera& cam, const Mat4& viewProj);
     void DrawFlares(Scene& scene, const Camera& cam, const Mat4& viewProj);
+    // Issues the occlusion probe of a flare at `ndc` and returns how visible it is now.
+    float ProbeFlare(const LensFlare& flare, const Vec3& ndc, bool onScreen, float aspect);
     void PostProcess(Scene& scene, int width, int height);
     void CollectGarbage();
 
@@ -184,6 +221,10 @@ class GlRenderer {
     std::unordered_map<const Texture2D*, GpuTexture> textures_;
     std::unordered_map<const CubeTexture*, GpuCube> cubes_;
     GLuint boundCube_ = 0;  // on unit 2 during a mesh pass
+    std::unordered_map<const RenderTexture*, Offscreen> offscreen_;
+    std::unordered_map<const LensFlare*, FlareProbe> flareProbes_;
+    bool passUnlit_ = false;  // the current camera pass draws flat colours
+    SmallCull smallCull_;
     std::vector<StaticBatch> staticBatches_;
     uint64_t staticSignature_ = 0;
     std::vector<float> spriteData_;

@@ -126,6 +126,17 @@ void GlRenderer::BuildDrawList(Scene& scene, const Mat4& viewProj, const Vec3& e
             ++stats_.culled;
             continue;
         }
+        if (smallCull_.minPixels > 0 && !shadowPass) {
+            const float size = 2 * glm::length(world.extents);
+            const float px =
+                smallCull_.orthographic
+                    ? size * smallCull_.perMetre
+                    : size * smallCull_.perMetre / std::max(0.1f, glm::length(world.center - eye));
+            if (px < smallCull_.minPixels) {
+                ++stats_.culled;
+                continue;
+            }
+        }
         if (!shadowPass) ++stats_.meshes;
         if (e.transparent && !shadowPass) {
             // Blended surfaces are drawn one by one, farthest first, by their centres.

@@ -170,6 +170,26 @@ void GlRenderer::CollectGarbage() {
             ++it;
         }
     }
+    for (auto it = offscreen_.begin(); it != offscreen_.end();) {
+        if (it->second.source.expired()) {
+            Target& t = it->second.target;
+            glDeleteFramebuffers(1, &t.fbo);
+            glDeleteTextures(1, &t.color);
+            if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+            it = offscreen_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Probes of flares that were not drawn for a while (gone, hidden, or off the screen).
+    for (auto it = flareProbes_.begin(); it != flareProbes_.end();) {
+        if (frame_ - it->second.seen > 120) {
+            if (it->second.query) glDeleteQueries(1, &it->second.query);
+            it = flareProbes_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void GlRenderer::EnsureTarget(Target& t, int w, int h, bool withDepth) {
@@ -254,7 +274,7 @@ void GlRenderer::SetSceneUniforms(Scene& scene, const Camera& cam, const Mat4& v
         u.sunDir = scene.sun->transform().Forward();
         u.sunColor = scene.sun->Radiance();
     }
-    u.fog = rs.fog;
+    u.fog = rs.fog && !passUnlit_;
     u.fogColor = Vec3(rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
     u.fog2 = Vec2(rs.fogStartDistance, rs.fogEndDistance);
     u.shadowTexel = shadowSize_ > 0 ? 1.0f / float(shadowSize_) : 0.0f;
@@ -399,7 +419,7 @@ void GlRenderer::DrawMeshes(Scene& scene, const Camera& cam, const Mat4& viewPro
     // outside the sun's shadow box.
     const Frustum shadowBox = Frustum::FromViewProjection(shadowVP);
     for (DrawRecord& r : records_) {
-        const bool lit = ModeOf(*r.material) != 1;
+        const bool lit = !passUnlit_ && ModeOf(*r.material) != 1;
         r.variant =
             (lit ? GlShaders::kLitLit : 0) |
             (r.material->mainTexture() ? GlShaders::kLitHasTex : 0) |

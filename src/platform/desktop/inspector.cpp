@@ -97,8 +97,9 @@ void Inspector::Draw(Engine& engine, const RenderStats& stats, float frameMs) {
     ImGui::Text("scene %s   frame %.2f ms   draws %d   meshes %d   lights %d   particles %d",
                 engine.scenes().ActiveSceneName().c_str(), frameMs, stats.drawCalls, stats.meshes,
                 stats.lights, stats.particles);
-    ImGui::Text("time %.2f s   scale %.2f   objects %zu", engine.time().time,
-                engine.time().timeScale, engine.AllObjects().size());
+    ImGui::Text("time %.2f s   scale %.2f   objects %zu   target cameras %d   flare probes %d",
+                engine.time().time, engine.time().timeScale, engine.AllObjects().size(),
+                stats.targets, stats.flareProbes);
 
     if (ImGui::CollapsingHeader("Scene", ImGuiTreeNodeFlags_DefaultOpen)) {
         ImGui::InputText("filter", filter_, sizeof filter_);

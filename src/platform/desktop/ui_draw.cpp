@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/desktop/gl_renderer.h"
 #include "platform/desktop/ui_fonts.h"
 #include "platform/render/texture.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/raw_image.h"
 #include "platform/ui/rect_mask.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
@@ -89,6 +91,7 @@ struct Painter {
     float windowHeight;
     Vec2 toDisplay;  // window pixels to ImGui display units
     const Canvas* canvas = nullptr;
+    const GlRenderer* renderer = nullptr;  // the pictures of cameras' target textures
 
     ImVec2 Screen(Vec2 canvasPoint) const {
         Vec2 s = canvas->CanvasToScreen(canvasPoint);
@@ -163,6 +166,22 @@ struct Painter {
                        Screen(At(c, u1, v0))};
         ImVec2 uv[4] = {uvAt(u0, v0), uvAt(u0, v1), uvAt(u1, v1), uvAt(u1, v0)};
         list->AddImageQuad(tex, p[0], p[1], p[2], p[3], uv[0], uv[1], uv[2], uv[3], col);
+    }
+
+    // A camera's picture; nothing until the renderer has drawn the camera once.
+    void Raw(const sl::RawImage& im, const RectTransform& rt) {
+        if (!renderer || !im.texture) return;
+        const GLuint id = renderer->TargetTexture(im.texture.get());
+        if (!id) return;
+        Color color = im.PictureColor();
+        if (color.a <= 0) return;
+        Vec2 c[4];
+        rt.CanvasCorners(c);
+        ImTextureID tex = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(id));
+        const Vec4 r = im.uvRect;  // v grows upwards, as the target's rows do
+        list->AddImageQuad(tex, Screen(c[0]), Screen(c[1]), Screen(c[2]), Screen(c[3]),
+                           ImVec2(r.x, r.y), ImVec2(r.x, r.w), ImVec2(r.z, r.w), ImVec2(r.z, r.y),
+                           ToImColor(color));
     }
 
     template <class UvAt>
@@ -274,6 +293,7 @@ struct Painter {
         }
         if (auto* rt = obj.GetComponent<RectTransform>()) {
             if (auto* im = obj.GetComponent<sl::Image>(); im && im->enabled()) Image(*im, *rt);
+            if (auto* raw = obj.GetComponent<sl::RawImage>(); raw && raw->enabled()) Raw(*raw, *rt);
             if (auto* tx = obj.GetComponent<sl::Text>(); tx && tx->enabled()) Text(*tx, *rt);
         }
         for (Transform* child : t.Children()) Tree(*child, false);
@@ -283,13 +303,14 @@ struct Painter {
 
 }  // namespace
 
-void DrawUi(Engine& engine, int windowWidth, int windowHeight) {
+void DrawUi(Engine& engine, int windowWidth, int windowHeight, const GlRenderer* renderer) {
     if (windowWidth <= 0 || windowHeight <= 0) return;
     ImGuiIO& io = ImGui::GetIO();
     Painter painter{
         ImGui::GetBackgroundDrawList(),
         float(windowHeight),
         {io.DisplaySize.x / float(windowWidth), io.DisplaySize.y / float(windowHeight)}};
+    painter.renderer = renderer;
     Vec2 window{float(windowWidth), float(windowHeight)};
     for (Canvas* canvas : UiSystem::Canvases(engine)) {
         canvas->Layout(window);

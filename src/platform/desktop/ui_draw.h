@@ -1,8 +1,11 @@
 #pragma once
 // Draws every active canvas of the UI model through ImGui's draw lists (images with their
-// sprite, colour and fill, texts, the tints of buttons, masks as clip rectangles), scaled from
-// each canvas's reference resolution to the window. The shell calls it inside its ImGui frame.
+// sprite, colour and fill, texts, the tints of buttons, masks as clip rectangles, and the
+// pictures cameras drew into their target textures), scaled from each canvas's reference
+// resolution to the window. The shell calls it inside its ImGui frame, after the scene.
 namespace sl {
 class Engine;
-void DrawUi(Engine& engine, int windowWidth, int windowHeight);
+class GlRenderer;
+void DrawUi(Engine& engine, int windowWidth, int windowHeight,
+            const GlRenderer* renderer = nullptr);
 }  // namespace sl

@@ -27,6 +27,13 @@ void TimeOfDaySky::Awake() {
         l.shadows = LightShadows::Soft;
         sun = &l;
     }
+    if (!sunFlare.get())
+        if (Light* l = sun.get()) {
+            LensFlare& f = l->gameObject().AddComponent<LensFlare>();
+            f.directional = true;
+            f.color = Color{1.0f, 0.93f, 0.8f, 1};
+            sunFlare = &f;
+        }
     Apply();
 }
 
@@ -77,6 +84,10 @@ Vec3 TimeOfDaySky::LightDirection() const {
     return -glm::normalize(towardsSky);
 }
 
+float TimeOfDaySky::SunFlareBrightness() const {
+    return sunFlareBrightness * std::clamp(SunElevation() * 5.0f, 0.0f, 1.0f);
+}
+
 Color TimeOfDaySky::SunColor() const {
     float e = SunElevation();
     if (e <= 0) return {0.55f, 0.62f, 0.85f, 1};  // moonlight
@@ -98,6 +109,7 @@ void TimeOfDaySky::Apply() {
         l->color = SunColor();
         l->intensity = SunIntensity();
     }
+    if (LensFlare* f = sunFlare.get()) f->brightness = SunFlareBrightness();
     RenderSettings& rs = RenderSettings::Of(engine());
     float e = SunElevation();
     float dayK = std::clamp(e * 3.0f + 0.3f, 0.0f, 1.0f);  // 0 deep night .. 1 full day

@@ -5,6 +5,7 @@
 // settings.
 #include "platform/core/component.h"
 #include "platform/core/math_types.h"
+#include "platform/render/lens_flare.h"
 #include "platform/render/light.h"
 
 namespace sl {
@@ -18,6 +19,10 @@ class TimeOfDaySky : public Component {
     float sunsetHour = 18;
     int day = 0;     // whole days the clock has wrapped past midnight
     Ref<Light> sun;  // a directional light; made as a child when none is given
+    // The sun's glare, on the sun's object (made with it when none is given): bright by day,
+    // gone at night; the renderer hides it where the scene covers the sun.
+    Ref<LensFlare> sunFlare;
+    float sunFlareBrightness = 1.2f;
 
     // Sets the hour, wrapped into 0..24 (non-finite values are ignored).
     void SetHour(float h);
@@ -33,6 +38,9 @@ class TimeOfDaySky : public Component {
     float SunIntensity() const;
     // Height of the sun above the horizon, −1 (midnight) to 1 (noon).
     float SunElevation() const;
+    // The glare's brightness at the current hour: full once the sun is a little up, none when
+    // it is down.
+    float SunFlareBrightness() const;
 
     // Advances the clock by `gameSeconds` of game time.
     void Advance(float gameSeconds);

@@ -13,7 +13,8 @@ Camera* Camera::Main(Engine& engine) {
 }
 
 Vec2 Camera::PixelSize() const {
-    if (targetTexture) return {float(targetTexture->width), float(targetTexture->height)};
+    if (targetTexture)
+        return {float(targetTexture->PixelWidth()), float(targetTexture->PixelHeight())};
     Vec2 screen = gameObject().engine().input().screenSize;
     return {screen.x * rect.z, screen.y * rect.w};
 }

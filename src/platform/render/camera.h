@@ -1,7 +1,9 @@
 #pragma once
 // A camera: what the renderer draws from. Plain state; the desktop renderer draws every enabled
 // camera on an active object in order of `depth`.
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/core/component.h"
 #include "platform/core/math_types.h"
@@ -19,10 +21,35 @@ struct Ray {
 };
 
 // An off-screen target a camera renders into (mirrors, minimaps); the renderer keeps its pixels
-// on the GPU, the size is state.
+// on the GPU, the size is state. A UI `RawImage` shows it. The renderer draws every camera with
+// a target before the cameras that draw into the window, at the target's size and with less
+// detail than the main view, so that a mirror and a map cost little.
 struct RenderTexture {
+    static constexpr int kMaxSize = 2048;
     int width = 256, height = 256;
     std::string name;
+    bool shadows = false;  // the sun's shadow map: off, the main view pays for it already
+    bool effects = false;  // particles and lens flares
+    // Flat colours without lighting or fog: a map reads the same by day and by night.
+    bool unlit = false;
+    int updateInterval = 1;  // drawn every this many frames (1: every frame)
+    int updateOffset = 0;    // which of those frames: two targets at 2 can take turns
+    // Loose objects that would cover fewer pixels than this across are left out (a pickup or a
+    // wheel is a speck in a map); merged static scenery is always drawn.
+    float minObjectPixels = 2;
+    // Frames the renderer has drawn into it; 0 until the first (headless: always 0).
+    int64_t framesDrawn = 0;
+
+    // The size the renderer allocates: each side within 1..kMaxSize (a size of 0, a negative
+    // one or a huge one from content must not reach the GPU).
+    static int ClampSide(int side) { return side < 1 ? 1 : side > kMaxSize ? kMaxSize : side; }
+    int PixelWidth() const { return ClampSide(width); }
+    int PixelHeight() const { return ClampSide(height); }
+    // Whether frame number `frame` redraws it (an interval below 1 counts as 1).
+    bool DueAt(int64_t frame) const {
+        return updateInterval <= 1 || framesDrawn == 0 ||
+               (frame + updateOffset) % updateInterval == 0;
+    }
 };
 
 class Camera : public Component {

@@ -7,7 +7,6 @@
 #include "platform/core/random.h"
 #include "platform/packages/time_of_day_sky.h"
 #include "platform/render/camera.h"
-#include "platform/render/lens_flare.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
@@ -169,11 +168,7 @@ void BuildRenderBenchScene(Engine& engine, int objectCount) {
     ps.sizeOverLifetimeEnd = 3;
     ps.startColor = Color(0.8f, 0.8f, 0.8f, 0.6f);
 
-    GameObject& flare = engine.CreateObject("Sun Flare", &skyObj);
-    LensFlare& lf = flare.AddComponent<LensFlare>();
-    lf.directional = true;
-    lf.brightness = 0.5f;
-    flare.transform().SetRotation(sky.sun.get() ? sky.sun->transform().Rotation() : QuatIdentity());
+    sky.sunFlareBrightness = 0.5f;  // the sky's own glare on its sun
 
     auto blob = std::make_shared<Material>("Projector/Multiply", "blob shadow");
     blob->SetColor(Color(0.2f, 0.2f, 0.2f, 0.8f));

@@ -19,6 +19,13 @@ void BuildRenderBenchScene(Engine& engine, int objectCount = 2000);
 //  - blue, static, two merged, at (3, −1, 10) and (6, −1, 10); yellow, the same mesh not
 //    static, at (−3, −1, 10).
 void BuildRenderCullTestScene(Engine& engine);
+// The off-screen cameras and flare occlusion, seen by a camera at the origin looking along +z
+// (60° vertical) on grey:
+//  - a second camera draws a magenta cube on green into a 64 × 64 target texture that a UI
+//    picture shows in the bottom-left 160 × 90 of a 640 × 360 canvas;
+//  - a blue wall (6 × 6 at (4, 0, 10)) hides a flare at (4, 0, 14); another flare at (−4, 0, 14)
+//    stands in the open.
+void BuildRenderTargetTestScene(Engine& engine);
 
 // Decals: two unlit blue quads side by side at z 10, each wearing one texture (opaque white on
 // its left half, clear black on its right). The left quad's material has an overlay colour
