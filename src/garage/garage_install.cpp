@@ -71,9 +71,37 @@ void RegisterRimIcons(Engine& engine) {
     }
 }
 
+// What the paint reflects in the showroom: the lamp panels and the dark ceiling above, the walls
+// with their orange stripe round the horizon, the chequered floor below. Drawn at its first use.
+void RegisterReflection(Engine& engine) {
+    engine.resources().RegisterLazy<CubeTexture>("Garage/Reflection", [] {
+        auto cube = CubeTexture::FromDirections(64, [](Vec3 d) {
+            if (d.y > 0.05f) {
+                // The ceiling 5.3 m above the car: lamp panels of 2.4 × 0.5 m at (±4, ±4).
+                const float k = 5.3f / d.y;
+                const float x = d.x * k, z = d.z * k;
+                const bool lamp =
+                    std::fabs(std::fabs(x) - 4) < 1.2f && std::fabs(std::fabs(z) - 4) < 0.3f;
+                if (lamp) return Color(1.0f, 0.98f, 0.92f, 1);
+                if (d.y > 0.45f) return Color(0.14f, 0.15f, 0.17f, 1);
+                return Color(0.3f, 0.32f, 0.37f, 1);  // the upper walls
+            }
+            if (d.y > -0.02f) return Color(0.9f, 0.55f, 0.1f, 1);   // the stripe
+            if (d.y > -0.12f) return Color(0.33f, 0.35f, 0.4f, 1);  // the lower walls
+            const float k = 0.7f / -d.y;
+            const bool cell =
+                (int(std::floor(d.x * k / 1.5f)) + int(std::floor(d.z * k / 1.5f))) % 2;
+            return cell ? Color(0.22f, 0.23f, 0.26f, 1) : Color(0.27f, 0.28f, 0.31f, 1);
+        });
+        cube->name = "GarageReflection";
+        return cube;
+    });
+}
+
 }  // namespace
 
 void InstallGarageContent(Engine& engine) {
+    RegisterReflection(engine);
     RegisterPickerSprites(engine);
     RegisterRimIcons(engine);
     RegisterVinylPatterns(engine);
