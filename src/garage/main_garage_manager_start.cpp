@@ -203,6 +203,11 @@ void MainGarageManager::Update() {
     const GameObject* bar = upBarParent.get();
     const bool onShow = !bar || bar->activeInHierarchy();
     const bool shop = ShopHoldsKeys();
+    // However the bank was closed (its own close control or key, or the garage's back), the
+    // garage's menus come back with it.
+    const bool marketNow = MarketShown();
+    if (marketWasShown_ && !marketNow) CloseMarket();
+    marketWasShown_ = marketNow;
     if (submitTapped && onShow && garage::Shown(exitGameConfirmation)) ExitGame();
     if (backTapped && !leaving_ && onShow && !shop) {
         if (confirmPending_)

@@ -111,10 +111,10 @@ TEST_F(PopupsFixture, TheStartFadeTheWelcomeAndTheBankAdvisorByOpening) {
     Seconds(1.5f);
     EXPECT_FALSE(Shown("FadeStart"));
 
-    // The second opening: no fade; no bank in the scene, no advisor.
+    // The second opening: no fade; the garage has its diamond shop, so the advisor shows.
     m = &Open();
     EXPECT_FALSE(Shown("FadeStart"));
-    EXPECT_FALSE(Shown("BankAdvisor"));
+    EXPECT_TRUE(Shown("BankAdvisor"));
 
     // With a bank in the scene, the advisor shows from the second opening on.
     AddMarket();
@@ -147,8 +147,10 @@ TEST_F(PopupsFixture, TheBankOpensFromItsAdvisorAndClosesBackToTheGarage) {
     SeenSave(1000);
     TheManager::mainGarageOpenedCount = 1;  // not the first opening of the process
     prefs().setInt("MainGarageOpenedNew", 7);
-    GameObject* market = &AddMarket();
     m = &Open();
+    // The bank is the garage's own diamond shop.
+    GameObject* market = TheManager::marketParent.get();
+    ASSERT_NE(market, nullptr);
     EXPECT_TRUE(Shown("BankAdvisor"));
     EXPECT_TRUE(Shown("CarsMenu/BankButton"));
     ASSERT_EQ(Click("BankAdvisor/OpenButton"), "");
@@ -169,6 +171,8 @@ TEST_F(PopupsFixture, TheBankOpensFromItsAdvisorAndClosesBackToTheGarage) {
     m = &Open();
     EXPECT_FALSE(Shown("BankAdvisor"));
     // A bank left open when the scene starts is closed once the music is on.
+    market = TheManager::marketParent.get();
+    ASSERT_NE(market, nullptr);
     market->SetActive(true);
     Seconds(0.3f);
     EXPECT_FALSE(market->activeSelf());
