@@ -199,15 +199,15 @@ void MainGarageManager::Update() {
     const bool submitTapped = submit && !submitWasDown_;
     submitWasDown_ = submit;
     // Keys act on the garage's screens only while they are on show (a permission panel may
-    // hold the garage behind it), and the diamond shop takes them while it is open.
+    // hold the garage behind it); the diamond shop takes the keys while it is open.
     const GameObject* bar = upBarParent.get();
     const bool onShow = !bar || bar->activeInHierarchy();
     const bool shop = ShopHoldsKeys();
-    // However the bank was closed (its own close control or key, or the garage's back), the
-    // garage's menus come back with it.
-    const bool marketNow = MarketShown();
-    if (marketWasShown_ && !marketNow) CloseMarket();
-    marketWasShown_ = marketNow;
+    // However the bank closed (its own close control or key), the garage comes back under it
+    // with the balances it changed.
+    const bool marketShown = MarketShown();
+    if (marketWasShown_ && !marketShown) CloseMarket();
+    marketWasShown_ = marketShown;
     if (submitTapped && onShow && garage::Shown(exitGameConfirmation)) ExitGame();
     if (backTapped && !leaving_ && onShow && !shop) {
         if (confirmPending_)

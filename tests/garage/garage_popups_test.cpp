@@ -111,14 +111,11 @@ TEST_F(PopupsFixture, TheStartFadeTheWelcomeAndTheBankAdvisorByOpening) {
     Seconds(1.5f);
     EXPECT_FALSE(Shown("FadeStart"));
 
-    // The second opening: no fade; the garage has its diamond shop, so the advisor shows.
+    // The second opening: no fade; the garage's own bank (its diamond shop) brings the advisor
+    // from the second opening on.
     m = &Open();
     EXPECT_FALSE(Shown("FadeStart"));
-    EXPECT_TRUE(Shown("BankAdvisor"));
-
-    // With a bank in the scene, the advisor shows from the second opening on.
-    AddMarket();
-    m = &Open();
+    ASSERT_NE(TheManager::marketParent.get(), nullptr);
     EXPECT_TRUE(Shown("BankAdvisor"));
     prefs().setInt("BankOpened", 1);
     m = &Open();
@@ -148,7 +145,7 @@ TEST_F(PopupsFixture, TheBankOpensFromItsAdvisorAndClosesBackToTheGarage) {
     TheManager::mainGarageOpenedCount = 1;  // not the first opening of the process
     prefs().setInt("MainGarageOpenedNew", 7);
     m = &Open();
-    // The bank is the garage's own diamond shop.
+    // The garage's own bank: its diamond shop.
     GameObject* market = TheManager::marketParent.get();
     ASSERT_NE(market, nullptr);
     EXPECT_TRUE(Shown("BankAdvisor"));
