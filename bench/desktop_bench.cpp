@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_stats.h"
 #include "platform/core/engine.h"
 #include "platform/json/json.h"
 #include "platform/render/render_settings.h"
@@ -29,17 +30,6 @@
 #include "platform/desktop/desktop_shell.h"
 #endif
 
-namespace {
-
-template <class T>
-T Percentile(std::vector<T> v, double p) {
-    if (v.empty()) return T{};
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
 #ifndef SL_HAVE_DESKTOP
     (void)argc;
@@ -47,22 +37,7 @@ int main(int argc, char** argv) {
     std::puts("desktop_bench: this build has no desktop shell");
     return 0;
 #else
-    const char* display = std::getenv("DISPLAY");
-    if ((!display || !*display) && !std::getenv("SL_BENCH_UNDER_XVFB")) {
-        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
-            std::puts("desktop_bench: no display and no xvfb-run; nothing measured");
-            return 0;
-        }
-        setenv("SL_BENCH_UNDER_XVFB", "1", 1);
-        std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
-                                   const_cast<char*>("-s"),
-                                   const_cast<char*>("-screen 0 1280x720x24")};
-        for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execvp("xvfb-run", args.data());
-        std::perror("desktop_bench: xvfb-run");
-        return 1;
-    }
+    if (!sl::bench::HaveDisplayOrReexec("desktop_bench", argc, argv)) return 0;
     int frames = 600;
     std::string scene;  // empty: the renderer's bench scene
     for (int i = 1; i < argc; ++i) {
@@ -128,25 +103,21 @@ int main(int argc, char** argv) {
         std::printf("desktop_bench: cannot open a window: %s\n", error.c_str());
         return 1;
     }
-    // The first frames compile shaders and upload meshes: leave them out.
-    const size_t warm = std::min<size_t>(30, times.size() / 4);
-    std::vector<float> t(times.begin() + long(warm), times.end());
-    std::vector<int> sd(sceneDraws.begin() + long(std::min(warm, sceneDraws.size())),
-                        sceneDraws.end());
-    std::vector<int> ud(uiDraws.begin() + long(std::min(warm, uiDraws.size())), uiDraws.end());
-    std::vector<float> ct(cpuTimes.begin() + long(std::min(warm, cpuTimes.size())), cpuTimes.end());
-    const size_t over =
-        size_t(std::count_if(t.begin(), t.end(), [](float ms) { return ms > 16.7f; }));
+    const size_t warm = sl::bench::WarmUpFrames(times.size());
+    const sl::bench::FrameTimes ft = sl::bench::SummariseFrameTimes(times, warm);
+    const std::vector<int> sd = sl::bench::AfterWarmUp(sceneDraws, warm);
+    const std::vector<int> ud = sl::bench::AfterWarmUp(uiDraws, warm);
+    const std::vector<float> ct = sl::bench::AfterWarmUp(cpuTimes, warm);
+    using sl::bench::Percentile;
     const char* threads = std::getenv("LP_NUM_THREADS");
     if (scene.empty())
         std::printf("desktop_bench: %zu frames at 1280x720, 2000 lit objects, full-screen HUD",
-                    t.size());
+                    ft.frames);
     else
-        std::printf("desktop_bench: %zu frames at 1280x720, scene '%s'", t.size(), scene.c_str());
+        std::printf("desktop_bench: %zu frames at 1280x720, scene '%s'", ft.frames, scene.c_str());
     std::printf(" (LP_NUM_THREADS=%s)\n", threads ? threads : "unset");
     std::printf("  frame time p50 %.2f ms, p99 %.2f ms, max %.2f ms, over 16.7 ms: %.1f%%\n",
-                double(Percentile(t, 0.5)), double(Percentile(t, 0.99)), double(Percentile(t, 1.0)),
-                t.empty() ? 0.0 : 100.0 * double(over) / double(t.size()));
+                ft.p50, ft.p99, ft.max, ft.overBudgetPercent);
     std::printf("  processor time per frame (all threads): p50 %.2f ms, p99 %.2f ms\n",
                 double(Percentile(ct, 0.5)), double(Percentile(ct, 0.99)));
     std::printf("  draws per frame: scene p50 %d, max %d; UI p50 %d, max %d\n", Percentile(sd, 0.5),

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_stats.h"
 #include "freeroam/world_content.h"
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
@@ -115,22 +116,7 @@ static int Run(int argc, char** argv) {
     std::puts("freeroam_bench: this build has no desktop shell");
     return 0;
 #else
-    const char* display = std::getenv("DISPLAY");
-    if ((!display || !*display) && !std::getenv("SL_BENCH_UNDER_XVFB")) {
-        if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) {
-            std::puts("freeroam_bench: no display and no xvfb-run; no frame times");
-            return 0;
-        }
-        setenv("SL_BENCH_UNDER_XVFB", "1", 1);
-        std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
-                                   const_cast<char*>("-s"),
-                                   const_cast<char*>("-screen 0 1280x720x24")};
-        for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execvp("xvfb-run", args.data());
-        std::perror("freeroam_bench: xvfb-run");
-        return 1;
-    }
+    if (!sl::bench::HaveDisplayOrReexec("freeroam_bench", argc, argv)) return 0;
     unsetenv("SL_HEADLESS");
     auto e = MakeEngine();
     std::vector<float> times, cpu;
@@ -153,26 +139,18 @@ static int Run(int argc, char** argv) {
     size_t renderers = 0;
     for (auto* r : e->FindObjectsOfType<sl::MeshRenderer>())
         if (r->gameObject().activeInHierarchy()) ++renderers;
-    const size_t warm = std::min<size_t>(30, times.size() / 4);
-    std::vector<float> t(times.begin() + long(warm), times.end());
-    std::sort(t.begin(), t.end());
-    auto pct = [&](double p) {
-        return t.empty() ? 0.0f : t[std::min(t.size() - 1, size_t(p * double(t.size())))];
-    };
-    std::printf("freeroam_bench: desktop, %zu frames at 1280x720 touring the city\n", t.size());
+    const sl::bench::FrameTimes ft =
+        sl::bench::SummariseFrameTimes(times, sl::bench::WarmUpFrames(times.size()));
+    std::printf("freeroam_bench: desktop, %zu frames at 1280x720 touring the city\n", ft.frames);
     std::printf(
         "  frame time p50 %.2f ms, p99 %.2f ms; %zu mesh renderers active (draws per "
         "frame are at most this many before culling)\n",
-        double(pct(0.5)), double(pct(0.99)), renderers);
+        ft.p50, ft.p99, renderers);
     // CPU time per frame counts the work whatever else the machine is doing; the wall times
     // above also count the waits for a busy machine.
-    std::vector<float> c(cpu.begin() + long(std::min(warm, cpu.size())), cpu.end());
-    std::vector<int> dr(draws.begin() + long(std::min(warm, draws.size())), draws.end());
-    std::sort(c.begin(), c.end());
-    std::sort(dr.begin(), dr.end());
-    auto at = [](const auto& v, double p) {
-        return v.empty() ? 0.0 : double(v[std::min(v.size() - 1, size_t(p * double(v.size())))]);
-    };
+    const size_t warm = sl::bench::WarmUpFrames(times.size());
+    const std::vector<float> c = sl::bench::AfterWarmUp(cpu, warm);
+    const std::vector<int> dr = sl::bench::AfterWarmUp(draws, warm);
     // The draws of the main view alone: all, less the map's and mirror's passes and the
     // flares' occlusion probes.
     std::vector<int> main, extra;
@@ -182,15 +160,14 @@ static int Run(int argc, char** argv) {
         main.push_back(draws[i] - t - p);
         extra.push_back(t);
     }
-    std::sort(main.begin(), main.end());
-    std::sort(extra.begin(), extra.end());
-    std::sort(probes.begin(), probes.end());
+    using sl::bench::Percentile;
     std::printf("  cpu per frame p50 %.2f ms, p99 %.2f ms (every thread of the process)\n",
-                at(c, 0.5), at(c, 0.99));
+                double(Percentile(c, 0.5)), double(Percentile(c, 0.99)));
     std::printf(
-        "  scene draw calls per frame p50 %.0f, max %.0f: main view p50 %.0f, map and "
-        "mirror p50 %.0f max %.0f, flare probes p50 %.0f\n",
-        at(dr, 0.5), at(dr, 1.0), at(main, 0.5), at(extra, 0.5), at(extra, 1.0), at(probes, 0.5));
+        "  scene draw calls per frame p50 %d, max %d: main view p50 %d, map and "
+        "mirror p50 %d max %d, flare probes p50 %d\n",
+        Percentile(dr, 0.5), Percentile(dr, 1.0), Percentile(main, 0.5), Percentile(extra, 0.5),
+        Percentile(extra, 1.0), Percentile(sl::bench::AfterWarmUp(probes, warm), 0.5));
     return 0;
 #endif
 }

@@ -8,6 +8,7 @@
 #include "ads/admob_banner.h"
 #include "ads/ads_control.h"
 #include "ads/ads_revenue.h"
+#include "ads/max_ad_events.h"
 #include "ads/reward_show_label.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -101,40 +102,15 @@ void AdmobVsMaxMediationManager::OnMaxInitialized() {
 // ---------------------------------------------------------------- MAX interstitial
 
 void AdmobVsMaxMediationManager::SetUpInterstitial() {
-    MaxNetwork& max = Sandbox()->max();
-    MaxAdEvents e;
-    e.onLoaded = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [this](const std::string&, const MaxAdInfo& info) {
-            interstitialRetryAttempt = 0;
-            faValueMax = info.revenue;
-            LoadInterstitialAdAdmob(faValueMax);
-        });
-    e.onLoadFailed = relay_->Wrap<const std::string&, MaxErrorCode>(
-        [this](const std::string&, MaxErrorCode code) {
-            int32_t n = ++interstitialRetryAttempt;
-            Log::Info("Interstitial failed to load with error code: " +
-                      std::string(MaxErrorCodeName(code)));
-            Invoke([this] { Sandbox()->max().LoadInterstitial(idFAMax); }, RetryDelaySeconds(n));
-        });
-    e.onDisplayFailed = relay_->Wrap<const std::string&, MaxErrorCode, const MaxAdInfo&>(
-        [this](const std::string&, MaxErrorCode code, const MaxAdInfo&) {
-            Log::Info("Interstitial failed to display with error code: " +
-                      std::string(MaxErrorCodeName(code)));
-            if (AdsControl* c = Control()) c->isShowingAds = false;
-            Sandbox()->max().LoadInterstitial(idFAMax);
-        });
-    e.onHidden = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [this](const std::string&, const MaxAdInfo&) {
-            Log::Info("Interstitial dismissed");
-            if (AdsControl* c = Control()) c->isShowingAds = false;
-            Sandbox()->max().LoadInterstitial(idFAMax);
-        });
-    e.onRevenuePaid = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [this](const std::string&, const MaxAdInfo& info) {
-            ReportImpression("applovin_max_sdk", info);
-        });
-    max.SetInterstitialEvents(std::move(e));
-    max.LoadInterstitial(idFAMax);
+    MaxFullScreenWiring w(*this, *relay_, interstitialRetryAttempt,
+                          [this] { Sandbox()->max().LoadInterstitial(idFAMax); });
+    w.loaded = [this](const MaxAdInfo& info) {
+        faValueMax = info.revenue;
+        LoadInterstitialAdAdmob(faValueMax);
+    };
+    w.revenuePaid = [this](const MaxAdInfo& info) { ReportImpression("applovin_max_sdk", info); };
+    Sandbox()->max().SetInterstitialEvents(MaxInterstitialEvents(w));
+    Sandbox()->max().LoadInterstitial(idFAMax);
 }
 
 // ---------------------------------------------------------------- choosing the AdMob unit
@@ -263,48 +239,15 @@ void AdmobVsMaxMediationManager::ShowForceAds() {
 
 void AdmobVsMaxMediationManager::SetUpRewarded() {
     MaxNetwork& max = Sandbox()->max();
-    MaxAdEvents e;
-    e.onLoaded = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [this](const std::string&, const MaxAdInfo& info) {
-            Log::Info("Rewarded ad loaded");
-            rewardedRetryAttempt = 0;
-            rwValueMax = info.revenue;
-            LoadRewardedAdMob(rwValueMax);
-        });
-    e.onLoadFailed = relay_->Wrap<const std::string&, MaxErrorCode>(
-        [this](const std::string&, MaxErrorCode code) {
-            int32_t n = ++rewardedRetryAttempt;
-            Log::Info("Rewarded ad failed to load with error code: " +
-                      std::string(MaxErrorCodeName(code)));
-            Invoke([this] { Sandbox()->max().LoadRewardedAd(idRWMax); }, RetryDelaySeconds(n));
-        });
-    e.onDisplayFailed = relay_->Wrap<const std::string&, MaxErrorCode, const MaxAdInfo&>(
-        [this](const std::string&, MaxErrorCode code, const MaxAdInfo&) {
-            Log::Info("Rewarded ad failed to display with error code: " +
-                      std::string(MaxErrorCodeName(code)));
-            if (AdsControl* c = Control()) c->isShowingAds = false;
-            Sandbox()->max().LoadRewardedAd(idRWMax);
-        });
-    e.onDisplayed = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [](const std::string&, const MaxAdInfo&) { Log::Info("Rewarded ad displayed"); });
-    e.onClicked = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [](const std::string&, const MaxAdInfo&) { Log::Info("Rewarded ad clicked"); });
-    e.onHidden = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [this](const std::string&, const MaxAdInfo&) {
-            Log::Info("Rewarded ad dismissed");
-            if (AdsControl* c = Control()) c->isShowingAds = false;
-            Sandbox()->max().LoadRewardedAd(idRWMax);
-        });
-    e.onRewardReceived = relay_->Wrap<const std::string&, const MaxReward&, const MaxAdInfo&>(
-        [this](const std::string&, const MaxReward&, const MaxAdInfo& info) {
-            if (AdsControl* c = Control())
-                c->OnRewardEarned(RewardShowOf(info.placement).value_or(maxRewardShow_));
-        });
-    e.onRevenuePaid = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [this](const std::string&, const MaxAdInfo& info) {
-            ReportImpression("applovin_max_sdk", info);
-        });
-    max.SetRewardedEvents(std::move(e));
+    MaxFullScreenWiring w(*this, *relay_, rewardedRetryAttempt,
+                          [this] { Sandbox()->max().LoadRewardedAd(idRWMax); });
+    w.loaded = [this](const MaxAdInfo& info) {
+        rwValueMax = info.revenue;
+        LoadRewardedAdMob(rwValueMax);
+    };
+    w.revenuePaid = [this](const MaxAdInfo& info) { ReportImpression("applovin_max_sdk", info); };
+    w.currentShow = [this] { return maxRewardShow_; };
+    max.SetRewardedEvents(MaxRewardedEvents(w));
     max.LoadRewardedAd(idRWMax);
 }
 

@@ -3,6 +3,7 @@
 #include "ads/admob_vs_max_mediation_manager.h"
 #include "ads/ads_control.h"
 #include "ads/ads_revenue.h"
+#include "ads/max_ad_events.h"
 #include "ads/reward_show_label.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -58,80 +59,21 @@ void MaxMediation::OnInitialized() {
 }
 
 void MaxMediation::SetUpInterstitial() {
-    MaxAdEvents e;
-    e.onLoaded = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [this](const std::string&, const MaxAdInfo& info) {
-            interstitialRetryAttempt = 0;
-            faValue = info.revenue;
-        });
-    e.onLoadFailed = relay_->Wrap<const std::string&, MaxErrorCode>(
-        [this](const std::string&, MaxErrorCode code) {
-            int32_t n = ++interstitialRetryAttempt;
-            Log::Info("Interstitial failed to load with error code: " +
-                      std::string(MaxErrorCodeName(code)));
-            Invoke([this] { Sandbox()->max().LoadInterstitial(idFAMax); },
-                   AdmobVsMaxMediationManager::RetryDelaySeconds(n));
-        });
-    e.onDisplayFailed = relay_->Wrap<const std::string&, MaxErrorCode, const MaxAdInfo&>(
-        [this](const std::string&, MaxErrorCode code, const MaxAdInfo&) {
-            Log::Info("Interstitial failed to display with error code: " +
-                      std::string(MaxErrorCodeName(code)));
-            if (AdsControl* c = Control()) c->isShowingAds = false;
-            Sandbox()->max().LoadInterstitial(idFAMax);
-        });
-    e.onHidden = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [this](const std::string&, const MaxAdInfo&) {
-            Log::Info("Interstitial dismissed");
-            if (AdsControl* c = Control()) c->isShowingAds = false;
-            Sandbox()->max().LoadInterstitial(idFAMax);
-        });
-    e.onRevenuePaid = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [](const std::string&, const MaxAdInfo& info) { ReportMaxRevenue(info); });
-    Sandbox()->max().SetInterstitialEvents(std::move(e));
+    MaxFullScreenWiring w(*this, *relay_, interstitialRetryAttempt,
+                          [this] { Sandbox()->max().LoadInterstitial(idFAMax); });
+    w.loaded = [this](const MaxAdInfo& info) { faValue = info.revenue; };
+    w.revenuePaid = [](const MaxAdInfo& info) { ReportMaxRevenue(info); };
+    Sandbox()->max().SetInterstitialEvents(MaxInterstitialEvents(w));
     Sandbox()->max().LoadInterstitial(idFAMax);
 }
 
 void MaxMediation::SetUpRewarded() {
-    MaxAdEvents e;
-    e.onLoaded = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [this](const std::string&, const MaxAdInfo& info) {
-            Log::Info("Rewarded ad loaded");
-            rewardedRetryAttempt = 0;
-            rwValue = info.revenue;
-        });
-    e.onLoadFailed = relay_->Wrap<const std::string&, MaxErrorCode>(
-        [this](const std::string&, MaxErrorCode code) {
-            int32_t n = ++rewardedRetryAttempt;
-            Log::Info("Rewarded ad failed to load with error code: " +
-                      std::string(MaxErrorCodeName(code)));
-            Invoke([this] { Sandbox()->max().LoadRewardedAd(idRWMax); },
-                   AdmobVsMaxMediationManager::RetryDelaySeconds(n));
-        });
-    e.onDisplayFailed = relay_->Wrap<const std::string&, MaxErrorCode, const MaxAdInfo&>(
-        [this](const std::string&, MaxErrorCode code, const MaxAdInfo&) {
-            Log::Info("Rewarded ad failed to display with error code: " +
-                      std::string(MaxErrorCodeName(code)));
-            if (AdsControl* c = Control()) c->isShowingAds = false;
-            Sandbox()->max().LoadRewardedAd(idRWMax);
-        });
-    e.onDisplayed = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [](const std::string&, const MaxAdInfo&) { Log::Info("Rewarded ad displayed"); });
-    e.onClicked = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [](const std::string&, const MaxAdInfo&) { Log::Info("Rewarded ad clicked"); });
-    e.onHidden = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [this](const std::string&, const MaxAdInfo&) {
-            Log::Info("Rewarded ad dismissed");
-            if (AdsControl* c = Control()) c->isShowingAds = false;
-            Sandbox()->max().LoadRewardedAd(idRWMax);
-        });
-    e.onRewardReceived = relay_->Wrap<const std::string&, const MaxReward&, const MaxAdInfo&>(
-        [this](const std::string&, const MaxReward&, const MaxAdInfo& info) {
-            if (AdsControl* c = Control())
-                c->OnRewardEarned(RewardShowOf(info.placement).value_or(rewardShow_));
-        });
-    e.onRevenuePaid = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [](const std::string&, const MaxAdInfo& info) { ReportMaxRevenue(info); });
-    Sandbox()->max().SetRewardedEvents(std::move(e));
+    MaxFullScreenWiring w(*this, *relay_, rewardedRetryAttempt,
+                          [this] { Sandbox()->max().LoadRewardedAd(idRWMax); });
+    w.loaded = [this](const MaxAdInfo& info) { rwValue = info.revenue; };
+    w.revenuePaid = [](const MaxAdInfo& info) { ReportMaxRevenue(info); };
+    w.currentShow = [this] { return rewardShow_; };
+    Sandbox()->max().SetRewardedEvents(MaxRewardedEvents(w));
     Sandbox()->max().LoadRewardedAd(idRWMax);
 }
 

@@ -83,8 +83,9 @@ void RegisterMaterials(Engine& engine) {
 
 void RegisterVinyls(Engine& engine) {
     Resources& r = engine.resources();
-    // Plain is no pattern at all: white lets the body colour through unchanged.
-    auto plain = Texture2D::Solid(Color::White());
+    // A vinyl is a decal over the paint: clear where the paint shows. Plain is no pattern at
+    // all: clear everywhere (and white, so a material that multiplies by it stays as it is).
+    auto plain = Texture2D::Solid(Color(1, 1, 1, 0));
     plain->name = "Plain/000";
     r.Register<Texture2D>("Vinyls/Plain/000", plain);
     const Color colorful[] = {{1, 0.2f, 0.2f, 1},
@@ -98,7 +99,7 @@ void RegisterVinyls(Engine& engine) {
                           {0.75f, 0.75f, 0.78f, 1},
                           {0.45f, 0.3f, 0.2f, 1}};
     for (int i = 0; i < 5; ++i) {
-        auto c = Texture2D::Checker(Color::White(), colorful[i], 64, 4 + 2 * i);
+        auto c = Texture2D::Checker(Color(1, 1, 1, 0), colorful[i], 64, 4 + 2 * i);
         c->name = "Colorful/" + Id3(i);
         r.Register<Texture2D>("Vinyls/" + c->name, c);
         auto k = Texture2D::Checker(camo[i], camo[(i + 2) % 5], 64, 12 + 4 * i);

@@ -22,8 +22,7 @@ void WheelPoseFollower::Apply() {
     // The transform refuses values that are not numbers; a broken pose keeps the last one.
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z) || !std::isfinite(q.w))
         return;
-    transform().SetPosition(p);
-    transform().SetRotation(q);
+    transform().SetPositionAndRotation(p, q);
 }
 
 }  // namespace sl

@@ -1,6 +1,8 @@
 // The vinyl patterns of the three families, drawn in code: stripes, chequers, dots, waves and
-// the like for "Plain" and "Colorful", blotches in three tones for "Camouflage". They multiply
-// the paint, so light areas show the car's colour and dark ones the pattern.
+// the like for "Plain" and "Colorful", blotches in three tones for "Camouflage". Each is a decal
+// over the paint: clear where the paint shows, the vinyl's colour (tinted by the colour the
+// player picks for it) where it covers. Plain vinyls are white, so they take the picked colour
+// as it is; camouflage covers the whole body.
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -29,9 +31,9 @@ Color Mix(Color a, Color b, bool useB) {
     return useB ? b : a;
 }
 
-// A plain pattern: the paint (white) and one darker tone.
+// A plain pattern: the paint (clear) and the vinyl (white).
 std::function<Color(float, float)> PlainPattern(int n) {
-    const Color w = Color::White(), d(0.18f, 0.18f, 0.2f, 1);
+    const Color w(1, 1, 1, 0), d = Color::White();
     switch (n % 11) {
         case 0:
             return [=](float u, float) { return Mix(w, d, std::fabs(u - 0.5f) < 0.08f); };
@@ -80,11 +82,11 @@ std::function<Color(float, float)> ColorfulPattern(int n) {
     static const Color tones[] = {{1, 0.25f, 0.2f, 1},   {0.2f, 0.6f, 1, 1},    {1, 0.85f, 0.1f, 1},
                                   {0.3f, 0.9f, 0.4f, 1}, {0.8f, 0.3f, 0.9f, 1}, {1, 0.5f, 0.1f, 1},
                                   {0.1f, 0.9f, 0.9f, 1}};
-    const Color a = tones[n % 7], b = tones[(n + 3) % 7], w = Color::White();
+    const Color a = tones[n % 7], b = tones[(n + 3) % 7], clear(1, 1, 1, 0);
     auto base = PlainPattern(n);
     return [=](float u, float v) {
         const Color p = base(u, v);
-        if (p.r > 0.5f) return std::fmod((u + v) * 3, 1.0f) < 0.12f ? b : w;
+        if (p.a < 0.5f) return std::fmod((u + v) * 3, 1.0f) < 0.12f ? b : clear;
         return a;
     };
 }

@@ -273,11 +273,11 @@ void ItemListCtrl::Frame(int id) {
     if (items.empty() || !gameObject().activeSelf()) return;
     const int before = index;
     index = ClampIndex(id, int(items.size()));
-    // Scroll only when the item has left the six on show.
+    // Scroll only when the item is not wholly on show.
     RectTransform* c = content.get();
     const int first = c ? int(std::lround(c->anchoredPosition().y / kItemStep)) : 0;
     (void)before;
-    if (index < first || index >= first + 6)
+    if (index < first || index >= first + VisibleItems())
         ShowWindow(0);
     else if (GameObject* f = selectRect.get())
         if (ListItem* it = items[size_t(index)].get()) {
@@ -285,6 +285,12 @@ void ItemListCtrl::Frame(int id) {
             f->transform().SetLocalPosition({0, 0, 0});
             f->SetActive(true);
         }
+}
+
+int ItemListCtrl::VisibleItems() const {
+    const RectTransform* r = gameObject().GetComponent<RectTransform>();
+    const float height = r ? r->rect().height : 0;
+    return std::max(1, int(height / kItemStep));
 }
 
 void ItemListCtrl::ShowWindow(float fromX) {
@@ -298,12 +304,11 @@ void ItemListCtrl::ShowWindow(float fromX) {
             f->transform().SetLocalPosition({0, 0, 0});
             f->SetActive(true);
         }
-    // A window of six items around the selected one.
-    int k = std::max(index, 3);
-    k = std::min(k, count - 3);
-    const int first = std::max(0, k - 3);
+    // A window of as many items as the list shows, the selected one in its middle.
+    const int visible = VisibleItems();
+    const int first = std::clamp(index - visible / 2, 0, std::max(0, count - visible));
     if (RectTransform* c = content.get()) c->SetAnchoredPosition({0, float(first) * kItemStep});
-    for (int i = 0; i < 6 && first + i < count; ++i)
+    for (int i = 0; i <= visible && first + i < count; ++i)
         if (ListItem* it = items[size_t(first + i)].get()) it->OpenItem(i, fromX);
 }
 
@@ -370,6 +375,21 @@ void MetallicButton::OnClick() {
 
 void MetallicButton::DescribeActions(ActionList& a) const {
     a.Add("OnClick", &MetallicButton::OnClick);
+}
+
+void QuestionMarkButton::OnClick() {
+    GameObject* q = questionParent.get();
+    if (!q) return;
+    q->SetActive(true);
+    if (AlphaGroup* g = q->GetComponent<AlphaGroup>()) {
+        g->alpha = 0;
+        TweenEngine::Of(engine()).Alpha(*g, 1, 0.25f);
+    }
+    if (Text* t = questionLabel.get()) t->text = explanation;
+}
+
+void QuestionMarkButton::DescribeActions(ActionList& a) const {
+    a.Add("OnClick", &QuestionMarkButton::OnClick);
 }
 
 }  // namespace sl

@@ -39,6 +39,11 @@ class AnimUpgradeCtrl : public Component {
     void Desable();
     // Whether the group takes presses (the garage turns that off while it slides away).
     void SetTakesTouches(bool on);
+    // Closes the group and stops it taking touches while a sub-menu of it is open.
+    void CloseAndLock() {
+        Close();
+        SetTakesTouches(false);
+    }
     // Every direct child of the group's object becomes an item, in child order.
     void CollectItems();
 
@@ -132,6 +137,8 @@ class ListItem : public Component {
 class ItemListCtrl : public Component {
   public:
     static constexpr float kItemStep = 159;  // canvas units between two items
+    // How many items the list's rectangle shows whole.
+    int VisibleItems() const;
     Ref<MainGarageManager> mgm;
     std::vector<Ref<ListItem>> items;
     Ref<GameObject> selectRect;
@@ -178,6 +185,16 @@ class MetallicButton : public Component {
     Color metallicColor = Color::White();
     float metallic = 1;
     int32_t priceMultiplier = 1;
+    void OnClick();
+    void DescribeActions(ActionList& a) const override;
+};
+
+// A "?" button: shows the help popup with its own explanation.
+class QuestionMarkButton : public Component {
+  public:
+    std::string explanation;
+    Ref<GameObject> questionParent;
+    Ref<Text> questionLabel;
     void OnClick();
     void DescribeActions(ActionList& a) const override;
 };

@@ -116,6 +116,27 @@ class MainGarageManager : public Component {
     std::string currentPartKind;  // "Spoilers" or "Hoods" while the parts list is open
     int dotDistance = 115;
 
+    // ---- the map list ----
+    std::vector<Ref<GameObject>> mapParents;  // the map cards, in the list's order
+    Ref<class ScrollList> mapScroll;
+    Ref<GameObject> mapsMenuParent, leftMapArrow, rightMapArrow, nextFade;
+    std::vector<Ref<class Toggle>> mapDots;  // one a map, in a toggle group
+    int currentMapArrayNo = 0;
+
+    // ---- popups, faders and the bank ----
+    // The bank is the diamond shop panel that the offers build into the scene: it is
+    // TheManager::marketParent, set while the scene is built (before Start, which shows the
+    // BANK button and the advisor only when it is there). OpenMarket shows it over the car
+    // menu; its own close button calls "MainGarageManager.CloseMarket", as Escape does.
+    Ref<GameObject> fadeStart, bankAdvisorParent, newCareerCreatedParent, mainWarningParent,
+        questionParent, mainMenuParent, bankButton;
+    Ref<Text> mainWarningLabel, questionLabel;
+    Ref<class QuestionMarkButton> helpButton;  // the top bar's "?": help on the shown screen
+
+    // ---- the selector's dots ----
+    Ref<GameObject> selectorDotsParent;         // the window the column shows through
+    std::vector<Ref<GameObject>> selectorDots;  // one a list position, under partSelectorDots
+
     // ---- scene references (set by the scene builder) ----
     Ref<GameObject> myCamera, cameraCenter, cameraRotatePivot, cameraAnimPivot, doorTrs;
     Ref<CameraRotateAroundObject> cameraRotateAround;
@@ -165,6 +186,7 @@ class MainGarageManager : public Component {
     void Start() override;
     void Update() override;
     void OnApplicationQuit() override;
+    void OnDestroy() override;
 
     // ---- start ----
     void SetFirstTimeSettings();
@@ -211,6 +233,28 @@ class MainGarageManager : public Component {
     void SetActiveArrows();
     void KeepCarSamePlace();
     void SetGraphicsQuality();
+
+    // ---- the map list ----
+    void OpenMapsMenu();
+    void OpenMapsButton();
+    void BackToCarsButton();
+    void ClickedMapArrowRight();
+    void ClickedMapArrowLeft();
+    void SetActiveMapArrows();
+    // Centres the list on a map chosen by its dot or a drag (no ad gate: no screen changes).
+    void ChooseMap(int index);
+
+    // ---- popups and the bank ----
+    void DisableMessage();
+    void MainWarning(const std::string& warningMessage);
+    void CloseMainWarning();
+    void CloseCareerCreatedParent();
+    void DisableCareerCreatedParent();
+    void CloseBankAdvisor();
+    void OpenMarket();
+    void CloseMarket();
+    void CloseQuestion();
+    bool MarketShown() const;
 
     // ---- car shop ----
     void InstantiateCars();
@@ -302,6 +346,7 @@ class MainGarageManager : public Component {
     void SelectorDown();
     void UpdateShowingPart(int previous);
     void RestoreStoredParts();
+    void ClearSelectorDots();
 
     void DescribeActions(ActionList& a) const override;
     void VisitFields(FieldVisitor& v) const override;
@@ -309,6 +354,9 @@ class MainGarageManager : public Component {
   private:
     void FirstRunSetup();
     void MakeCurrent(int index);
+    void ShowCarAt(int index);
+    void ShowCarLook(bool slide);
+    void OpenConfirmation(const std::string& question);
     void ShowOwnedLayout(bool slide);
     void ShowLockedLayout();
     void ApplyCustomizationDone();
@@ -317,6 +365,11 @@ class MainGarageManager : public Component {
     void OpenMetalSub(const char* item, int base, const char* softKey, bool full,
                       const std::shared_ptr<class Material>& mat, std::array<float, 4> cam);
     void OpenButtonGroup(const Ref<AnimUpgradeCtrl>& group, const char* subState);
+    // The common start of a paint or metal zone: the picker aimed at the zone's material (the
+    // whole body's for a full zone), the camera on it, the button row closed. Null when the
+    // picker is missing or the customise menu is not open.
+    TuningColorSetter* BeginZone(bool full, const std::shared_ptr<class Material>& mat,
+                                 std::array<float, 4> cam, const Ref<AnimUpgradeCtrl>& group);
     void OpenVinylFamily(const char* family, const char* item, int basePrice);
     void BuyUpgrade(int slot);
     void CameraHome();
@@ -332,6 +385,10 @@ class MainGarageManager : public Component {
     Sequence ChangeTitleCo(std::string text);
     Sequence NotCashCo();
     void DriveCameraMove();
+    void ShowStartPopups(bool firstInProcess);
+    void PlaceSelectorDots(int count);
+    Sequence UiCenterMap();
+    Sequence BackToCarsCo();
     Sequence MusicLoop();
     void PlayEffect(const char* clip, float volume);
 
@@ -339,6 +396,7 @@ class MainGarageManager : public Component {
     bool leaving_ = false;         // a drive out has started: buttons no longer leave twice
     bool adCarRequestOpen_ = false;
     bool backWasDown_ = false, submitWasDown_ = false;
+    bool firstInProcess_ = false;  // the first garage opening of this process
     SequenceHandle notCash_;
 };
 

@@ -33,6 +33,19 @@ void MainGarageManager::DescribeActions(ActionList& a) const {
     a.Add("SetFirstTimeSettings", &G::SetFirstTimeSettings)
         .Add("SetCarPrefs", &G::SetCarPrefs)
         .Add("OpenFirstMenu", &G::OpenFirstMenu)
+        .Add("OpenMapsMenu", &G::OpenMapsMenu)
+        .Add("OpenMapsButton", &G::OpenMapsButton)
+        .Add("BackToCarsButton", &G::BackToCarsButton)
+        .Add("ClickedMapArrowRight", &G::ClickedMapArrowRight)
+        .Add("ClickedMapArrowLeft", &G::ClickedMapArrowLeft)
+        .Add("DisableMessage", &G::DisableMessage)
+        .Add("CloseMainWarning", &G::CloseMainWarning)
+        .Add("CloseCareerCreatedParent", &G::CloseCareerCreatedParent)
+        .Add("DisableCareerCreatedParent", &G::DisableCareerCreatedParent)
+        .Add("CloseBankAdvisor", &G::CloseBankAdvisor)
+        .Add("OpenMarket", &G::OpenMarket)
+        .Add("CloseMarket", &G::CloseMarket)
+        .Add("CloseQuestion", &G::CloseQuestion)
         .Add("OpenCars", &G::OpenCars)
         .Add("NextCar", &G::NextCar)
         .Add("PreviousCar", &G::PreviousCar)
@@ -134,6 +147,9 @@ void MainGarageManager::VisitFields(FieldVisitor& v) const {
     v("confirmPending", confirmPending_);
     v("currentVinylFamily", currentVinylFamily);
     v("currentPartKind", currentPartKind);
+    v("currentMapArrayNo", currentMapArrayNo);
+    v("mapCount", int(mapParents.size()));
+    v("selectorDotCount", int(selectorDots.size()));
 }
 
 }  // namespace sl

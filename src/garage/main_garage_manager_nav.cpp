@@ -67,9 +67,30 @@ void MainGarageManager::ChangeTitle(const std::string& text) {
     StartSequence(ChangeTitleCo(text));
 }
 
+namespace {
+// What the help button says on each of the garage's screens, by the screen's title.
+std::string HelpFor(const std::string& title) {
+    if (title == "UPGRADE")
+        return "Each upgrade level makes the car faster, quicker or grippier for good. A level "
+               "costs more than the one before it, and more on a better car.";
+    if (title == "CUSTOMIZE")
+        return "Paint, metal, vinyls, rims, stance, LEDs and window tint. Try anything: the car "
+               "only keeps what you pay for, and BACK puts it as it was.";
+    if (title == "PARTS")
+        return "Spoilers and hoods for this car. Step through them with the arrows and install "
+               "the one you like; the car wears it in free roam.";
+    if (title == "MAPS")
+        return "Where free roam takes you: step through the areas with the arrows or the dots, "
+               "then FREE ROAM drives out with the car as it is.";
+    return "Step through the showroom with the arrows. Buy a car, upgrade and customise the ones "
+           "you own, then DRIVE or pick a challenge card to head out.";
+}
+}  // namespace
+
 Sequence MainGarageManager::ChangeTitleCo(std::string text) {
     co_await NextFrame{};
     SetText(mainTitleLabel, text);
+    if (QuestionMarkButton* q = helpButton.get()) q->explanation = HelpFor(text);
 }
 
 void MainGarageManager::SetActiveAllButtons(bool active) {
@@ -130,15 +151,7 @@ void MainGarageManager::OpenFirstMenu() {
                 }
         MakeCurrent(currentCarNumber);
         TheManager::GetCurrentCarValues(true);
-        UpdateCarValues();
-        UpdateMaterials();
-        if (IsOwned(currentCarID)) {
-            SetPartColors();
-            ShowOwnedLayout(true);
-        } else {
-            ShowLockedLayout();
-        }
-        UpdateCarLeds();
+        ShowCarLook(true);
         KeepCarSamePlace();
         SetActiveArrows();
     });
@@ -262,6 +275,7 @@ void MainGarageManager::BackButton() {
         if (VinylListCtrl* v = l.get()) v->Hide();
     Show(customizationPanel, false);
     Show(selectorArrowsParent, false);
+    ClearSelectorDots();
     if (CameraRotateAroundObject* o = cameraRotateAround.get()) o->reset = true;
 
     // 2. The settings popup.
@@ -323,10 +337,7 @@ void MainGarageManager::BackButton() {
             const Ref<AnimUpgradeCtrl>& g = sub == "PaintMain"    ? paintButtons
                                             : sub == "VinylsMain" ? vinylButtons
                                                                   : metalButtons;
-            if (AnimUpgradeCtrl* x = g.get()) {
-                x->Close();
-                x->SetTakesTouches(false);
-            }
+            if (AnimUpgradeCtrl* x = g.get()) x->CloseAndLock();
             reopenMain();
         } else if (sub == "Paint" || sub == "Vinyls" || sub == "Metal") {
             const Ref<AnimUpgradeCtrl>& g = sub == "Paint"    ? paintButtons
@@ -394,6 +405,10 @@ void MainGarageManager::BackButton() {
         CenterTo(cameraCenter, {5, -145, 0}, startedCameraCenterPos);
         ShowOwnedLayout(false);
         SetActiveAllButtons(true);
+        return;
+    }
+    if (currentMenu == "Maps") {
+        BackToCarsButton();
         return;
     }
     if (currentMenu == "LookCar") {

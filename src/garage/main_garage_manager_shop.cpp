@@ -18,7 +18,9 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/physics/wheel_collider.h"
 #include "platform/render/lens_flare.h"
+#include "platform/render/material.h"
 #include "platform/render/projector.h"
+#include "platform/render/texture.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/controls.h"
 #include "state/the_manager.h"
@@ -134,6 +136,13 @@ void MainGarageManager::InstantiateCars() {
     TheManager::currentCarID = currentCarID;
     TheManager::menu = true;
     cars.clear();
+    // The body, hood and roof reflect the showroom (one set of materials for every car).
+    auto reflection = engine().resources().load<CubeTexture>("Garage/Reflection");
+    for (const auto& m : {TheManager::carMainMaterial, TheManager::hoodMat, TheManager::roofMat})
+        if (m) {
+            m->SetCubeTexture("_Cube", reflection);
+            m->SetFloat("_ReflectStrength1", 0.8f);
+        }
     GameObject* spot = carPosition.get();
     const std::vector<std::string> paths =
         engine().resources().ListPaths<const StockCarData>("CarPrefabs");
@@ -164,15 +173,7 @@ void MainGarageManager::InstantiateCars() {
     cars[size_t(currentCarNumber)]->SetActive(true);
     TheManager::GetCurrentCarValues(true);
     MakeCurrent(currentCarNumber);
-    UpdateCarValues();
-    UpdateMaterials();
-    if (IsOwned(currentCarID)) {
-        SetPartColors();
-        ShowOwnedLayout(false);
-    } else {
-        ShowLockedLayout();
-    }
-    UpdateCarLeds();
+    ShowCarLook(false);
     KeepCarSamePlace();
 }
 
@@ -370,15 +371,20 @@ void MainGarageManager::BuyCar() {
     }
 }
 
-void MainGarageManager::CarBuy() {
-    if (!scp) return;
+void MainGarageManager::OpenConfirmation(const std::string& question) {
     ConfirmationParentCtrl* c = buyConfirmationParent.get();
     if (!c) return;
     c->gameObject().SetActive(true);
     c->Open();
     confirmPending_ = true;
     SetActiveAllButtons(false);
-    SetText(buyQuestionLabel, "BUY " + scp->nameCar + "?");
+    SetText(buyQuestionLabel, question);
+}
+
+void MainGarageManager::CarBuy() {
+    if (!scp) return;
+    if (!buyConfirmationParent) return;
+    OpenConfirmation("BUY " + scp->nameCar + "?");
     const bool diamonds = scp->money == Money::diamond;
     SetText(buyPriceLabel, (diamonds ? "PRICE  " : "PRICE  $") + FormatNumber(currentPrice, "n0") +
                                (diamonds ? " DIAMONDS" : ""));
@@ -498,6 +504,27 @@ int FindCar(const std::vector<Ref<GameObject>>& cars, const std::string& id) {
 }
 }  // namespace
 
+void MainGarageManager::ShowCarAt(int index) {
+    if (CarIsShown(currentCarNumber)) cars[size_t(currentCarNumber)]->SetActive(false);
+    currentCarNumber = index;
+    cars[size_t(index)]->SetActive(true);
+    MakeCurrent(index);
+}
+
+// The shown car's price, read-outs, look and layout: its own record when owned, the stock look
+// and the locked layout when in the shop.
+void MainGarageManager::ShowCarLook(bool slide) {
+    UpdateCarValues();
+    UpdateMaterials();
+    if (IsOwned(currentCarID)) {
+        SetPartColors();
+        ShowOwnedLayout(slide);
+    } else {
+        ShowLockedLayout();
+    }
+    UpdateCarLeds();
+}
+
 void MainGarageManager::UpdateShowingCarReward() {
     TheManager::isShowCarRw = false;
     const int found = FindCar(cars, TheManager::idCarRw);
@@ -505,10 +532,7 @@ void MainGarageManager::UpdateShowingCarReward() {
         Log::Error("garage: the gift car \"" + TheManager::idCarRw + "\" is not in the showroom");
         return;
     }
-    if (CarIsShown(currentCarNumber)) cars[size_t(currentCarNumber)]->SetActive(false);
-    currentCarNumber = found;
-    cars[size_t(found)]->SetActive(true);
-    MakeCurrent(found);
+    ShowCarAt(found);
     Show(repairCarObj, false);
     PreferenceStore& store = engine().prefs();
     // A gift grants a car the player does not own yet; a car already owned keeps its tuning.
@@ -519,11 +543,7 @@ void MainGarageManager::UpdateShowingCarReward() {
     }
     store.setString("CurrentCarID", currentCarID);
     TheManager::GetCurrentCarValues(true);
-    UpdateCarValues();
-    UpdateMaterials();
-    SetPartColors();
-    UpdateCarLeds();
-    ShowOwnedLayout(true);
+    ShowCarLook(true);  // owned now
     if (PurchasedParentCtrl* p = purchasedCarParent.get()) {
         p->gameObject().SetActive(true);
         p->Open();
@@ -535,22 +555,11 @@ void MainGarageManager::UpdateShowingCarSuggest() {
     TheManager::isShowCarSuggest = false;
     const int found = FindCar(cars, TheManager::idCarSuggest);
     if (found < 0) return;
-    if (CarIsShown(currentCarNumber)) cars[size_t(currentCarNumber)]->SetActive(false);
-    currentCarNumber = found;
-    cars[size_t(found)]->SetActive(true);
-    MakeCurrent(found);
+    ShowCarAt(found);
     // Shown, not granted: nothing is written for the car, so an owned car keeps its record and
     // a car in the shop stays to be bought.
     TheManager::GetCurrentCarValues(false);
-    UpdateCarValues();
-    UpdateMaterials();
-    if (IsOwned(currentCarID)) {
-        SetPartColors();
-        ShowOwnedLayout(true);
-    } else {
-        ShowLockedLayout();
-    }
-    UpdateCarLeds();
+    ShowCarLook(true);
     SetActiveArrows();
 }
 

@@ -13,6 +13,8 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
+#include "platform/render/material.h"
+#include "platform/render/texture.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/controls.h"
 #include "state/scene_loader_manager.h"
@@ -52,6 +54,7 @@ void MainGarageManager::Awake() {
     // After the first-run set-up: the brake-light material is the current car's.
     GetMaterials();
 
+    firstInProcess_ = TheManager::mainGarageOpenedCount == 0;
     TheManager::mainGarageOpenedCount += 1;
     Show(fadeLoading, false);
 
@@ -125,6 +128,8 @@ Sequence MainGarageManager::MusicLoop() {
         s->volume = 0.5f * engine().prefs().getFloat(TheManager::PlayerKey("AudioVolume"));
         s->Play();
     }
+    // A bank left open from before the garage came up is closed.
+    if (MarketShown()) CloseMarket();
 }
 
 void MainGarageManager::PlayEffect(const char* clip, float volume) {
@@ -135,6 +140,9 @@ void MainGarageManager::PlayEffect(const char* clip, float volume) {
 
 void MainGarageManager::Start() {
     StartSequence(MusicLoop());
+    ShowStartPopups(firstInProcess_);
+    // The bank is there only when the scene has its panel.
+    Show(bankButton, TheManager::marketParent.get() != nullptr);
     PreferenceStore& store = engine().prefs();
     if (!store.hasKey("Story")) {
         // The very first start: straight out into free roam, no menu to choose from.
@@ -190,16 +198,29 @@ void MainGarageManager::Update() {
     const bool submit = engine().controls().Held("submit");
     const bool submitTapped = submit && !submitWasDown_;
     submitWasDown_ = submit;
-    if (submitTapped && garage::Shown(exitGameConfirmation)) ExitGame();
-    // The diamond shop takes the keys while it is open.
-    const bool shop = ShopHoldsKeys();
-    if (backTapped && !leaving_ && !shop) {
+    // Keys act on the garage's screens only while they are on show (a permission panel may
+    // hold the garage behind it); the diamond shop takes the keys while it is open, its
+    // questions closing before the shop itself.
+    const GameObject* bar = upBarParent.get();
+    const bool onShow = (!bar || bar->activeInHierarchy()) && !ShopHoldsKeys();
+    if (submitTapped && onShow && garage::Shown(exitGameConfirmation)) ExitGame();
+    if (backTapped && !leaving_ && onShow) {
         if (confirmPending_)
             BuyNo();
         else if (garage::Shown(exitGameConfirmation))
             CloseExitGame();
         else if (garage::Shown(messageParent))
             CloseMessage();
+        else if (garage::Shown(newCareerCreatedParent))
+            CloseCareerCreatedParent();
+        else if (garage::Shown(mainWarningParent))
+            CloseMainWarning();
+        else if (garage::Shown(questionParent))
+            CloseQuestion();
+        else if (garage::Shown(bankAdvisorParent))
+            CloseBankAdvisor();
+        else if (MarketShown())
+            CloseMarket();
         else if (currentMenu == "Garage" && currentAltMenu.empty())
             ExitGameButton();
         else
@@ -211,14 +232,29 @@ void MainGarageManager::Update() {
         Button* b = a->GetComponent<Button>();
         if (b && b->IsInteractable()) b->Click();
     };
-    if (!shop && in.GetKeyDown("left")) press(leftArrow);
-    if (!shop && in.GetKeyDown("right")) press(rightArrow);
+    if (onShow && in.GetKeyDown("left")) press(leftArrow);
+    if (onShow && in.GetKeyDown("right")) press(rightArrow);
+    // The welcome and the advisor belong to the garage's own screen: they go when a menu opens.
+    if (currentMenu != "Garage" || !currentAltMenu.empty()) {
+        if (garage::Shown(newCareerCreatedParent)) DisableCareerCreatedParent();
+        if (garage::Shown(bankAdvisorParent)) CloseBankAdvisor();
+    }
     // The back button shows wherever there is a step back to take.
     const bool canGoBack = currentMenu == "Upgrade" || currentMenu == "Visual" ||
                            currentMenu == "Parts" || currentMenu == "LookCar" ||
-                           !currentAltMenu.empty();
+                           currentMenu == "Maps" || !currentAltMenu.empty();
     if (garage::Shown(backButtonObj) != canGoBack && currentMenu != "Drive")
         Show(backButtonObj, canGoBack);
+}
+
+void MainGarageManager::OnDestroy() {
+    // The paint materials outlive the garage: the showroom's reflection stays behind with it.
+    for (const auto& m : {TheManager::carMainMaterial, TheManager::hoodMat, TheManager::roofMat})
+        if (m && m->GetCubeTexture("_Cube") ==
+                     engine().resources().load<CubeTexture>("Garage/Reflection")) {
+            m->SetCubeTexture("_Cube", nullptr);
+            m->SetFloat("_ReflectStrength1", 0);
+        }
 }
 
 void MainGarageManager::OnApplicationQuit() {

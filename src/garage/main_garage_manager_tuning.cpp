@@ -37,10 +37,7 @@ void MainGarageManager::OpenVinylFamily(const char* family, const char* item, in
         TuningColorSetter* tcs = tuningColorSetter.get();
         if (!tcs || currentMenu != "Visual") return;
         SetActiveAllButtons(false);
-        if (AnimUpgradeCtrl* g = vinylButtons.get()) {
-            g->Close();
-            g->SetTakesTouches(false);
-        }
+        if (AnimUpgradeCtrl* g = vinylButtons.get()) g->CloseAndLock();
         currentCustomizationMenu = "Vinyls";
         currentTuningType = "Visual";
         TweenCamera(-130, -5, 0.2f, 1.1f, 9);
@@ -270,8 +267,6 @@ void MainGarageManager::SelectorArrow() {
         DisableSelectorArrow();
         return;
     }
-    if (GameObject* d = partSelectorDots.get())
-        garage::Tweens().MoveLocalY(*d, float(next * dotDistance), 0.5f);
     if (currentCustomizationMenu == "Rims") {
         SelectRims(next);
     } else if (currentCustomizationMenu == "Vinyls") {
@@ -280,8 +275,7 @@ void MainGarageManager::SelectorArrow() {
         currentArrayNumber = next;
         UpdateShowingPart(previous);
     }
-    SetText(selectorPosLabel,
-            std::to_string(currentArrayNumber + 1) + " / " + std::to_string(count));
+    DisableSelectorArrow();
 }
 
 void MainGarageManager::DisableSelectorArrow() {
@@ -291,6 +285,7 @@ void MainGarageManager::DisableSelectorArrow() {
     SetText(selectorPosLabel,
             count > 0 ? std::to_string(currentArrayNumber + 1) + " / " + std::to_string(count)
                       : std::string());
+    PlaceSelectorDots(count);
 }
 
 void MainGarageManager::SelectorUp() {

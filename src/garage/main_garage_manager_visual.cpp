@@ -59,13 +59,8 @@ void MainGarageManager::ConfirmationAskCustomization() {
             NotEnoughCash();
             return;
         }
-        ConfirmationParentCtrl* c = buyConfirmationParent.get();
-        if (!c) return;
-        c->gameObject().SetActive(true);
-        c->Open();
-        confirmPending_ = true;
-        SetActiveAllButtons(false);
-        SetText(buyQuestionLabel, "BUY " + currentCustomizationName + "?");
+        if (!buyConfirmationParent) return;
+        OpenConfirmation("BUY " + currentCustomizationName + "?");
         SetText(buyPriceLabel, "PRICE  $" + FormatNumber(currentCustomizationPrice, "n0"));
         SetText(buyBankLabel, "YOU HAVE  $" + FormatNumber(M::cash, "n0"));
     });
@@ -190,10 +185,7 @@ void MainGarageManager::OpenButtonGroup(const Ref<AnimUpgradeCtrl>& group, const
             g->Open();
             g->SetTakesTouches(true);
         }
-        if (AnimUpgradeCtrl* v = visualMainButton.get()) {
-            v->Close();
-            v->SetTakesTouches(false);
-        }
+        if (AnimUpgradeCtrl* v = visualMainButton.get()) v->CloseAndLock();
         currentCustomizationMenu = subState;
     });
 }
@@ -210,24 +202,29 @@ void MainGarageManager::OpenVinyls() {
 
 // ---- paint ----
 
+TuningColorSetter* MainGarageManager::BeginZone(bool full, const std::shared_ptr<Material>& mat,
+                                                std::array<float, 4> cam,
+                                                const Ref<AnimUpgradeCtrl>& group) {
+    TuningColorSetter* tcs = tuningColorSetter.get();
+    if (!tcs || currentMenu != "Visual") return nullptr;
+    SetActiveAllButtons(false);
+    TweenCamera(cam[0], cam[1], cam[2], cam[3], 5);
+    if (AnimUpgradeCtrl* g = group.get()) g->CloseAndLock();
+    tcs->materialToSet = full ? M::carMainMaterial : mat;
+    return tcs;
+}
+
 void MainGarageManager::OpenPaintSub(const char* item, int base, const char* softKey, bool full,
                                      const std::shared_ptr<Material>& mat,
                                      std::array<float, 4> cam) {
     ShowInterstialOrRun(Place::menu_openVisual, [=, this] {
-        TuningColorSetter* tcs = tuningColorSetter.get();
-        if (!tcs || currentMenu != "Visual") return;
-        SetActiveAllButtons(false);
-        TweenCamera(cam[0], cam[1], cam[2], cam[3], 5);
+        TuningColorSetter* tcs = BeginZone(full, mat, cam, paintButtons);
+        if (!tcs) return;
         tcs->paintingType = full ? "fullBody" : "singlePart";
-        tcs->materialToSet = full ? M::carMainMaterial : mat;
         tcs->colorToSet = tcs->materialToSet ? tcs->materialToSet->color() : Color::White();
         const float stored = engine().prefs().getFloat(M::CarKey(currentCarID, softKey));
         tcs->softness = stored;
         tcs->metallic = 0;
-        if (AnimUpgradeCtrl* g = paintButtons.get()) {
-            g->Close();
-            g->SetTakesTouches(false);
-        }
         Show(colorSetterParent, true);
         Show(softnessSliderObj, true);
         tcs->SetThumpPositions();
@@ -240,6 +237,7 @@ void MainGarageManager::OpenPaintSub(const char* item, int base, const char* sof
         SetText(installTextLabel, "PAINT");
         currentCustomizationMenu = "Paint";
         currentCustomizationName = item;
+        SetText(partNameLabel, currentCustomizationName);
         currentCustomizationPrice = CustomizationPrice(item, M::currentCarLevel, 1);
         (void)base;
         SetText(costLabel, "$" + FormatNumber(currentCustomizationPrice, "n0"));
@@ -277,15 +275,8 @@ void MainGarageManager::OpenMetalSub(const char* item, int base, const char* sof
                                      const std::shared_ptr<Material>& mat,
                                      std::array<float, 4> cam) {
     ShowInterstialOrRun(Place::menu_openVisual, [=, this] {
-        TuningColorSetter* tcs = tuningColorSetter.get();
-        if (!tcs || currentMenu != "Visual") return;
-        SetActiveAllButtons(false);
-        TweenCamera(cam[0], cam[1], cam[2], cam[3], 5);
-        if (AnimUpgradeCtrl* g = metalButtons.get()) {
-            g->Close();
-            g->SetTakesTouches(false);
-        }
-        tcs->materialToSet = full ? M::carMainMaterial : mat;
+        TuningColorSetter* tcs = BeginZone(full, mat, cam, metalButtons);
+        if (!tcs) return;
         PreferenceStore& store = engine().prefs();
         const float stored = store.getFloat(M::CarKey(currentCarID, softKey));
         if (SliderPercentage* s = softnessSlider.get())
@@ -302,6 +293,7 @@ void MainGarageManager::OpenMetalSub(const char* item, int base, const char* sof
         Show(paintedSprite, true);
         SetText(installTextLabel, "PLATE");
         currentCustomizationName = item;
+        SetText(partNameLabel, currentCustomizationName);
         // Nothing to buy until a preset is chosen.
         currentCustomizationPrice = 0;
         Show(installButton, false);
@@ -358,10 +350,7 @@ void MainGarageManager::OpenLeds() {
         if (!tcs || currentMenu != "Visual") return;
         SetActiveAllButtons(false);
         currentTuningType = "Visual";
-        if (AnimUpgradeCtrl* v = visualMainButton.get()) {
-            v->Close();
-            v->SetTakesTouches(false);
-        }
+        if (AnimUpgradeCtrl* v = visualMainButton.get()) v->CloseAndLock();
         currentCustomizationMenu = "Leds";
         TweenCamera(-130, -4, 0.2f, 1.1f, 5);
         tcs->paintingType = "carLed";
@@ -382,6 +371,7 @@ void MainGarageManager::OpenLeds() {
                     }
         }
         currentCustomizationName = "LEDS";
+        SetText(partNameLabel, currentCustomizationName);
         SetText(installTextLabel, "INSTALL");
         SetText(costLabel, "$" + FormatNumber(currentCustomizationPrice, "n0"));
         Show(customizationPanel, true);
@@ -394,10 +384,7 @@ void MainGarageManager::OpenWindowTint() {
         if (!tcs || currentMenu != "Visual") return;
         SetActiveAllButtons(false);
         currentTuningType = "Visual";
-        if (AnimUpgradeCtrl* v = visualMainButton.get()) {
-            v->Close();
-            v->SetTakesTouches(false);
-        }
+        if (AnimUpgradeCtrl* v = visualMainButton.get()) v->CloseAndLock();
         currentCustomizationMenu = "WindowTint";
         TweenCamera(-130, -4, 0.5f, 0.6f, 9);
         tcs->paintingType = "windows";
@@ -416,6 +403,7 @@ void MainGarageManager::OpenWindowTint() {
         currentCustomizationPrice = M::paintPrice(200);
         SetText(costLabel, "$" + FormatNumber(currentCustomizationPrice, "n0"));
         currentCustomizationName = "WINDOW TINT";
+        SetText(partNameLabel, currentCustomizationName);
         SetText(installTextLabel, "APPLY");
         Show(customizationPanel, true);
     });

@@ -208,10 +208,7 @@ void MainGarageManager::OpenRims() {
                 Show(p->tiresFirst[size_t(i)], false);
             }
         Show(customizationPanel, true);
-        if (AnimUpgradeCtrl* v = visualMainButton.get()) {
-            v->Close();
-            v->SetTakesTouches(false);
-        }
+        if (AnimUpgradeCtrl* v = visualMainButton.get()) v->CloseAndLock();
         currentCustomizationName = "RIMS";
         currentCustomizationPrice = RimPrice(M::currentRimID);
         SetText(costLabel, "$" + FormatNumber(currentCustomizationPrice, "n0"));
@@ -228,6 +225,8 @@ void MainGarageManager::OpenRims() {
 void MainGarageManager::SelectRims(int index) {
     if (currentCustomizationMenu != "Rims" || showingRims.empty()) return;
     currentArrayNumber = ClampIndex(index, int(showingRims.size()));
+    // The list keeps the chosen rim in sight, whether chosen in it or by the arrows.
+    if (ScrollRimsCtrl* l = scrollRimsCtrl.get()) l->Frame(currentArrayNumber);
     UpdateShowingRim();
     SetRimSize(M::currentTireSizeID);
     currentRimSizeLevel = GetRimSizeLevel(M::currentTireSizeID);
@@ -294,10 +293,7 @@ void MainGarageManager::OpenTuningStance() {
             s->UpdateSliders();
             s->UpdateLabels();
         }
-        if (AnimUpgradeCtrl* v = visualMainButton.get()) {
-            v->Close();
-            v->SetTakesTouches(false);
-        }
+        if (AnimUpgradeCtrl* v = visualMainButton.get()) v->CloseAndLock();
         SetText(installTextLabel, "INSTALL");
         currentCustomizationName = "TUNING STANCE";
         currentCustomizationPrice = M::partPrice(500);

@@ -33,6 +33,7 @@
 #include "replay/replays_menu.h"
 #include "scenes/game_scenes.h"
 #include "services/scene_services.h"
+#include "services/storage_permission.h"
 #include "ui/garage_popups.h"
 #include "ui/setting_parent_gara.h"
 #include "ui/slider_percentage.h"
@@ -177,6 +178,8 @@ AnimUpgradeCtrl& Group(GameObject& obj) {
     return g;
 }
 
+void BindMapsAndPopups(GameObject& ui, MainGarageManager& m);
+
 void BindMain(Engine& e, GameObject& ui, MainGarageManager& m) {
     (void)e;
     BindWidget(ui, "UpBar", m.upBarParent);
@@ -244,6 +247,7 @@ void BindMain(Engine& e, GameObject& ui, MainGarageManager& m) {
     BindWidget(ui, "Message/Window/MessageLabel", m.messageLabel);
     BindWidget(ui, "ExitConfirm", m.exitGameConfirmation);
     BindWidget(ui, "FadeLoading", m.fadeLoading);
+    BindMapsAndPopups(ui, m);
     // The orbit: a drag on the empty screen turns the camera round the car.
     auto& orbit = FindWidgetObject(ui, "OrbitArea").AddComponent<EventTrigger>();
     Ref<CameraRotateAroundObject> rot = m.cameraRotateAround;
@@ -252,6 +256,61 @@ void BindMain(Engine& e, GameObject& ui, MainGarageManager& m) {
     });
     orbit.endDrag.push_back([rot](const PointerData&) {
         if (auto* r = rot.get()) r->EndDrag();
+    });
+}
+
+// The map list with its arrows and dots, the bank's buttons, the popups the garage opens by
+// itself and the help button.
+void BindMapsAndPopups(GameObject& ui, MainGarageManager& m) {
+    BindWidget(ui, "CarsMenu", m.mainMenuParent);
+    BindWidget(ui, "CarsMenu/ExtraButtons/MapsButton", m.openMapsButton);
+    BindWidget(ui, "CarsMenu/BankButton", m.bankButton);
+    BindWidget(ui, "MapsMenu", m.mapsMenuParent);
+    BindWidget(ui, "MapsMenu/MapScroll", m.mapScroll);
+    BindWidget(ui, "MapsMenu/LeftMapArrow", m.leftMapArrow);
+    BindWidget(ui, "MapsMenu/RightMapArrow", m.rightMapArrow);
+    Ref<MainGarageManager> g(m);
+    GameObject& content = FindWidgetObject(ui, "MapsMenu/MapScroll/Content");
+    for (Transform* card : content.transform().Children())
+        m.mapParents.emplace_back(&card->gameObject());
+    GameObject& pages = FindWidgetObject(ui, "MapsMenu/Pages");
+    int i = 0;
+    for (Transform* dot : pages.transform().Children()) {
+        Toggle* t = dot->gameObject().GetComponent<Toggle>();
+        if (!t) continue;
+        m.mapDots.emplace_back(t);
+        t->onValueChanged.push_back([g, i](bool on) {
+            if (MainGarageManager* x = g.get(); x && on && x->currentMapArrayNo != i)
+                x->ChooseMap(i);
+        });
+        ++i;
+    }
+    // A drag lets go on the nearest map: the arrows and the dots follow it.
+    if (ScrollList* l = m.mapScroll.get())
+        l->onCentered.push_back([g](int index) {
+            MainGarageManager* x = g.get();
+            if (!x || index < 0) return;
+            x->currentMapArrayNo = index;
+            if (size_t(index) < x->mapDots.size())
+                if (Toggle* t = x->mapDots[size_t(index)].get()) t->SetIsOnWithoutNotify(true);
+            x->SetActiveMapArrows();
+        });
+    BindWidget(ui, "NextFade", m.nextFade);
+    BindWidget(ui, "FadeStart", m.fadeStart);
+    BindWidget(ui, "BankAdvisor", m.bankAdvisorParent);
+    BindWidget(ui, "NewCareer", m.newCareerCreatedParent);
+    BindWidget(ui, "MainWarning", m.mainWarningParent);
+    BindWidget(ui, "MainWarning/Window/WarningLabel", m.mainWarningLabel);
+    BindWidget(ui, "Question", m.questionParent);
+    BindWidget(ui, "Question/Window/QuestionLabel", m.questionLabel);
+    GameObject& help = FindWidgetObject(ui, "UpBar/HelpButton");
+    auto& q = help.AddComponent<QuestionMarkButton>();
+    q.questionParent = m.questionParent;
+    q.questionLabel = m.questionLabel;
+    m.helpButton = q;
+    Ref<QuestionMarkButton> qr(q);
+    help.GetComponent<Button>()->AddListener([qr] {
+        if (QuestionMarkButton* x = qr.get()) x->OnClick();
     });
 }
 
@@ -319,26 +378,25 @@ void BindVisual(Engine& e, GameObject& panel, MainGarageManager& m) {
     sprite("Square/Black", "Garage/ClearToBlack");
     m.colorSetterParent = setterObj;
     Ref<TuningColorSetter> t(tcs);
-    auto& hue = FindWidgetObject(setterObj, "HueBar").AddComponent<EventTrigger>();
-    hue.down.push_back([t](const PointerData& d) {
-        if (auto* s = t.get()) s->OnSetHueDown(d.position);
-    });
-    hue.drag.push_back([t](const PointerData& d) {
-        if (auto* s = t.get()) s->OnSetHueDrag(d.position);
-    });
-    hue.up.push_back([t](const PointerData&) {
-        if (auto* s = t.get()) s->OnSetHueUp();
-    });
-    auto& sq = FindWidgetObject(setterObj, "Square").AddComponent<EventTrigger>();
-    sq.down.push_back([t](const PointerData& d) {
-        if (auto* s = t.get()) s->OnSetSaturationBrightnessDown(d.position);
-    });
-    sq.drag.push_back([t](const PointerData& d) {
-        if (auto* s = t.get()) s->OnSetSaturationBrightnessDrag(d.position);
-    });
-    sq.up.push_back([t](const PointerData&) {
-        if (auto* s = t.get()) s->OnSetSaturationBrightnessUp();
-    });
+    // The hue bar and the square: press, drag and release go to the picker.
+    using TCS = TuningColorSetter;
+    auto drag = [t](GameObject& target, void (TCS::*down)(Vec2), void (TCS::*move)(Vec2),
+                    void (TCS::*up)()) {
+        auto& trigger = target.AddComponent<EventTrigger>();
+        trigger.down.push_back([t, down](const PointerData& d) {
+            if (TCS* s = t.get()) (s->*down)(d.position);
+        });
+        trigger.drag.push_back([t, move](const PointerData& d) {
+            if (TCS* s = t.get()) (s->*move)(d.position);
+        });
+        trigger.up.push_back([t, up](const PointerData&) {
+            if (TCS* s = t.get()) (s->*up)();
+        });
+    };
+    drag(FindWidgetObject(setterObj, "HueBar"), &TCS::OnSetHueDown, &TCS::OnSetHueDrag,
+         &TCS::OnSetHueUp);
+    drag(FindWidgetObject(setterObj, "Square"), &TCS::OnSetSaturationBrightnessDown,
+         &TCS::OnSetSaturationBrightnessDrag, &TCS::OnSetSaturationBrightnessUp);
 
     BindWidget(panel, "Softness", m.softnessSliderObj);
     BindWidget(panel, "Tint", m.tintSliderObj);
@@ -402,6 +460,8 @@ void BindVisual(Engine& e, GameObject& panel, MainGarageManager& m) {
     BindWidget(sel, "Up", m.selectorUpArrow);
     BindWidget(sel, "Down", m.selectorDownArrow);
     BindWidget(sel, "Pos", m.selectorPosLabel);
+    BindWidget(sel, "Dots", m.selectorDotsParent);
+    BindWidget(sel, "Dots/Column", m.partSelectorDots);
     for (bool up : {true, false}) {
         auto& ps = FindWidgetObject(sel, up ? "Up" : "Down").AddComponent<PartSelector>();
         ps.mgm = m;
@@ -560,11 +620,19 @@ void BuildGarageScene(Engine& engine) {
     GameObject& parts = LoadUiLayout(engine, "garage_parts", &ui);
     BindParts(parts, m);
     BindPopups(engine, ui, m);
-    // The small popups and the fade stay above every panel.
+    // The diamond shop behind the BANK button, then the small popups and the fade above
+    // every panel.
     InstallGarageMarket(engine, ui, m);
-    for (const char* top : {"UpgradeEffect", "NotCash", "Message", "ExitConfirm", "FadeLoading"})
+    for (const char* top :
+         {"UpgradeEffect", "NotCash", "Message", "ExitConfirm", "BankAdvisor", "NewCareer",
+          "MainWarning", "Question", "NextFade", "FadeLoading", "FadeStart"})
         FindWidgetObject(ui, top).transform().SetParent(&ui.transform(), false);
-    AddGarageServices(engine);
+    GameObject& services = AddGarageServices(engine);
+    // While the storage permission locks the garage, only its panel is on the screen.
+    if (auto* permission = services.GetComponentInChildren<CheckPermission>(true)) {
+        permission->mainButtonsParent = ui;
+        permission->upBarParent = m.upBarParent;
+    }
     engine.CreateObject("Replays Opener").AddComponent<ReplaysOpener>();  // the REPLAYS button
 }
 
@@ -611,6 +679,7 @@ void RegisterGarageDevScenes(Engine& engine, int firstIndex) {
         {"garage_parts", {"OpenParts", "OpenSpoilers", "SelectorUp"}},
         {"garage_stance", {"OpenVisual", "OpenTuningStance"}},
         {"garage_settings", {"OpenSettings"}},
+        {"garage_maps", {"OpenMapsMenu", "ClickedMapArrowRight"}},
     };
     int index = firstIndex;
     for (const auto& [name, steps] : screens) {

@@ -16,6 +16,7 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/pixel_text.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/texture.h"
 #include "platform/ui/animator.h"
@@ -72,6 +73,12 @@ void BuildStreet(Engine& e) {
     auto sign = Paint("GarageSign", Color(0.95f, 0.6f, 0.1f, 1), 0.3f);
     sign->SetFloat("_Intensity", 1.2f);
     Piece(e, "GarageSign", nullptr, Mesh::Box({8, 1, 0.2f}), sign, {0, 6, -10.4f});
+    // The board's lettering, on a plate just in front of it (its street side reads left to
+    // right): dark letters on the board's orange, shining by itself as the board does.
+    auto lettering = std::make_shared<Material>("SelfIllumin/Diffuse", "GarageSignText");
+    lettering->SetMainTexture(DrawPixelText("STREETLINE GARAGE", Color(0.12f, 0.1f, 0.1f, 1),
+                                            Color(0.95f, 0.6f, 0.1f, 1), 4));
+    Piece(e, "GarageSignText", nullptr, Mesh::Box({7.6f, 0.8f, 0.04f}), lettering, {0, 6, -10.28f});
     // The city beyond the street, where the camera turns at the end.
     for (int i = 0; i < 14; ++i) {
         const float h = 10 + float((i * 37) % 23);

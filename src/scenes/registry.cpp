@@ -16,6 +16,7 @@
 #include "platform/render/texture.h"
 #include "platform/tween/tween_engine.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/ui_sprites.h"
 #include "platform/ui/ui_system.h"
 #include "platform/ui/ui_test_scene.h"
 #include "replay/race_replay.h"
@@ -62,6 +63,7 @@ const std::vector<SceneEntry>& Scenes() {
              LoadUiLayout(e, "bench_hud");  // the benchmark's full-screen HUD over the lit objects
          }},
         {"rendercull", 94, "renderer culling test scene", BuildRenderCullTestScene},
+        {"renderdecal", 97, "renderer decal test scene", BuildRenderDecalTestScene},
         {"rendertarget", 89, "renderer test scene: a camera into a texture, covered flares",
          BuildRenderTargetTestScene},
         {"uitest", 92, "UI widget test scene", BuildUiTestScene},
@@ -80,7 +82,7 @@ std::vector<SceneSummary> GameSceneSummaries() {
     out.push_back({"AdsShowcase", "the banner, the native ad and an app-open ad, for a look"});
     // The garage opened on one of its screens (RegisterGarageDevScenes).
     for (const char* screen :
-         {"shop", "upgrade", "paint", "rims", "vinyls", "parts", "stance", "settings"})
+         {"shop", "upgrade", "paint", "rims", "vinyls", "parts", "stance", "settings", "maps"})
         out.push_back({std::string("garage_") + screen,
                        "the garage opened on its " + std::string(screen) + " screen"});
     return out;
@@ -121,6 +123,7 @@ void InstallGame(Engine& engine, const GameInstallOptions& options) {
     ClipSynth::RegisterAll(engine.resources());
     RegisterAudioLoaders(engine.resources());
     RegisterImageLoaders(engine.resources());
+    RegisterUiSprites(engine.resources());
     RegisterTheManagerFields();
     // Every driving scene needs the cars: a broken catalogue stops the game here, naming the
     // car file and the field, instead of every scene failing later without a car.

@@ -5,6 +5,7 @@
 #include "car/stock_car_properties.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/fields.h"
+#include "platform/physics/wheel_collider.h"
 #include "platform/render/camera.h"
 #include "platform/render/lens_flare.h"
 #include "platform/render/material.h"
@@ -12,6 +13,7 @@
 #include "state/the_manager.h"
 #include "vehicle/vehicle_camera.h"
 #include "vehicle/vehicle_controller.h"
+#include "vehicle/vehicle_wheel.h"
 
 namespace sl {
 
@@ -120,6 +122,21 @@ void VisitTheManager(FieldVisitor& v) {
     v("offroadAudioSource", M::offroadAudioSource);
     VisitMaterial(v, "skidMat", M::skidMat);
     VisitMaterial(v, "carMainMaterial", M::carMainMaterial);
+    // The body's paint as drawn, red, green, blue and alpha: scenarios find a bought colour on
+    // the car itself.
+    if (M::carMainMaterial) {
+        const Color c = M::carMainMaterial->color();
+        v.Visit("carMainMaterialColor",
+                FieldValue(FieldList{FieldValue(double(c.r)), FieldValue(double(c.g)),
+                                     FieldValue(double(c.b)), FieldValue(double(c.a))}));
+    }
+    // The stance the live car stands on, read from its front-left wheel.
+    if (VehicleController* vc = M::vehicleController.get())
+        if (VehicleWheel* w = vc->FrontLeftWheelCollider.get())
+            if (WheelCollider* c = w->gameObject().GetComponent<WheelCollider>()) {
+                v("liveCamber", c->camber());
+                v("liveSuspensionDistance", c->suspensionDistance());
+            }
     VisitMaterial(v, "hoodMat", M::hoodMat);
     VisitMaterial(v, "roofMat", M::roofMat);
     VisitMaterial(v, "spoilerMat", M::spoilerMat);

@@ -6,6 +6,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/render/texture.h"
 #include "platform/sdk/permission_service.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/canvas.h"
@@ -154,6 +155,16 @@ GameObject& Label(Engine& e, const char* name, GameObject& parent, Vec2 pos, Vec
     return o;
 }
 
+// The UI's rounded sliced sprite when the game has installed it, else a plain rectangle.
+void Rounded(Engine& e, Image& img, const char* sprite, Color c) {
+    img.color = c;
+    img.sprite = e.resources().load<Sprite>(sprite);
+    if (img.sprite && img.sprite->border != Vec4(0)) {
+        img.type = ImageType::Sliced;
+        img.pixelsPerUnitMultiplier = 0.75f;
+    }
+}
+
 }  // namespace
 
 CheckPermission& BuildPermissionPanel(Engine& engine, GameObject& parent) {
@@ -166,7 +177,7 @@ CheckPermission& BuildPermissionPanel(Engine& engine, GameObject& parent) {
     EnsureRect(panel).SetAnchors({0, 0}, {1, 1});
     panel.AddComponent<Image>().color = Color(0.03f, 0.03f, 0.05f, 0.92f);
     GameObject& window = Box(engine, "Window", panel, {0, 0}, {1000, 520});
-    window.AddComponent<Image>().color = Color(0.12f, 0.13f, 0.17f, 1);
+    Rounded(engine, window.AddComponent<Image>(), "UI/Panel", Color(0.12f, 0.13f, 0.17f, 1));
     GameObject& ask = Label(engine, "AskText", window, {0, 110}, {900, 200},
                             "Streetline needs to read its files from the device's storage.\n"
                             "Please allow it on the next screen.");
@@ -177,7 +188,7 @@ CheckPermission& BuildPermissionPanel(Engine& engine, GameObject& parent) {
                                "The game's files still cannot be read.\n"
                                "Please reinstall the game.");
     GameObject& button = Box(engine, "AskPermissionButton", window, {0, -160}, {420, 110});
-    button.AddComponent<Image>().color = Color(0.95f, 0.55f, 0.1f, 1);
+    Rounded(engine, button.AddComponent<Image>(), "UI/Button", Color(0.95f, 0.55f, 0.1f, 1));
     AskPermissionButton& ab = button.AddComponent<AskPermissionButton>();
     ab.mgm = Ref<CheckPermission>(&check);
     button.AddComponent<Button>().AddListener([&ab] { ab.OnClick(); });

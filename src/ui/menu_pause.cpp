@@ -26,6 +26,8 @@ void MenuPause::Start() {
     readable_ =
         img && img->sprite && img->sprite->texture && !img->sprite->texture->Pixels().empty();
     if (!readable_) Log::Error("This script need an Image with a readbale Texture2D to work.");
+    // The pointer router then sends a pointer on a clear part of the image to what is below.
+    if (readable_) image->alphaHitTestMinimumThreshold = kAlphaHitThreshold;
 }
 
 float MenuPause::MasterVolume() const {
@@ -64,13 +66,8 @@ bool MenuPause::AcceptsPointerAt(Vec2 canvasPoint) const {
     const Image* img = image.get();
     const RectTransform* rect = gameObject().GetComponent<RectTransform>();
     if (!readable_ || !img || !rect) return false;
-    UiRect r = rect->rect();
-    Vec2 local = rect->CanvasToLocal(canvasPoint);
-    if (r.width <= 0 || r.height <= 0 || !r.Contains(local)) return false;
-    Vec4 uv = img->sprite->UvRect();
-    float u = uv.x + (uv.z - uv.x) * (local.x - r.x) / r.width;
-    float v = uv.y + (uv.w - uv.y) * (local.y - r.y) / r.height;
-    return img->sprite->texture->GetPixelBilinear(u, v).a > kAlphaHitThreshold;
+    if (!rect->ContainsCanvasPoint(canvasPoint)) return false;
+    return img->IsRaycastLocationValid(canvasPoint);
 }
 
 void MenuPause::DescribeActions(ActionList& a) const {

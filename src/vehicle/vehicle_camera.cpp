@@ -70,7 +70,11 @@ void VehicleCamera::LateUpdate() {
 void VehicleCamera::Follow(float dt) {
     if (!std::isfinite(dt) || dt <= 0) return;
     GameObject* car = playerCar.get();
-    VehicleController* vc = car ? car->GetComponent<VehicleController>() : nullptr;
+    if (car != vcOf_ || (car && !vc_)) {
+        vc_ = car ? car->GetComponent<VehicleController>() : nullptr;
+        vcOf_ = car;
+    }
+    VehicleController* vc = vc_.get();
     if (!car || !vc) {
         if (VehicleController* found = TheManager::vehicleController.get())
             SetPlayerCar(found->gameObject());

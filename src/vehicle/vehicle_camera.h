@@ -60,6 +60,9 @@ class VehicleCamera : public Component {
 
   private:
     void FollowTPS(GameObject& car, VehicleController& vc, float dt);
+    // The followed car's vehicle component, looked up again only when `playerCar` changes.
+    Ref<VehicleController> vc_;
+    const GameObject* vcOf_ = nullptr;
     float yaw_ = 0;  // degrees
     bool placed_ = false;
     bool boosted_ = false;

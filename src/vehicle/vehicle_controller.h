@@ -185,7 +185,16 @@ class VehicleController : public Component,
     void StepSkidEffects();
     void UpdateSounds();
     void ApplyNitrousEffects(const NitrousEvents& e);
-    std::vector<VehicleWheel*> Wheels() const;
+    // The wheels that are set, front left to rear right; held in place (no allocation: it is
+    // asked several times a step per car).
+    struct WheelList {
+        VehicleWheel* items[4] = {};
+        size_t count = 0;
+        VehicleWheel* const* begin() const { return items; }
+        VehicleWheel* const* end() const { return items + count; }
+        size_t size() const { return count; }
+    };
+    WheelList Wheels() const;
     void UpdateStiffnessWindowFor(VehicleWheel& w) const;
     void UpdateStabilityFromWheels();
     VehicleCamera* FollowingCamera() const;

@@ -19,11 +19,11 @@ const GroundMaterials& VehicleController::Grounds() const {
     return groundMaterials ? *groundMaterials : none;
 }
 
-std::vector<VehicleWheel*> VehicleController::Wheels() const {
-    std::vector<VehicleWheel*> out;
-    for (const auto& w : {FrontLeftWheelCollider, FrontRightWheelCollider, RearLeftWheelCollider,
-                          RearRightWheelCollider})
-        if (w) out.push_back(w.get());
+VehicleController::WheelList VehicleController::Wheels() const {
+    WheelList out;
+    for (const Ref<VehicleWheel>* w : {&FrontLeftWheelCollider, &FrontRightWheelCollider,
+                                       &RearLeftWheelCollider, &RearRightWheelCollider})
+        if (VehicleWheel* p = w->get()) out.items[out.count++] = p;
     return out;
 }
 
@@ -176,7 +176,7 @@ VehicleCamera* VehicleController::FollowingCamera() const {
 }
 
 void VehicleController::StepBodyHelpers(float stepSeconds) {
-    std::vector<VehicleWheel*> wheels = Wheels();
+    const WheelList wheels = Wheels();
     bool allGrounded = wheels.size() == 4;
     for (VehicleWheel* w : wheels) allGrounded = allGrounded && w->isGrounded();
     if (steeringHelper) {

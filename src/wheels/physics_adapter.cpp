@@ -12,8 +12,7 @@ void ReadWheel(const WheelCollider& w, WheelReading& r) {
     r.radius = w.radius();
     r.rpm = w.rpm();
     r.grounded = w.isGrounded();
-    Quat rotation;
-    w.GetWorldPose(r.center, rotation);
+    r.center = w.WorldCenter();
     const WheelHit& hit = w.groundHit();
     if (r.grounded) {
         r.forwardSlip = hit.forwardSlip;
@@ -48,10 +47,7 @@ void WriteWheel(WheelCollider& w, WheelCommand& c) {
     w.SetForceAppPointDistance(c.forceAppPointDistance);
     if (c.upForce != 0) {
         if (Rigidbody* rb = w.attachedRigidbody()) {
-            Vec3 centre;
-            Quat rotation;
-            w.GetWorldPose(centre, rotation);
-            rb->AddForceAtPosition(w.transform().Up() * c.upForce, centre);
+            rb->AddForceAtPosition(w.transform().Up() * c.upForce, w.WorldCenter());
         }
         c.upForce = 0;
     }

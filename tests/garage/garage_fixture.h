@@ -50,6 +50,12 @@ struct GarageFixture : ::testing::Test {
         EXPECT_NE(m, nullptr);
         return *m;
     }
+    // The garage opened on a save that has seen the story, with `cash` in the bank.
+    MainGarageManager* m = nullptr;
+    void OpenWith(int32_t cash) {
+        SeenSave(cash);
+        m = &Open();
+    }
     void Frames(int n = 1) {
         for (int i = 0; i < n; ++i) engine.Frame(kDt);
     }

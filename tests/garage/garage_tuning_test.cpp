@@ -17,11 +17,6 @@ namespace sl {
 namespace {
 
 struct TuningFixture : GarageFixture {
-    MainGarageManager* m = nullptr;
-    void OpenWith(int32_t cash) {
-        SeenSave(cash);
-        m = &Open();
-    }
     void Do(std::initializer_list<const char*> actions) {
         for (const char* a : actions) {
             Call(*m, a);

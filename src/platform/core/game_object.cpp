@@ -52,7 +52,7 @@ Component* GameObject::FindComponentByTypeName(std::string_view typeName) const 
 }
 
 void GameObject::SetLayerRecursively(int layer) {
-    layer_ = layer;
+    SetLayer(layer);
     for (Transform* c : transform_.Children()) c->gameObject().SetLayerRecursively(layer);
 }
 

@@ -32,7 +32,10 @@ class GameObject : public Object, public FieldSource {
     void SetTag(std::string t) { tag_ = std::move(t); }
     bool CompareTag(std::string_view t) const { return tag_ == t; }
     int layer() const { return layer_; }
-    void SetLayer(int layer) { layer_ = layer; }
+    void SetLayer(int layer) {
+        if (layer != layer_ && transform_.watched_) ++Transform::watchedChanges_;
+        layer_ = layer;
+    }
     // Sets the layer of this object and every descendant.
     void SetLayerRecursively(int layer);
 

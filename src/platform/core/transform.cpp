@@ -15,13 +15,17 @@ static bool Finite(const Quat& q) {
 }
 
 void Transform::MarkDirty() {
-    dirty_ = true;
-    ++version_;
-    for (Transform* c : children_) c->MarkDirty();
+    ++ownVersion_;
+    if (watched_) ++watchedChanges_;
+}
+
+void Transform::WatchChanges() {
+    for (Transform* t = this; t && !t->watched_; t = t->parent_) t->watched_ = true;
 }
 
 void Transform::UpdateWorld() const {
-    if (!dirty_) return;
+    const uint64_t v = Version();
+    if (v == worldVersion_) return;
     Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                  glm::scale(Mat4(1.0f), localScale_);
     if (parent_) {
@@ -32,7 +36,7 @@ void Transform::UpdateWorld() const {
         worldRotation_ = localRotation_;
     }
     worldPosition_ = Vec3(localToWorld_[3]);
-    dirty_ = false;
+    worldVersion_ = v;
 }
 
 // A NaN in a transform poisons everything drawn or simulated from it; refuse it at the edge and
@@ -93,8 +97,17 @@ void Transform::SetRotation(const Quat& q) {
 }
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& q) {
-    SetPosition(p);
-    SetRotation(q);
+    // Both local values depend on the parent only: set them together and count one change.
+    if (!Finite(p) || !Finite(q)) {
+        SetPosition(p);
+        SetRotation(q);
+        return;
+    }
+    const Quat local = parent_ ? glm::inverse(parent_->Rotation()) * q : q;
+    const float len = glm::length(local);
+    localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+    if (len > 1e-12f) localRotation_ = local / len;
+    MarkDirty();
 }
 
 Vec3 Transform::TransformPoint(const Vec3& p) const {
@@ -169,12 +182,17 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Vec3 wp = Position();
     Quat wr = Rotation();
     Vec3 ws = LossyScale();
+    const uint64_t oldVersion = Version();
     DetachFromParent();
     parent_ = parent;
     if (reportsParentChanges_) ++parentChangeVersion_;
     if (parent_) parent_->children_.push_back(this);
+    if (watched_ && parent_) parent_->WatchChanges();
+    // Under the new chain the sum must still move on from every value it had under the old
+    // one (for this transform and all below it): the own count takes up the difference, and
+    // the change counted below adds one.
+    ownVersion_ = oldVersion - (parent_ ? parent_->Version() : 0);
     if (worldPositionStays) {
-        dirty_ = true;
         if (parent_) {
             localPosition_ = parent_->InverseTransformPoint(wp);
             localRotation_ = glm::normalize(glm::inverse(parent_->Rotation()) * wr);

@@ -77,13 +77,25 @@ class Transform {
     void RotateAround(const Vec3& point, const Vec3& axis, float degrees);
     void LookAt(const Vec3& target, const Vec3& worldUp = kVecUp);
 
-    // Bumped on every change of this transform or a parent's; lets caches (physics bodies,
-    // renderers) notice moves without callbacks.
-    uint64_t Version() const { return version_; }
+    // Changes on every change of this transform or a parent's (and never comes back to an
+    // earlier value); lets caches (physics bodies, renderers) notice moves without callbacks.
+    // The sum of the own change counts up the chain: a move costs one increment however many
+    // transforms hang below, and reading walks up the few parents.
+    uint64_t Version() const {
+        uint64_t v = ownVersion_;
+        for (const Transform* p = parent_; p; p = p->parent_) v += p->ownVersion_;
+        return v;
+    }
     // Bumped whenever a transform marked with ReportParentChanges gets another parent; lets
     // passes over whole trees (UI layout) skip work when none of the transforms they care
     // about moved in the hierarchy.
     static uint64_t ParentChangeVersion() { return parentChangeVersion_; }
+    // Marks this transform and every one above it as watched: from now on any change of one of
+    // them (or a new parent for one, or a new layer of its object) bumps WatchedChanges(). Lets
+    // a pass over many transforms that almost never move (static colliders) skip its check
+    // while the counter stands. Watched stays watched; a false alarm only costs a check.
+    void WatchChanges();
+    static uint64_t WatchedChanges() { return watchedChanges_; }
     void ReportParentChanges() { reportsParentChanges_ = true; }
 
   private:
@@ -100,13 +112,16 @@ class Transform {
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
 
-    mutable bool dirty_ = true;
+    // The world values below were computed at this Version(); any other value means stale.
+    mutable uint64_t worldVersion_ = 0;
     mutable Mat4 localToWorld_{1.0f};
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Vec3 worldPosition_{0, 0, 0};
-    uint64_t version_ = 0;
+    uint64_t ownVersion_ = 1;  // counts this transform's own changes (wraps harmlessly)
     bool reportsParentChanges_ = false;
+    bool watched_ = false;  // every transform above a watched one is watched too
     static inline uint64_t parentChangeVersion_ = 0;
+    static inline uint64_t watchedChanges_ = 0;
 };
 
 }  // namespace sl

@@ -49,10 +49,12 @@ GlRenderer::~GlRenderer() {
 bool GlRenderer::Init(std::string& error) {
     using namespace GlShaders;
     for (int v = 0; v < kLitVariants; ++v) {
+        if ((v & kLitReflect) && !(v & kLitLit)) continue;  // never drawn: not built
         const std::string fragment = std::string("#version 330 core\n#define LIT ") +
                                      ((v & kLitLit) ? "1" : "0") + "\n#define HAS_TEX " +
                                      ((v & kLitHasTex) ? "1" : "0") + "\n#define SHADOWS " +
-                                     ((v & kLitShadows) ? "1" : "0") + "\n" + kLitFragment;
+                                     ((v & kLitShadows) ? "1" : "0") + "\n#define REFLECT " +
+                                     ((v & kLitReflect) ? "1" : "0") + "\n" + kLitFragment;
         if (!litVariants_[v].Build("lit", kLitVertex, fragment.c_str(), error)) return false;
     }
     if (!shadow_.Build("shadow", kShadowVertex, kShadowFragment, error) ||

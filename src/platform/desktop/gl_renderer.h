@@ -37,6 +37,7 @@ class ParticleSystem;
 class LensFlare;
 class Projector;
 class Texture2D;
+class CubeTexture;
 class RenderSettings;
 
 struct RenderStats {
@@ -79,6 +80,11 @@ class GlRenderer {
     };
     struct GpuTexture {
         std::weak_ptr<Texture2D> source;
+        uint64_t version = 0;
+        GLuint id = 0;
+    };
+    struct GpuCube {
+        std::weak_ptr<CubeTexture> source;
         uint64_t version = 0;
         GLuint id = 0;
     };
@@ -159,6 +165,7 @@ class GlRenderer {
 
     GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
     GLuint Upload(const std::shared_ptr<Texture2D>& tex);
+    GLuint UploadCube(const std::shared_ptr<CubeTexture>& cube);
     void EnsureTarget(Target& t, int w, int h, bool withDepth);
     void EnsureShadowMap(int size);
     void Collect(Engine& engine, Scene& scene);
@@ -212,6 +219,8 @@ class GlRenderer {
     Target sceneTarget_, blurA_, blurB_;
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<const Texture2D*, GpuTexture> textures_;
+    std::unordered_map<const CubeTexture*, GpuCube> cubes_;
+    GLuint boundCube_ = 0;  // on unit 2 during a mesh pass
     std::unordered_map<const RenderTexture*, Offscreen> offscreen_;
     std::unordered_map<const LensFlare*, FlareProbe> flareProbes_;
     bool passUnlit_ = false;  // the current camera pass draws flat colours

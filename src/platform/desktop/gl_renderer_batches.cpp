@@ -196,6 +196,7 @@ void GlRenderer::DrawRecords(const std::vector<DrawRecord>& records, size_t begi
     // Materials bind their textures (and upload new ones) on unit 0 only.
     glActiveTexture(GL_TEXTURE0);
     boundTexture_ = 0;
+    boundCube_ = 0;
     for (size_t k = begin; k < end; ++k) {
         const DrawRecord& r = records[k];
         if (withMaterials && r.transparent && !blending) {
@@ -215,6 +216,16 @@ void GlRenderer::DrawRecords(const std::vector<DrawRecord>& records, size_t begi
             if (tex != boundTexture_) {
                 glBindTexture(GL_TEXTURE_2D, tex);
                 boundTexture_ = tex;
+            }
+            // A paint's reflection stays bound on unit 2 (an upload binds it there too).
+            if (r.variant & GlShaders::kLitReflect) {
+                glActiveTexture(GL_TEXTURE2);
+                const GLuint cube = UploadCube(r.material->GetCubeTexture("_Cube"));
+                if (cube != boundCube_) {
+                    glBindTexture(GL_TEXTURE_CUBE_MAP, cube);
+                    boundCube_ = cube;
+                }
+                glActiveTexture(GL_TEXTURE0);
             }
             SetLocalLights(r.bounds);
         }

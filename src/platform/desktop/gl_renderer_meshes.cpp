@@ -120,6 +120,29 @@ GLuint GlRenderer::Upload(const std::shared_ptr<Texture2D>& tex) {
     return g.id;
 }
 
+GLuint GlRenderer::UploadCube(const std::shared_ptr<CubeTexture>& cube) {
+    if (!cube) return 0;
+    GpuCube& g = cubes_[cube.get()];
+    if (g.source.lock() != cube) {
+        if (g.id) glDeleteTextures(1, &g.id);
+        g = GpuCube{};
+        g.source = cube;
+    }
+    if (g.id && g.version == cube->Version()) return g.id;
+    if (!g.id) glGenTextures(1, &g.id);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, g.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int f = 0; f < 6; ++f)
+        glTexImage2D(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f), 0, GL_RGBA8, cube->size(),
+                     cube->size(), 0, GL_RGBA, GL_UNSIGNED_BYTE, cube->Face(f).Pixels().data());
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    for (GLenum w : {GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T, GL_TEXTURE_WRAP_R})
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, w, GL_CLAMP_TO_EDGE);
+    g.version = cube->Version();
+    return g.id;
+}
+
 void GlRenderer::CollectGarbage() {
     for (auto it = meshes_.begin(); it != meshes_.end();) {
         if (it->second.source.expired()) {
@@ -135,6 +158,14 @@ void GlRenderer::CollectGarbage() {
         if (it->second.source.expired()) {
             glDeleteTextures(1, &it->second.id);
             it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = cubes_.begin(); it != cubes_.end();) {
+        if (it->second.source.expired()) {
+            glDeleteTextures(1, &it->second.id);
+            it = cubes_.erase(it);
         } else {
             ++it;
         }
@@ -210,6 +241,13 @@ void GlRenderer::BindMaterial(const Material* m) {
     const int mode = ModeOf(*m);
     glUniform1f(lit_->Uniform("uGloss"), m->GetFloat("_Glossiness"));
     glUniform1f(lit_->Uniform("uMetal"), m->GetFloat("_Metallic"));
+    // The car paint's vinyl: its overlay colour tints the texture laid over the paint.
+    const bool overlay = m->HasProperty("_OverlayColor");
+    const Color o = overlay ? m->GetColor("_OverlayColor") : Color::White();
+    glUniform4f(lit_->Uniform("uOverlay"), o.r, o.g, o.b, o.a);
+    glUniform1f(lit_->Uniform("uOverlayOn"), overlay ? 1.0f : 0.0f);
+    glUniform1f(lit_->Uniform("uReflect"), m->GetFloat("_ReflectStrength1"));
+    glUniform1f(lit_->Uniform("uReflectGloss"), m->GetFloat("_ReflectionGlossiness"));
     // Lamps and brake lights: the emission colour (or the main colour) times "_Intensity".
     Vec3 emission(0);
     if (m->HasProperty("_Intensity") || m->HasProperty("_EmissionColor")) {
@@ -316,6 +354,7 @@ void GlRenderer::UseLit(int variant) {
     glUniform2f(lit_->Uniform("uFog"), u.fog2.x, u.fog2.y);
     glUniform1i(lit_->Uniform("uTex"), 0);
     glUniform1i(lit_->Uniform("uShadowMap"), 1);
+    glUniform1i(lit_->Uniform("uCube"), 2);
     glUniform1f(lit_->Uniform("uShadowTexel"), u.shadowTexel);
 }
 
@@ -384,7 +423,8 @@ void GlRenderer::DrawMeshes(Scene& scene, const Camera& cam, const Mat4& viewPro
         r.variant =
             (lit ? GlShaders::kLitLit : 0) |
             (r.material->mainTexture() ? GlShaders::kLitHasTex : 0) |
-            (lit && shadowOn && shadowBox.Intersects(r.bounds) ? GlShaders::kLitShadows : 0);
+            (lit && shadowOn && shadowBox.Intersects(r.bounds) ? GlShaders::kLitShadows : 0) |
+            (lit && r.material->GetCubeTexture("_Cube") ? GlShaders::kLitReflect : 0);
     }
     // The opaque draws by variant, so that programs change rarely, and nearest first within it.
     std::stable_sort(

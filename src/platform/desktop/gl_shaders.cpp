@@ -43,6 +43,11 @@ in vec4 vShadow;
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform sampler2D uTex;
+uniform vec4 uOverlay;
+uniform float uOverlayOn;
+uniform samplerCube uCube;
+uniform float uReflect;
+uniform float uReflectGloss;
 uniform float uGloss;
 uniform float uMetal;
 uniform vec3 uEmission;
@@ -108,7 +113,14 @@ vec4 ProjectorSample(int i) {
 void main() {
     vec4 base = uColor;
 #if HAS_TEX
-    base *= texture(uTex, vUv);
+    {
+        vec4 t = texture(uTex, vUv);
+        // A material with an overlay colour wears its texture as a decal (a vinyl): the
+        // texture's colour tinted by the overlay, laid over the main colour by the texture's
+        // alpha times the overlay's. Any other texture multiplies the colour.
+        vec3 decal = mix(base.rgb, t.rgb * uOverlay.rgb, t.a * uOverlay.a);
+        base = mix(base * t, vec4(decal, base.a), uOverlayOn);
+    }
 #endif
     vec3 rgb;
 #if !LIT
@@ -148,6 +160,17 @@ void main() {
             light += uLightColor[i].rgb * att * (diffuse * nd + specColor * pow(max(dot(n, h), 0.0), shininess) * step(0.0, nd));
         }
         rgb = light;
+#if REFLECT
+        {
+            // The surroundings in the paint: stronger at grazing angles and on a glossier
+            // finish, tinted by the colour on metal.
+            vec3 env = texture(uCube, reflect(-v, n)).rgb;
+            float facing = 1.0 - max(dot(n, v), 0.0);
+            float fresnel = 0.2 + 0.8 * facing * facing * facing;
+            float k = uReflect * fresnel * mix(0.2, 1.0, clamp(uReflectGloss, 0.0, 1.0));
+            rgb += env * k * mix(vec3(1.0), base.rgb, clamp(uMetal, 0.0, 1.0));
+        }
+#endif
         for (int i = 0; i < uProjCount; ++i) {
             vec4 p = ProjectorSample(i);
             if (uProjAdd[i] == 1) rgb += p.rgb * p.a;

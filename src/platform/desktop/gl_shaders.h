@@ -5,7 +5,9 @@ namespace sl::GlShaders {
 extern const char* const kLitVertex;
 extern const char* const kLitFragment;  // no #version line: variants put theirs first
 // Feature bits of the lit program's variants.
-inline constexpr int kLitLit = 1, kLitHasTex = 2, kLitShadows = 4, kLitVariants = 8;
+// kLitReflect (a reflection cube on a lit material) is built with kLitLit only.
+inline constexpr int kLitLit = 1, kLitHasTex = 2, kLitShadows = 4, kLitReflect = 8,
+                     kLitVariants = 16;
 extern const char* const kShadowVertex;
 extern const char* const kShadowFragment;
 extern const char* const kSkyVertex;

@@ -131,6 +131,18 @@ struct Painter {
             // Texture rows are uploaded bottom up, so v grows upwards as the canvas's y does.
             return ImVec2(uvr.x + (uvr.z - uvr.x) * u, uvr.y + (uvr.w - uvr.y) * v);
         };
+        if (im.type == ImageType::Sliced && textured) {
+            UiRect r = rt.rect();
+            for (const SlicedPatch& q : SlicedPatches(*im.sprite, {r.width, r.height},
+                                                      im.pixelsPerUnitMultiplier, im.fillCenter)) {
+                const Vec4& a = q.rect;
+                list->AddImageQuad(tex, Screen(At(c, a.x, a.y)), Screen(At(c, a.x, a.w)),
+                                   Screen(At(c, a.z, a.w)), Screen(At(c, a.z, a.y)),
+                                   {q.uv.x, q.uv.y}, {q.uv.x, q.uv.w}, {q.uv.z, q.uv.w},
+                                   {q.uv.z, q.uv.y}, col);
+            }
+            return;
+        }
         // The visible part of the rectangle in its own 0..1 coordinates.
         float u0 = 0, u1 = 1, v0 = 0, v1 = 1;
         float f = im.type == ImageType::Filled ? im.fillAmount() : 1;
@@ -210,11 +222,25 @@ struct Painter {
     void Text(const sl::Text& t, const RectTransform& rt) {
         Color color = t.DrawColor();
         if (color.a <= 0 || t.text.empty()) return;
-        UiRect r = rt.CanvasBounds();
-        ImVec2 a = Screen({r.x, r.yMax()}), b = Screen({r.xMax(), r.y});  // top left, bottom right
-        float scaleY = std::fabs(b.y - a.y) / std::max(1e-3f, r.height);
-        float size = t.fontSize * (r.height > 0 ? scaleY : canvas->scaleFactor() * toDisplay.y);
+        // The text is laid out in the rectangle's own frame, unturned round its centre on the
+        // screen, and its vertices are then turned by the rectangle's angle: a label on a
+        // turned widget (or below one) reads along its widget.
+        Vec2 c[4];
+        rt.CanvasCorners(c);
+        const ImVec2 s0 = Screen(c[0]), s1 = Screen(c[1]), s3 = Screen(c[3]);
+        const ImVec2 centre = Screen(At(c, 0.5f, 0.5f));
+        const float dx = s3.x - s0.x, dy = s3.y - s0.y;
+        const float screenW = std::sqrt(dx * dx + dy * dy);
+        const float screenH = std::hypot(s1.x - s0.x, s1.y - s0.y);
+        const float angle = std::atan2(dy, dx);  // screen y points down
+        const bool turned = std::fabs(angle) > 1e-4f;
+        ImVec2 a{centre.x - screenW / 2, centre.y - screenH / 2},
+            b{centre.x + screenW / 2, centre.y + screenH / 2};  // top left, bottom right
+        const float height = std::hypot(c[1].x - c[0].x, c[1].y - c[0].y);
+        float scaleY = screenH / std::max(1e-3f, height);
+        float size = t.fontSize * (height > 0 ? scaleY : canvas->scaleFactor() * toDisplay.y);
         if (size < 1) return;
+        const int firstVertex = list->VtxBuffer.Size;
         ImFont* font = LabelFont();
         float width = b.x - a.x;
         // Lay out lines (and wrap them to the rectangle when asked), then align each.
@@ -243,6 +269,14 @@ struct Painter {
             float x = column == 0 ? a.x : column == 1 ? (a.x + b.x - w) * 0.5f : b.x - w;
             list->AddText(font, size, {x, y}, col, from, to);
             y += lineHeight;
+        }
+        if (turned) {
+            const float cs = std::cos(angle), sn = std::sin(angle);
+            for (int i = firstVertex; i < list->VtxBuffer.Size; ++i) {
+                ImVec2& p = list->VtxBuffer[i].pos;
+                const float px = p.x - centre.x, py = p.y - centre.y;
+                p = {centre.x + px * cs - py * sn, centre.y + px * sn + py * cs};
+            }
         }
     }
 

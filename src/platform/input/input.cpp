@@ -60,13 +60,17 @@ void InputState::SetKey(std::string_view key, bool down) {
     }
 }
 
+// The sets are nearly always empty (every binding asks every frame): no lookup then.
 bool InputState::GetKey(std::string_view key) const {
+    if (keys_.empty()) return false;
     return keys_.count(std::string(key)) > 0;
 }
 bool InputState::GetKeyDown(std::string_view key) const {
+    if (pressed_.empty()) return false;
     return pressed_.count(std::string(key)) > 0;
 }
 bool InputState::GetKeyUp(std::string_view key) const {
+    if (released_.empty()) return false;
     return released_.count(std::string(key)) > 0;
 }
 
@@ -76,6 +80,7 @@ void InputState::SetAxis(std::string_view axis, float value) {
 }
 
 float InputState::GetAxis(std::string_view axis) const {
+    if (axes_.empty()) return 0.0f;
     auto it = axes_.find(std::string(axis));
     return it == axes_.end() ? 0.0f : it->second;
 }

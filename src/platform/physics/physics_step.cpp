@@ -92,8 +92,19 @@ void PhysicsSystem::SyncPoses() {
     }
     if (!rescaled.empty()) ApplyStructure();
 
+    // Static geometry (often thousands of boxes) is looked at only when a watched transform
+    // changed since the last look; otherwise only the riding triggers are, in the same order
+    // as in the whole pass.
+    if (ridersDirty_) {
+        riders_.clear();
+        for (Collider* c : colliders_)
+            if (c->proxy_->object && c->proxy_->body) riders_.push_back(c);
+        ridersDirty_ = false;
+    }
+    const bool lookAtStatics = Transform::WatchedChanges() != staticsSeenAt_;
+    staticsSeenAt_ = Transform::WatchedChanges();
     bool staticMoved = false;
-    for (Collider* c : colliders_) {
+    for (Collider* c : lookAtStatics ? colliders_ : riders_) {
         ColliderProxy& p = *c->proxy_;
         if (!p.object) continue;
         Transform& t = c->transform();
@@ -253,6 +264,7 @@ void PhysicsSystem::OnFixedStep(Engine&, float dt) {
     for (size_t i = 0; i < wheels_.size(); ++i) WheelSolver::Step(*wheels_[i], *this, dt);
     for (Rigidbody* b : bodies_)
         if (b->proxy_->body) ApplyAccumulated(*b, dt);
+    worldUsed_ = true;
     world_->world.stepSimulation(dt, 0, dt);
     ++steps_;
     WriteBack();

@@ -216,12 +216,21 @@ void PhysicsSystem::OnSceneLoaded(Engine&, Scene&) {
 }
 
 void PhysicsSystem::NewWorld() {
+    // A world that has never held anything nor stepped is as good as a new one, and making
+    // one costs more than a whole frame (the collision configuration fills its pools): the
+    // first scene after start-up keeps the world made with the system.
+    if (world_ && !worldUsed_) {
+        pairs_.clear();
+        structureDirty_ = true;
+        return;
+    }
     for (Collider* c : colliders_) Unplace(*c);
     for (Rigidbody* b : bodies_) RemoveBody(*b);
     pairs_.clear();
     world_.reset();
     world_ = std::make_unique<PhysicsWorld>(layers_);
     world_->world.setGravity(ToBt(gravity_));
+    worldUsed_ = false;
     structureDirty_ = true;
 }
 
@@ -369,17 +378,21 @@ void PhysicsSystem::Place(Collider& c) {
                 : ToBt(c.transform().Position(), c.transform().Rotation()));
         obj->setActivationState(DISABLE_DEACTIVATION);
     } else {
+        // Its pose is looked at again only after a change of its transform or one above it.
+        c.transform().WatchChanges();
         obj->setWorldTransform(StaticPose(c, scale));
         // Bullet refreshes the bounds of every active object each step; static geometry is
         // refreshed by SyncPoses when it is moved, so it never counts as active. (Bodies
         // touching it still collide: a pair is tested while either side is active.)
         obj->setActivationState(ISLAND_SLEEPING);
     }
+    worldUsed_ = true;
     world_->world.addCollisionObject(obj.get(), btBroadphaseProxy::DefaultFilter,
                                      btBroadphaseProxy::AllFilter);
     p.layer = c.gameObject().layer();
     if (!body) WakeBodiesNear(*obj);
     p.object = std::move(obj);
+    ridersDirty_ = true;
 }
 
 void PhysicsSystem::WakeBodiesNear(const btCollisionObject& obj) {
@@ -405,6 +418,7 @@ void PhysicsSystem::Unplace(Collider& c) {
     }
     Rigidbody* body = p.body;
     p.placed = false;
+    ridersDirty_ = true;
     p.body = nullptr;
     p.tag.body = nullptr;
     if (body && !c.isTrigger()) {
@@ -514,6 +528,7 @@ void PhysicsSystem::RebuildBody(Rigidbody& b) {
     if (b.isKinematic_) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     if (p.children.empty()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     rb.setCollisionFlags(flags);
+    worldUsed_ = true;
     world_->world.addRigidBody(&rb);
     p.layer = b.gameObject().layer();
     if (b.isKinematic_) rb.setActivationState(DISABLE_DEACTIVATION);

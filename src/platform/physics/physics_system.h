@@ -155,11 +155,18 @@ class PhysicsSystem : public EngineSystem {
     Rigidbody* WheelBody(WheelCollider& w);
 
     std::unique_ptr<PhysicsWorld> world_;
+    bool worldUsed_ = false;  // anything added to world_ or a step taken since it was made
     Vec3 gravity_{0, -9.81f, 0};
     LayerCollisionMatrix layers_;
     std::vector<Collider*> colliders_;  // registered, creation order
     std::vector<Rigidbody*> bodies_;    // registered, creation order
     std::vector<WheelCollider*> wheels_;
+    // Triggers riding on bodies (placed, with an object of their own), creation order: they
+    // follow their bodies every step, while static geometry is looked at only after a change
+    // of a watched transform (see SyncPoses).
+    std::vector<Collider*> riders_;
+    bool ridersDirty_ = true;
+    uint64_t staticsSeenAt_ = ~uint64_t(0);  // Transform::WatchedChanges() at the last look
     bool structureDirty_ = false;
     std::map<Key, PairState> pairs_;
     std::vector<Event> events_;

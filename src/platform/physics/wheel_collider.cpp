@@ -166,6 +166,37 @@ Quat Turn(float radians, const Vec3& unitAxis) {
 }
 }  // namespace
 
+namespace {
+// The body's pose as the memo compares it.
+void PoseKey(const btTransform& t, float key[12]) {
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) key[r * 3 + c] = float(t.getBasis()[r][c]);
+    for (int k = 0; k < 3; ++k) key[9 + k] = float(t.getOrigin()[k]);
+}
+}  // namespace
+
+Vec3 WheelCollider::WorldCenter() const {
+    Rigidbody* body = body_.get();
+    if (!(body && body->inWorld() && hasPose_)) {
+        Vec3 position;
+        Quat rotation;
+        GetWorldPose(position, rotation);
+        return position;
+    }
+    // The same sums as GetWorldPose, so both give the same bits; the memo holds when only the
+    // steering or the spin moved since.
+    const btTransform& t = body->proxy_->body->getWorldTransform();
+    float key[12];
+    PoseKey(t, key);
+    const PoseMemo& m = poseMemo_;
+    if (m.valid && m.body == body && std::equal(key, key + 12, m.basisAndOrigin) &&
+        m.drop == poseDrop_ && m.mount == poseMount_)
+        return m.position;
+    const Quat bodyRot = FromBt(t.getRotation());
+    const Vec3 bodyPos = FromBt(t.getOrigin()) - bodyRot * body->proxy_->comLocal;
+    return bodyPos + bodyRot * poseMount_ - bodyRot * Vec3(0, poseDrop_, 0);
+}
+
 void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
     // The body as it stands now (after the step), the suspension as the step left it.
     Rigidbody* body = body_.get();
@@ -185,9 +216,7 @@ void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
     }
     const btTransform& t = body->proxy_->body->getWorldTransform();
     float key[12];
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) key[r * 3 + c] = float(t.getBasis()[r][c]);
-    for (int k = 0; k < 3; ++k) key[9 + k] = float(t.getOrigin()[k]);
+    PoseKey(t, key);
     PoseMemo& m = poseMemo_;
     if (!(m.valid && m.body == body && std::equal(key, key + 12, m.basisAndOrigin) &&
           m.steer == steerAngle_ && m.camber == camber_ && m.outward == outward &&

@@ -82,6 +82,8 @@ class WheelCollider : public Component {
     float sprungMass() const { return sprungMass_; }    // kg carried by this wheel
     // The wheel's centre and rotation (body × steer × spin, then camber), for drawing.
     void GetWorldPose(Vec3& position, Quat& rotation) const;
+    // The position GetWorldPose gives, without the rotation (which costs most of it).
+    Vec3 WorldCenter() const;
     Rigidbody* attachedRigidbody() const;
 
     void OnEnable() override;

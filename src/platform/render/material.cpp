@@ -60,7 +60,24 @@ std::shared_ptr<Texture2D> Material::GetTexture(std::string_view property) const
 }
 
 bool Material::HasProperty(std::string_view property) const {
-    return colors_.count(property) || floats_.count(property) || textures_.count(property);
+    return colors_.count(property) || floats_.count(property) || textures_.count(property) ||
+           cubes_.count(property);
+}
+
+void Material::SetCubeTexture(std::string_view property, std::shared_ptr<CubeTexture> t) {
+    auto it = cubes_.find(property);
+    if (!t) {
+        if (it != cubes_.end()) cubes_.erase(it);
+    } else if (it == cubes_.end()) {
+        cubes_.emplace(std::string(property), std::move(t));
+    } else {
+        it->second = std::move(t);
+    }
+}
+
+std::shared_ptr<CubeTexture> Material::GetCubeTexture(std::string_view property) const {
+    auto it = cubes_.find(property);
+    return it == cubes_.end() ? nullptr : it->second;
 }
 
 }  // namespace sl

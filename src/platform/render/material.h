@@ -38,6 +38,9 @@ class Material {
     void SetTexture(std::string_view property, std::shared_ptr<Texture2D> t);
     std::shared_ptr<Texture2D> GetTexture(std::string_view property) const;
     bool HasProperty(std::string_view property) const;
+    // Cube textures ("_Cube": the reflection a paint shows); null clears one.
+    void SetCubeTexture(std::string_view property, std::shared_ptr<CubeTexture> t);
+    std::shared_ptr<CubeTexture> GetCubeTexture(std::string_view property) const;
 
     const std::map<std::string, Color, std::less<>>& Colors() const { return colors_; }
     const std::map<std::string, float, std::less<>>& Floats() const { return floats_; }
@@ -51,6 +54,7 @@ class Material {
     std::map<std::string, Color, std::less<>> colors_;
     std::map<std::string, float, std::less<>> floats_;
     std::map<std::string, std::shared_ptr<Texture2D>, std::less<>> textures_;
+    std::map<std::string, std::shared_ptr<CubeTexture>, std::less<>> cubes_;
 };
 
 }  // namespace sl

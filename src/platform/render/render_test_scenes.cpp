@@ -8,9 +8,12 @@
 #include "platform/packages/time_of_day_sky.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/projector.h"
+#include "platform/render/texture.h"
 
 namespace sl {
 
@@ -23,15 +26,19 @@ GameObject& MeshObject(Engine& e, const char* name, std::shared_ptr<Mesh> mesh,
     o.AddComponent<MeshRenderer>(std::move(mat));
     return o;
 }
-}  // namespace
-
-void BuildRenderTestScene(Engine& engine) {
+// The main camera at the origin, looking along +z at 60° over a grey background.
+void GreyCamera(Engine& engine) {
     GameObject& camObj = engine.CreateObject("Main Camera");
     camObj.SetTag("MainCamera");
     Camera& cam = camObj.AddComponent<Camera>();
     cam.clearFlags = CameraClearFlags::SolidColor;
     cam.backgroundColor = Color(0.5f, 0.5f, 0.5f, 1);
     cam.fieldOfView = 60;
+}
+}  // namespace
+
+void BuildRenderTestScene(Engine& engine) {
+    GreyCamera(engine);
 
     GameObject& sunObj = engine.CreateObject("Sun");
     Light& sun = sunObj.AddComponent<Light>();
@@ -45,13 +52,27 @@ void BuildRenderTestScene(Engine& engine) {
     cube.transform().SetEulerAngles({0, 25, 0});
 }
 
+void BuildRenderDecalTestScene(Engine& engine) {
+    GreyCamera(engine);
+    auto half = std::make_shared<Texture2D>(8, 8, Color(0, 0, 0, 0));
+    half->filterMode = FilterMode::Point;
+    half->wrapMode = WrapMode::Clamp;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 4; ++x) half->SetPixel(x, y, Color::White());
+    for (float x : {-3.0f, 3.0f}) {
+        auto m = std::make_shared<Material>("Unlit", x < 0 ? "decal" : "multiplied");
+        m->SetColor(Color(0, 0, 1, 1));
+        m->SetMainTexture(half);
+        if (x < 0) m->SetColor("_OverlayColor", Color(1, 0, 0, 1));
+        GameObject& quad = MeshObject(engine, x < 0 ? "Decal" : "Multiplied",
+                                      Mesh::Box({5, 5, 0.01f}), m, {x, 0, 10});
+        // The box's −z face looks at the camera; turned round, its texture reads left to right.
+        quad.transform().SetEulerAngles({0, 180, 0});
+    }
+}
+
 void BuildRenderCullTestScene(Engine& engine) {
-    GameObject& camObj = engine.CreateObject("Main Camera");
-    camObj.SetTag("MainCamera");
-    Camera& cam = camObj.AddComponent<Camera>();
-    cam.clearFlags = CameraClearFlags::SolidColor;
-    cam.backgroundColor = Color(0.5f, 0.5f, 0.5f, 1);
-    cam.fieldOfView = 60;
+    GreyCamera(engine);
 
     auto flat = [](const char* name, Color c) {
         auto m = std::make_shared<Material>("Unlit", name);

@@ -27,4 +27,10 @@ void BuildRenderCullTestScene(Engine& engine);
 //    stands in the open.
 void BuildRenderTargetTestScene(Engine& engine);
 
+// Decals: two unlit blue quads side by side at z 10, each wearing one texture (opaque white on
+// its left half, clear black on its right). The left quad's material has an overlay colour
+// (red), so it wears the texture as a decal: red on its left half, blue on its right. The right
+// quad has none and multiplies: blue, then black.
+void BuildRenderDecalTestScene(Engine& engine);
+
 }  // namespace sl

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "platform/core/log.h"
@@ -132,6 +134,90 @@ const Texture2D& CubeTexture::Face(int index) const {
     return faces_[size_t(index)];
 }
 
+uint64_t CubeTexture::Version() const {
+    uint64_t v = 0;
+    for (const Texture2D& f : faces_) v += f.Version();
+    return v;
+}
+
+Vec3 CubeTexture::FaceDirection(int face, float s, float t) {
+    const float sc = 2 * s - 1, tc = 2 * t - 1;
+    switch (face) {
+        case 0:
+            return {1, -tc, -sc};
+        case 1:
+            return {-1, -tc, sc};
+        case 2:
+            return {sc, 1, tc};
+        case 3:
+            return {sc, -1, -tc};
+        case 4:
+            return {sc, -tc, 1};
+        case 5:
+            return {-sc, -tc, -1};
+        default:
+            throw std::out_of_range("cube face " + std::to_string(face));
+    }
+}
+
+std::shared_ptr<CubeTexture> CubeTexture::FromDirections(int size,
+                                                         const std::function<Color(Vec3)>& colour) {
+    auto cube = std::make_shared<CubeTexture>(size);
+    for (int f = 0; f < 6; ++f) {
+        Texture2D& face = cube->Face(f);
+        face.wrapMode = WrapMode::Clamp;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const Vec3 d = FaceDirection(f, (float(x) + 0.5f) / float(size),
+                                             (float(y) + 0.5f) / float(size));
+                face.SetPixel(x, y, colour(d / std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z)));
+            }
+    }
+    return cube;
+}
+
+std::shared_ptr<CubeTexture> LoadCubeTexture(const std::filesystem::path& file,
+                                             std::string& error) {
+    nlohmann::json doc;
+    try {
+        std::ifstream in(file);
+        if (!in) {
+            error = "cannot read cube texture " + file.string();
+            return nullptr;
+        }
+        doc = nlohmann::json::parse(in);
+    } catch (const std::exception& e) {
+        error = "cube texture " + file.string() + ": not JSON: " + e.what();
+        return nullptr;
+    }
+    static const char* const kFaces[6] = {"px", "nx", "py", "ny", "pz", "nz"};
+    std::shared_ptr<CubeTexture> cube;
+    for (int f = 0; f < 6; ++f) {
+        const char* key = kFaces[f];
+        if (!doc.is_object() || !doc.contains(key) || !doc[key].is_string()) {
+            error = "cube texture " + file.string() + ": \"" + key + "\" names no face file";
+            return nullptr;
+        }
+        const std::filesystem::path face = file.parent_path() / doc[key].get<std::string>();
+        auto tex = LoadPng(face, error);
+        if (!tex) {
+            error = "cube texture " + file.string() + ": face \"" + key + "\": " + error;
+            return nullptr;
+        }
+        if (tex->width() != tex->height() || (cube && tex->width() != cube->size())) {
+            error = "cube texture " + file.string() + ": face \"" + key + "\" (" +
+                    face.filename().string() + ") is " + std::to_string(tex->width()) + "x" +
+                    std::to_string(tex->height()) + "; the faces are square and of one size";
+            return nullptr;
+        }
+        if (!cube) cube = std::make_shared<CubeTexture>(tex->width());
+        cube->Face(f).SetPixels(tex->Pixels());
+        cube->Face(f).wrapMode = WrapMode::Clamp;
+    }
+    cube->name = file.stem().string();
+    return cube;
+}
+
 std::shared_ptr<Sprite> Sprite::FromTexture(std::shared_ptr<Texture2D> tex, std::string name) {
     auto s = std::make_shared<Sprite>();
     s->name = name.empty() && tex ? tex->name : std::move(name);
@@ -187,6 +273,12 @@ void RegisterImageLoaders(Resources& resources) {
     resources.RegisterLoader<Sprite>({".png"}, [load](const std::filesystem::path& file) {
         auto tex = load(file);
         return tex ? Sprite::FromTexture(tex) : nullptr;
+    });
+    resources.RegisterLoader<CubeTexture>({".cube"}, [](const std::filesystem::path& file) {
+        std::string error;
+        auto cube = LoadCubeTexture(file, error);
+        if (!cube) Log::Error(error);
+        return cube;
     });
 }
 

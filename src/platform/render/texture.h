@@ -4,6 +4,7 @@
 // files load through LoadPng.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,7 +51,8 @@ class Texture2D {
     uint64_t version_ = 1;
 };
 
-// Six faces in the order +x, −x, +y, −y, +z, −z.
+// Six faces in the order +x, −x, +y, −y, +z, −z, laid out as the GPU reads a cube map: a
+// direction's largest component picks the face, the other two the pixel (FaceDirection).
 class CubeTexture {
   public:
     explicit CubeTexture(int size, Color fill = Color::White());
@@ -58,6 +60,17 @@ class CubeTexture {
     std::string name;
     Texture2D& Face(int index);  // 0..5; anything else throws std::out_of_range
     const Texture2D& Face(int index) const;
+    // Bumped by a change of any face.
+    uint64_t Version() const;
+
+    // The direction (not normalised) that pixel centre (s, t) of a face looks along, s and t in
+    // 0..1 with t = 0 the face's first row. Unlike a Texture2D, a face's first row is its top:
+    // on the four side faces it looks up.
+    static Vec3 FaceDirection(int face, float s, float t);
+    // A cube whose every pixel is `colour(direction)` (direction normalised): an environment
+    // drawn in code.
+    static std::shared_ptr<CubeTexture> FromDirections(int size,
+                                                       const std::function<Color(Vec3)>& colour);
 
   private:
     int size_;
@@ -71,6 +84,9 @@ struct Sprite {
     Vec4 rect{0, 0, 0, 0};  // x, y, width, height in pixels
     Vec2 pivot{0.5f, 0.5f};
     float pixelsPerUnit = 100;
+    // The 9-slice border in pixels (left, bottom, right, top): what a sliced image keeps at
+    // its size in the corners and stretches along the edges. Zero: no slicing.
+    Vec4 border{0, 0, 0, 0};
 
     // The whole texture as a sprite.
     static std::shared_ptr<Sprite> FromTexture(std::shared_ptr<Texture2D> tex,
@@ -86,10 +102,15 @@ std::shared_ptr<Texture2D> LoadPng(const std::filesystem::path& file, std::strin
 bool SavePng(const std::filesystem::path& file, int width, int height,
              const std::vector<uint8_t>& rgbaBottomUp, std::string& error);
 
+// Reads a cube texture from a small JSON file naming its six square PNG faces of one size,
+// relative to the file: {"px": "a.png", "nx": ..., "py": ..., "ny": ..., "pz": ..., "nz": ...}.
+// Null with a message in `error` naming the file and the face when it cannot be read.
+std::shared_ptr<CubeTexture> LoadCubeTexture(const std::filesystem::path& file, std::string& error);
+
 class Resources;
 // Lets `resources.load<Texture2D>("Misc/MainBuildingAtlasDay")` and `load<Sprite>(...)` read PNG
-// files under the data folder. A file that cannot be read is logged with its path and loads as
-// null, as a missing one does.
+// files under the data folder, and `load<CubeTexture>(...)` ".cube" files. A file that cannot be
+// read is logged with its path and loads as null, as a missing one does.
 void RegisterImageLoaders(Resources& resources);
 
 }  // namespace sl

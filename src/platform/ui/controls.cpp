@@ -108,11 +108,23 @@ void Toggle::Show() {
 void Toggle::SetIsOnWithoutNotify(bool on) {
     isOn_ = on;
     Show();
+    // Restoring a stored choice still keeps the group to one option.
+    if (on)
+        if (ToggleGroup* g = group_.get())
+            for (Toggle* t : g->Toggles())
+                if (t != this) {
+                    t->isOn_ = false;
+                    t->Show();
+                }
 }
 
 void Toggle::SetIsOn(bool on) {
     if (on == isOn_) return;
-    SetIsOnWithoutNotify(on);
+    isOn_ = on;
+    Show();
+    // The others go off first, so a listener of this one sees the group as it now is.
+    if (on)
+        if (ToggleGroup* g = group_.get()) g->NotifyToggleOn(*this);
     auto listeners = onValueChanged;
     for (auto& fn : listeners) fn(on);
     RunAction(gameObject(), onValueChangedAction);
@@ -121,7 +133,61 @@ void Toggle::SetIsOn(bool on) {
 void Toggle::OnPointerClick(const PointerData&) {
     if (!IsInteractable()) return;
     ClickSound(gameObject());
+    if (isOn_)
+        if (ToggleGroup* g = group_.get(); g && !g->allowSwitchOff) return;
     SetIsOn(!isOn_);
+}
+
+void Toggle::SetGroup(ToggleGroup* group) {
+    if (ToggleGroup* old = group_.get()) old->Unregister(*this);
+    group_ = Ref<ToggleGroup>(group);
+    if (!group) return;
+    group->Register(*this);
+    // Joining a group that already has its choice: this one comes in off.
+    if (isOn_)
+        for (Toggle* t : group->Toggles())
+            if (t != this && t->isOn()) {
+                SetIsOnWithoutNotify(false);
+                break;
+            }
+}
+
+void Toggle::OnDestroy() {
+    if (ToggleGroup* g = group_.get()) g->Unregister(*this);
+}
+
+// ---- ToggleGroup ----
+
+std::vector<Toggle*> ToggleGroup::Toggles() const {
+    std::vector<Toggle*> out;
+    for (const Ref<Toggle>& r : toggles_)
+        if (Toggle* t = r.get(); t && !t->IsDestroyed()) out.push_back(t);
+    return out;
+}
+
+Toggle* ToggleGroup::ActiveToggle() const {
+    for (Toggle* t : Toggles())
+        if (t->isOn()) return t;
+    return nullptr;
+}
+
+void ToggleGroup::SetAllTogglesOff() {
+    for (Toggle* t : Toggles()) t->SetIsOn(false);
+}
+
+void ToggleGroup::Register(Toggle& t) {
+    for (const Ref<Toggle>& r : toggles_)
+        if (r.get() == &t) return;
+    toggles_.emplace_back(&t);
+}
+
+void ToggleGroup::Unregister(const Toggle& t) {
+    std::erase_if(toggles_, [&](const Ref<Toggle>& r) { return !r.get() || r.get() == &t; });
+}
+
+void ToggleGroup::NotifyToggleOn(const Toggle& on) {
+    for (Toggle* t : Toggles())
+        if (t != &on) t->SetIsOn(false);
 }
 
 // ---- Slider ----

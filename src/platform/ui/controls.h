@@ -58,9 +58,14 @@ class Button : public Selectable {
     void OnPointerClick(const PointerData&) override { Click(); }
 };
 
+class ToggleGroup;
+
 class Toggle : public Selectable {
   public:
     Ref<Graphic> graphic;  // the check mark, shown while on
+    // The group this toggle is one option of; set with SetGroup.
+    const Ref<ToggleGroup>& group() const { return group_; }
+    void SetGroup(ToggleGroup* group);
     std::vector<std::function<void(bool)>> onValueChanged;
     std::string onValueChangedAction;
 
@@ -71,9 +76,34 @@ class Toggle : public Selectable {
     void OnPointerClick(const PointerData&) override;
     void Awake() override;
 
+    void OnDestroy() override;
+
   private:
     void Show();
     bool isOn_ = false;
+    Ref<ToggleGroup> group_;
+};
+
+// A choice among toggles: turning one on turns the others of the group off. Unless
+// `allowSwitchOff`, a click on the chosen one leaves it on, so one option stays chosen.
+class ToggleGroup : public Component {
+  public:
+    bool allowSwitchOff = false;
+
+    // The group's toggles in the order they joined; destroyed ones are left out.
+    std::vector<Toggle*> Toggles() const;
+    Toggle* ActiveToggle() const;  // the first one on; null when none is
+    bool AnyTogglesOn() const { return ActiveToggle() != nullptr; }
+    // Turns every toggle off, telling their listeners (allowed whatever `allowSwitchOff`).
+    void SetAllTogglesOff();
+
+    // Called by Toggle.
+    void Register(Toggle& t);
+    void Unregister(const Toggle& t);
+    void NotifyToggleOn(const Toggle& t);
+
+  private:
+    std::vector<Ref<Toggle>> toggles_;
 };
 
 enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };

@@ -29,6 +29,80 @@ void Image::SetFillAmount(float f) {
     fillAmount_ = std::isnan(f) ? 0.0f : std::clamp(f, 0.0f, 1.0f);
 }
 
+std::vector<SlicedPatch> SlicedPatches(const Sprite& sprite, Vec2 size, float scale,
+                                       bool fillCenter) {
+    std::vector<SlicedPatch> out;
+    if (size.x <= 0 || size.y <= 0) return out;
+    const Vec4 uvr = sprite.UvRect();
+    const float pw = std::max(1.0f, sprite.rect.z), ph = std::max(1.0f, sprite.rect.w);
+    // Border in pixels, kept inside the sprite.
+    float l = std::clamp(sprite.border.x, 0.0f, pw), r = std::clamp(sprite.border.z, 0.0f, pw);
+    float b = std::clamp(sprite.border.y, 0.0f, ph), t = std::clamp(sprite.border.w, 0.0f, ph);
+    if (l + r > pw) l = r = pw / 2;
+    if (b + t > ph) b = t = ph / 2;
+    // The same border in canvas units, shrunk together when the rectangle is too small.
+    scale = std::max(scale, 1e-4f);
+    float cl = l * scale, cr = r * scale, cb = b * scale, ct = t * scale;
+    if (cl + cr > size.x) {
+        const float k = size.x / (cl + cr);
+        cl *= k;
+        cr *= k;
+    }
+    if (cb + ct > size.y) {
+        const float k = size.y / (cb + ct);
+        cb *= k;
+        ct *= k;
+    }
+    const float xs[4] = {0, cl / size.x, 1 - cr / size.x, 1};
+    const float ys[4] = {0, cb / size.y, 1 - ct / size.y, 1};
+    const float us[4] = {uvr.x, uvr.x + (uvr.z - uvr.x) * l / pw, uvr.z - (uvr.z - uvr.x) * r / pw,
+                         uvr.z};
+    const float vs[4] = {uvr.y, uvr.y + (uvr.w - uvr.y) * b / ph, uvr.w - (uvr.w - uvr.y) * t / ph,
+                         uvr.w};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            if (row == 1 && col == 1 && !fillCenter) continue;
+            if (xs[col + 1] - xs[col] <= 0 || ys[row + 1] - ys[row] <= 0) continue;
+            out.push_back({{xs[col], ys[row], xs[col + 1], ys[row + 1]},
+                           {us[col], vs[row], us[col + 1], vs[row + 1]}});
+        }
+    return out;
+}
+
+bool Image::UvAt(Vec2 local01, Vec2 rectSize, Vec2& uv) const {
+    if (!sprite) return false;
+    if (type == ImageType::Sliced) {
+        for (const SlicedPatch& p :
+             SlicedPatches(*sprite, rectSize, pixelsPerUnitMultiplier, fillCenter)) {
+            if (local01.x < p.rect.x || local01.x > p.rect.z || local01.y < p.rect.y ||
+                local01.y > p.rect.w)
+                continue;
+            const float fu = (local01.x - p.rect.x) / std::max(1e-6f, p.rect.z - p.rect.x);
+            const float fv = (local01.y - p.rect.y) / std::max(1e-6f, p.rect.w - p.rect.y);
+            uv = {p.uv.x + (p.uv.z - p.uv.x) * fu, p.uv.y + (p.uv.w - p.uv.y) * fv};
+            return true;
+        }
+        return false;
+    }
+    const Vec4 r = sprite->UvRect();
+    uv = {r.x + (r.z - r.x) * local01.x, r.y + (r.w - r.y) * local01.y};
+    return true;
+}
+
+bool Image::IsRaycastLocationValid(Vec2 canvasPoint) const {
+    if (alphaHitTestMinimumThreshold <= 0) return true;
+    if (!sprite || !sprite->texture || sprite->texture->Pixels().empty()) return true;
+    const RectTransform* rt = gameObject().GetComponent<RectTransform>();
+    if (!rt) return true;
+    const UiRect r = rt->rect();
+    if (r.width <= 0 || r.height <= 0) return false;
+    const Vec2 local = rt->CanvasToLocal(canvasPoint);
+    Vec2 uv;
+    if (!UvAt({(local.x - r.x) / r.width, (local.y - r.y) / r.height}, {r.width, r.height}, uv))
+        return false;
+    return sprite->texture->GetPixelBilinear(uv.x, uv.y).a > alphaHitTestMinimumThreshold;
+}
+
 void Image::VisitFields(FieldVisitor& v) const {
     Graphic::VisitFields(v);
     v("fillAmount", fillAmount_);

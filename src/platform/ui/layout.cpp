@@ -1,5 +1,6 @@
 #include "platform/ui/layout.h"
 #include "platform/ui/layout_parts.h"
+#include "platform/ui/ui_sprites.h"
 
 #include <algorithm>
 #include <array>
@@ -52,14 +53,19 @@ GameObject& Resolve(const JsonReader& at, GameObject& base, const std::string& p
 }
 
 void ReadImage(Engine& engine, const JsonReader& r, GameObject& obj) {
-    r.AllowOnly(
-        {"color", "sprite", "fill", "fillMethod", "fillOrigin", "clockwise", "raycastTarget"});
+    r.AllowOnly({"color", "sprite", "fill", "fillMethod", "fillOrigin", "clockwise",
+                 "raycastTarget", "type", "sliceScale", "fillCenter", "alphaHit"});
     auto& im = obj.AddComponent<Image>();
     im.color = OptColor(r, "color", Color::White());
     im.raycastTarget = r.Optional<bool>("raycastTarget", true);
     if (auto s = r.Find("sprite")) {
         std::string path = s->As<std::string>();
         im.sprite = engine.resources().load<Sprite>(path);
+        // The UI's own sprites are there for any engine that builds layouts, installed or not.
+        if (!im.sprite && path.starts_with("UI/")) {
+            RegisterUiSprites(engine.resources());
+            im.sprite = engine.resources().load<Sprite>(path);
+        }
         if (!im.sprite) s->Fail("no sprite \"" + path + "\" in the resources");
     }
     if (r.Has("fill")) {
@@ -75,6 +81,21 @@ void ReadImage(Engine& engine, const JsonReader& r, GameObject& obj) {
     if (r.Has("fillMethod")) im.type = ImageType::Filled;
     im.fillOrigin = r.OptionalRange<int>("fillOrigin", 0, 0, 3);
     im.fillClockwise = r.Optional<bool>("clockwise", true);
+    if (auto t = r.Find("type")) {
+        const std::string type = t->As<std::string>();
+        if (type == "sliced") {
+            if (r.Has("fill") || r.Has("fillMethod"))
+                t->Fail("a sliced image has no fill; give either type or fill");
+            if (!im.sprite || im.sprite->border == Vec4(0))
+                t->Fail("a sliced image needs a sprite with a border");
+            im.type = ImageType::Sliced;
+        } else if (type != "simple") {
+            t->Fail("unknown value \"" + type + "\" (one of simple, sliced)");
+        }
+    }
+    im.pixelsPerUnitMultiplier = r.OptionalRange<float>("sliceScale", 1, 0.01f, 100);
+    im.fillCenter = r.Optional<bool>("fillCenter", true);
+    im.alphaHitTestMinimumThreshold = r.OptionalRange<float>("alphaHit", 0, 0, 1);
 }
 
 void ReadText(const JsonReader& r, GameObject& obj) {
@@ -179,7 +200,7 @@ void ReadWidget(Engine& engine, const JsonReader& w, GameObject& obj, Fixups& fi
     }
     if (auto r = w.Find("toggle")) {
         r->AllowOnly({"interactable", "normalColor", "pressedColor", "disabledColor", "isOn",
-                      "graphic", "onValueChanged"});
+                      "graphic", "onValueChanged", "group"});
         auto& t = obj.AddComponent<Toggle>();
         ReadSelectable(*r, t);
         t.onValueChangedAction = r->Optional<std::string>("onValueChanged", "");
@@ -193,8 +214,21 @@ void ReadWidget(Engine& engine, const JsonReader& w, GameObject& obj, Fixups& fi
                 ref->graphic = g.GetComponent<Graphic>();
                 if (!ref->graphic) tr.Member("graphic").Fail("the check mark has no image or text");
             }
+            // On first, then into the group: an option said "on" after another is let in off.
             ref->SetIsOnWithoutNotify(on);
+            if (tr.Optional<bool>("group", false)) {
+                // The option joins the group of the nearest widget above it that has one.
+                ToggleGroup* group = nullptr;
+                for (Transform* t = obj.transform().Parent(); t && !group; t = t->Parent())
+                    group = t->gameObject().GetComponent<ToggleGroup>();
+                if (!group) tr.Member("group").Fail("no widget above this one has a toggleGroup");
+                ref->SetGroup(group);
+            }
         });
+    }
+    if (auto r = w.Find("toggleGroup")) {
+        r->AllowOnly({"allowSwitchOff"});
+        obj.AddComponent<ToggleGroup>().allowSwitchOff = r->Optional<bool>("allowSwitchOff", false);
     }
     if (auto r = w.Find("slider")) ReadSlider(*r, obj, fix);
     if (auto r = w.Find("scroll")) {
@@ -233,10 +267,11 @@ void ReadWidget(Engine& engine, const JsonReader& w, GameObject& obj, Fixups& fi
 
 void BuildTree(Engine& engine, const JsonReader& w, GameObject* parent, Fixups& fix,
                GameObject*& out) {
-    w.AllowOnly({"name",    "active",   "anchorMin", "anchorMax", "stretch", "pivot",
-                 "pos",     "size",     "scale",     "rotation",  "image",   "text",
-                 "group",   "mask",     "button",    "toggle",    "slider",  "scroll",
-                 "trigger", "animator", "tweens",    "children",  "canvas",  "tag"});
+    w.AllowOnly({"name",     "active", "anchorMin", "anchorMax",   "stretch",
+                 "pivot",    "pos",    "size",      "scale",       "rotation",
+                 "image",    "text",   "group",     "mask",        "button",
+                 "toggle",   "slider", "scroll",    "toggleGroup", "trigger",
+                 "animator", "tweens", "children",  "canvas",      "tag"});
     std::string name = w.Require<std::string>("name");
     if (name.empty() || name.find('/') != std::string::npos)
         w.Member("name").Fail("a widget name is not empty and has no '/'");

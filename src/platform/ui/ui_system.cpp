@@ -35,7 +35,8 @@ GameObject* HitTree(Transform& t, Vec2 p, bool isRoot) {
         if (GameObject* hit = HitTree(**it, p, false)) return hit;
     auto* g = obj.GetComponent<Graphic>();
     if (g && g->enabled() && g->raycastTarget) {
-        if (auto* rt = obj.GetComponent<RectTransform>(); rt && rt->ContainsCanvasPoint(p))
+        if (auto* rt = obj.GetComponent<RectTransform>();
+            rt && rt->ContainsCanvasPoint(p) && g->IsRaycastLocationValid(p))
             return &obj;
     }
     return nullptr;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/core/engine.h"
 
 namespace sl {
@@ -44,6 +46,45 @@ TEST(TransformMath, HierarchyPointsAndDirections) {
     // Non-finite values never reach a transform.
     child.transform().SetPosition({NAN, 0, 0});
     ExpectVec(child.transform().Position(), {12, 0, 0});
+}
+
+// Caches (physics bodies, renderers) trust that a grandchild's version moves whenever anything
+// above it moves, and that its cached world pose follows, also across a change of parent and
+// when an old chain had larger counts than the new one.
+TEST(TransformMath, VersionsAndWorldPoseFollowEveryChangeAbove) {
+    Engine e;
+    GameObject& a = e.CreateObject("a");
+    GameObject& b = e.CreateObject("b", &a);
+    GameObject& c = e.CreateObject("c", &b);
+    GameObject& other = e.CreateObject("other");
+    c.transform().SetLocalPosition({0, 0, 1});
+    std::vector<uint64_t> seen = {c.transform().Version()};
+    auto moved = [&](const char* what) {
+        const uint64_t v = c.transform().Version();
+        for (uint64_t old : seen) EXPECT_NE(v, old) << what;
+        seen.push_back(v);
+    };
+    ExpectVec(c.transform().Position(), {0, 0, 1});
+    a.transform().SetPosition({5, 0, 0});
+    moved("root moved");
+    ExpectVec(c.transform().Position(), {5, 0, 1});
+    b.transform().SetPositionAndRotation({0, 1, 0}, EulerToQuat({0, 90, 0}));
+    moved("middle moved and turned at once");
+    ExpectVec(c.transform().Position(), {1, 1, 0});  // b placed in the world
+    ExpectVec(c.transform().Forward(), {1, 0, 0});
+    for (int i = 0; i < 50; ++i) a.transform().SetPosition({5, 0, float(i)});
+    moved("many moves of the old chain");
+    const Vec3 before = c.transform().Position();
+    b.transform().SetParent(&other.transform());  // a fresh chain with small counts
+    moved("a new parent");
+    ExpectVec(c.transform().Position(), before);
+    const uint64_t still = c.transform().Version();
+    EXPECT_EQ(c.transform().Version(), still) << "reading changes nothing";
+    other.transform().SetPosition({0, 0, -3});
+    moved("the new parent moved");
+    ExpectVec(c.transform().Position(), before + Vec3(0, 0, -3));
+    a.transform().SetPosition({100, 0, 0});
+    EXPECT_EQ(c.transform().Version(), seen.back()) << "the old parent no longer counts";
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // screenshot, and the pixels say whether the renderer drew it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -120,6 +122,41 @@ TEST(DesktopScreenshot, CullingAndMergingKeepEveryObjectInViewWhereItIsInItsColo
         Color c = img->GetPixel(p.x, 359 - p.yFromTop);  // the image's rows run bottom up
         EXPECT_TRUE(Near(c, p.want)) << p.what << " at " << p.x << "," << p.yFromTop << ": "
                                      << Describe(c) << ", want " << Describe(p.want);
+    }
+}
+
+// A material with an overlay colour wears its texture as a decal over its colour, tinted by the
+// overlay; without one the texture multiplies the colour.
+TEST(DesktopScreenshot, AnOverlayColourTintsTheDecalOverThePaint) {
+#ifndef SL_HAVE_DESKTOP
+    GTEST_SKIP() << "this build has no desktop shell";
+#endif
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    std::filesystem::path dir =
+        std::filesystem::path(SL_BINARY_DIR) / "screenshot-runs/renderdecal";
+    int exitCode = -1;
+    auto img = Capture("renderdecal", dir, exitCode);
+    ASSERT_EQ(exitCode, 0) << "see " << (dir / "log.txt");
+    ASSERT_NE(img, nullptr);
+    // At z 10 with 60° the view is ±5.77 m tall, ±10.26 m wide: the quads span x −5.5..−0.5
+    // and 0.5..5.5 m, 31 pixels a metre from the centre (320, 180).
+    const Color grey{0.5f, 0.5f, 0.5f}, red{1, 0, 0}, blue{0, 0, 1}, black{0, 0, 0};
+    struct Probe {
+        const char* what;
+        float xMetres;
+        Color want;
+    } probes[] = {
+        {"decal quad, its texture's opaque half", -4.6f, red},
+        {"decal quad, its texture's clear half", -1.4f, blue},
+        {"multiplied quad, white half", 1.4f, blue},
+        {"multiplied quad, clear black half", 4.6f, black},
+        {"between the quads", 0, grey},
+    };
+    for (const Probe& p : probes) {
+        const int x = 320 + int(std::lround(p.xMetres * 31.2f));
+        Color c = img->GetPixel(x, 180);
+        EXPECT_TRUE(Near(c, p.want))
+            << p.what << " at x " << x << ": " << Describe(c) << ", want " << Describe(p.want);
     }
 }
 

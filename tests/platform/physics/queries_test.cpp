@@ -54,6 +54,40 @@ TEST_F(Queries, RaysHitTheNearestColliderOnTheLayersAsked) {
     EXPECT_THROW(physics.Raycast({0, 0, 0}, {0, 0, 0}), std::invalid_argument);
 }
 
+// Static geometry is looked at again only after a change somewhere above it: a move of a parent
+// or a grandparent, a new parent, a new scale, each reaches the world by the next step, while
+// steps in between (a body moving every step) leave it where it is.
+TEST_F(Queries, StaticGeometryFollowsEveryChangeAboveIt) {
+    auto& track = engine.CreateObject("Track");
+    auto& walls = engine.CreateObject("Walls", &track);
+    auto& wall = StaticBox(engine, "Wall", {0, 0, 5}, {2, 2, 1});
+    wall.transform().SetParent(&walls.transform());
+    BoxBody("Falling", {20, 0, 0}).SetVelocity({0, 0, 1});  // a body moving every step
+    auto wallAt = [&](float z) {
+        RaycastHit hit;
+        return physics.Raycast({0, 0, 0}, {0, 0, 1}, hit, 100) &&
+               hit.collider->gameObject().name() == "Wall" && std::abs(hit.distance - z) < 1e-3f;
+    };
+    engine.Frame(0.02f);
+    EXPECT_TRUE(wallAt(4.5f));
+    track.transform().SetPosition({0, 0, 3});  // the grandparent
+    engine.Frame(0.02f);
+    EXPECT_TRUE(wallAt(7.5f));
+    for (int i = 0; i < 5; ++i) engine.Frame(0.02f);
+    EXPECT_TRUE(wallAt(7.5f));
+    auto& other = engine.CreateObject("Other");
+    other.transform().SetPosition({0, 0, 10});
+    walls.transform().SetParent(&other.transform(), false);  // the parent, under a new root
+    engine.Frame(0.02f);
+    EXPECT_TRUE(wallAt(14.5f));
+    other.transform().SetPosition({0, 0, 20});  // the new root was never watched before
+    engine.Frame(0.02f);
+    EXPECT_TRUE(wallAt(24.5f));
+    walls.transform().SetLocalScale({1, 1, 2});  // a thicker wall, twice as far
+    engine.Frame(0.02f);
+    EXPECT_TRUE(wallAt(29.0f));
+}
+
 TEST_F(Queries, RaysMeetSpheresAndCapsulesExactlyAndNotFromInside) {
     auto& ball = engine.CreateObject("Ball");
     ball.transform().SetPosition({0, 1, 0});

@@ -7,6 +7,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_sprites.h"
+#include "platform/ui/ui_test_scene.h"
 #include "ui_fixture.h"
 
 namespace sl {
@@ -211,6 +213,8 @@ TEST_F(UiFixture, BadLayoutsAreRefusedWithTheFileAndField) {
 
 TEST_F(UiFixture, EveryLayoutInTheAssetsLoads) {
     engine.resources().SetDataDir(SL_TEST_ASSETS);
+    RegisterUiSprites(engine.resources());
+    RegisterUiTestSprites(engine.resources());
     int layouts = 0;
     for (const auto& entry :
          std::filesystem::directory_iterator(std::filesystem::path(SL_TEST_ASSETS) / "ui")) {

@@ -1,6 +1,7 @@
 // The UI as a person sees it: the real binary draws the "uitest" scene in a virtual X display
 // and saves a screenshot; a white image filled to 0.5 from the left must cover the left half of
-// its rectangle and nothing of the right half.
+// its rectangle and nothing of the right half, a sliced frame must keep its border at its size,
+// and a turned label must stand on end.
 #include <gtest/gtest.h>
 #include <stb_image.h>
 #include <unistd.h>
@@ -58,7 +59,7 @@ struct Png {
     }
 };
 
-TEST(UiScreenshot, AnImageAtFillHalfCoversHalfItsRect) {
+TEST(UiScreenshot, FillSlicingAndTurnedTextAsDrawn) {
     if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     fs::path bin = GameBinary();
     ASSERT_TRUE(fs::exists(bin)) << "the game binary is missing: " << bin;
@@ -95,6 +96,28 @@ TEST(UiScreenshot, AnImageAtFillHalfCoversHalfItsRect) {
     EXPECT_TRUE(png.Background(230, 360));  // outside the rectangle
     EXPECT_TRUE(png.Background(400, 200));
     EXPECT_TRUE(png.Background(400, 520));
+
+    // The sliced frame spans x 40..440, y 610..710: its ring keeps 4 border pixels × a slice
+    // scale of 2 at every side (stretched whole it would be 100 pixels wide at the sides).
+    for (int y : {640, 660, 680}) {
+        EXPECT_TRUE(png.White(42, y) && png.White(46, y)) << "left ring, row " << y;
+        EXPECT_TRUE(png.Background(52, y) && png.Background(240, y)) << "centre, row " << y;
+        EXPECT_TRUE(png.White(437, y) && png.Background(428, y)) << "right ring, row " << y;
+    }
+    EXPECT_TRUE(png.White(240, 612) && png.Background(240, 622));  // the top ring
+    EXPECT_TRUE(png.White(240, 707) && png.Background(240, 698));  // the bottom ring
+
+    // The turned label stands on end round (1140, 360): its strokes run across a tall, narrow
+    // band, and nothing is left where the unturned line would lie.
+    int inBand = 0, outside = 0;
+    for (int y = 210; y < 510; ++y)
+        for (int x = 1110; x < 1170; ++x) inBand += png.White(x, y) ? 1 : 0;
+    for (int y = 340; y < 380; ++y)
+        for (int x = 1000; x < 1100; ++x) outside += png.White(x, y) ? 1 : 0;
+    for (int y = 340; y < 380; ++y)
+        for (int x = 1180; x < 1280; ++x) outside += png.White(x, y) ? 1 : 0;
+    EXPECT_GT(inBand, 300);
+    EXPECT_EQ(outside, 0);
     fs::remove_all(dir);
 }
 
