@@ -28,13 +28,11 @@ struct PopupsFixture : GarageFixture {
         engine.controls().Set("back", 0);
         Frames();
     }
-    // The diamond shop panel the offers put into the scene; here it outlives the scene loads.
-    GameObject& AddMarket() {
-        GameObject& market = engine.CreateObject("Market");
-        engine.DontDestroyOnLoad(market);
-        market.SetActive(false);
-        TheManager::marketParent = Ref<GameObject>(&market);
-        return market;
+    // The diamond shop panel the garage scene builds (its bank).
+    GameObject& Market() {
+        GameObject* market = TheManager::marketParent.get();
+        EXPECT_NE(market, nullptr);
+        return *market;
     }
 };
 
@@ -111,13 +109,11 @@ TEST_F(PopupsFixture, TheStartFadeTheWelcomeAndTheBankAdvisorByOpening) {
     Seconds(1.5f);
     EXPECT_FALSE(Shown("FadeStart"));
 
-    // The second opening: no fade; no bank in the scene, no advisor.
+    // The second opening: no fade; the scene has its bank, so the advisor shows from the
+    // second opening on.
     m = &Open();
     EXPECT_FALSE(Shown("FadeStart"));
-    EXPECT_FALSE(Shown("BankAdvisor"));
-
-    // With a bank in the scene, the advisor shows from the second opening on.
-    AddMarket();
+    EXPECT_TRUE(Shown("BankAdvisor"));
     m = &Open();
     EXPECT_TRUE(Shown("BankAdvisor"));
     prefs().setInt("BankOpened", 1);
@@ -147,8 +143,8 @@ TEST_F(PopupsFixture, TheBankOpensFromItsAdvisorAndClosesBackToTheGarage) {
     SeenSave(1000);
     TheManager::mainGarageOpenedCount = 1;  // not the first opening of the process
     prefs().setInt("MainGarageOpenedNew", 7);
-    GameObject* market = &AddMarket();
     m = &Open();
+    GameObject* market = &Market();
     EXPECT_TRUE(Shown("BankAdvisor"));
     EXPECT_TRUE(Shown("CarsMenu/BankButton"));
     ASSERT_EQ(Click("BankAdvisor/OpenButton"), "");
@@ -169,6 +165,7 @@ TEST_F(PopupsFixture, TheBankOpensFromItsAdvisorAndClosesBackToTheGarage) {
     m = &Open();
     EXPECT_FALSE(Shown("BankAdvisor"));
     // A bank left open when the scene starts is closed once the music is on.
+    market = &Market();
     market->SetActive(true);
     Seconds(0.3f);
     EXPECT_FALSE(market->activeSelf());
