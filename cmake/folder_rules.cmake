@@ -40,8 +40,11 @@ endfunction()
 # src/<folder> becomes the library sl_<folder>, which may use the named folders and whatever
 # they may use, and nothing else. "platform" is the engine layer, "desktop" its desktop shell.
 # A folder's main.cpp belongs to its executable, not to the library.
+#
+# WHOLE_ARCHIVE links every object of the library into whatever uses it, for code that only
+# registers itself at start-up (nothing names it, so a plain archive would lose it).
 function(sl_game_library folder)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "DEPS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "WHOLE_ARCHIVE" "" "DEPS")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "sl_game_library(${folder}): unexpected ${arg_UNPARSED_ARGUMENTS}")
   endif()
@@ -50,7 +53,18 @@ function(sl_game_library folder)
   endif()
   sl_sources(files ${folder})
   list(FILTER files EXCLUDE REGEX "/main\\.cpp$")
-  list(TRANSFORM arg_DEPS PREPEND sl_ OUTPUT_VARIABLE libs)
+  set(libs)
+  foreach(d ${arg_DEPS})
+    get_property(whole GLOBAL PROPERTY SL_WHOLE_ARCHIVE_${d})
+    if(whole)
+      list(APPEND libs "$<LINK_LIBRARY:WHOLE_ARCHIVE,sl_${d}>")
+    else()
+      list(APPEND libs sl_${d})
+    endif()
+  endforeach()
+  if(arg_WHOLE_ARCHIVE)
+    set_property(GLOBAL PROPERTY SL_WHOLE_ARCHIVE_${folder} TRUE)
+  endif()
   if(files)
     add_library(sl_${folder} STATIC ${files})
     target_link_libraries(sl_${folder} PUBLIC ${libs})

@@ -1,6 +1,7 @@
 #include "freeroam/car_collision.h"
 
 #include "ads/ads_manager.h"
+#include "freeroam/challenge_link.h"
 #include "freeroam/menu_controller.h"
 #include "freeroam/world_components.h"
 #include "platform/core/engine.h"
@@ -123,8 +124,11 @@ void CarCollision::OnTriggerEnter(Collider& other) {
         engine().Destroy(v);
     } else if (tag == "Gara") {
         mc->BackGara();
+    } else if (tag == "event") {
+        if (mc->challenges) mc->challenges->StarterEntered(v);
     } else if (tag == "checkpoint") {
         Count(engine().prefs(), "count_check_all_map");
+        if (mc->challenges) mc->challenges->CheckpointReached(v);
     } else if (tag == "detailArea") {
         if (v.transform().ChildCount() > 0) v.transform().GetChild(0).gameObject().SetActive(true);
     } else if (tag == "doubleScore") {

@@ -35,6 +35,11 @@ class GamePlayManager : public Component {
     // Builds the car at the start point and the cash layout; false when the car cannot be built.
     bool SetUp(int layout);
 
+    // Starts the next challenge of the garage's drive mode ("NumOfDriveMode" + the mode's name),
+    // or, past the mode's list, goes on as free roam. Defined with the challenges
+    // (src/challenges/), which run it.
+    void OpenDriveMode();
+
     void AddDmage(float strength);
     void CallRePairCar();
     void ApplyDayNight(bool isNight);

@@ -10,6 +10,7 @@
 // _world.cpp (pickups, zones, areas, damage and repair) and _controls.cpp (keys, cameras).
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ class Camera;
 class SuggestCarCtrl;
 class GiftCtrl;
 struct WorldObjects;
+class ChallengeLink;
+struct ChallengeRun;
 
 class MenuController : public Component, public ClaimRewardPayer {
   public:
@@ -229,6 +232,63 @@ class MenuController : public Component, public ClaimRewardPayer {
     void DriftGripButton();
     void GearUp();
     void GearDown();
+
+    // ---- challenges ----
+    // The challenge lifecycle plugs in here when the scene is built (src/challenges/); free
+    // roam reaches it only through `challenges`. The operations below are the lifecycle's and
+    // are defined there (menu_controller_challenges*.cpp); `challenge` holds their state.
+    std::shared_ptr<ChallengeLink> challenges;
+    std::shared_ptr<ChallengeRun> challenge;
+    // Action tables a library above free roam adds to this component's (set before any scene
+    // is built; the challenges add theirs).
+    static inline std::vector<void (*)(ActionList&)> moreActions;
+
+    void ActivateEventTriggerParent();
+    void ButtonStartEvent();
+    void CancelEventTrigger();
+    void DisableAcceptBetParent();
+    void StartEvent();
+    Sequence CountDownChallenge(int delay);
+    void CancelEvent();
+    void RetryButton();
+    void LeaveButton();
+    void FinishedContinue();
+    void HomeButton();
+    void FinishedEvent();
+    void FailedEvent();
+    void SaveEvent();
+    void MoveCheckpointCollider();
+    void DoubleCashAD();
+    void CheckForNextLeague();
+    void NextLeague();
+    int32_t eventBoostDiamond() const { return 1; }
+    // Time trial and parkour controls (challenges/time_trial.cpp, parkour.cpp).
+    void ExtraTime();
+    void DisableExtraTimeParent();
+    void ReturnParkour();
+    void NextParkourCheckpoint();
+    void FalledFromParkour();
+    void ActivateReturnParkourAdvisor();
+    void DisableReturnParkourAdvisor();
+    void OpenReturn(int seconds);
+    // A computer driver through the live checkpoints at `cruiseKmh` (0: off), slowing to
+    // `cornerKmh` near each checkpoint, for scenarios.
+    void ChallengePilot(float cruiseKmh, float cornerKmh);
+    // The car enters the placed starter of challenge `type` number `no`, wherever it is (for
+    // scenarios and screenshots).
+    void OfferStarter(std::string type, std::string no);
+    // The lifecycle's own steps.
+    Sequence AutoAcceptOffer();
+    void BeginStart();
+    Sequence StartSequenceFrame();
+    Sequence ZeroCarNextFrame();
+    void CountdownStep(const char* label, const char* clip);
+    void CancelNow();
+    Sequence ClearCancelGuard();
+    Sequence LeaveSequence();
+    Sequence RetrySequence();
+    Sequence ContinueSequence();
+    Sequence ResultsSequence(bool won);
 
   private:
     // A pickup or a payout heard at the listener, at the player's effects volume.

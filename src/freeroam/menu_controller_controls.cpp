@@ -4,6 +4,7 @@
 #include "ads/ads_manager.h"
 #include "car/car_keepers.h"
 #include "car/car_paint.h"
+#include "freeroam/challenge_link.h"
 #include "freeroam/menu_controller.h"
 #include "freeroam/steering_layouts.h"
 #include "platform/core/engine.h"
@@ -74,6 +75,7 @@ void MenuController::ReadButtons() {
         return;
     }
     if (ReadOfferKeys(yes, no, back)) return;
+    if (challenges && challenges->ReadButtons(pause, back, paused)) return;
     if (pause) {
         if (paused)
             PlayGame();

@@ -4,6 +4,7 @@
 
 #include "car/car_paint.h"
 #include "freeroam/car_collision.h"
+#include "freeroam/challenge_link.h"
 #include "freeroam/game_play_manager.h"
 #include "freeroam/menu_controller.h"
 #include "platform/core/engine.h"
@@ -250,6 +251,7 @@ void MenuController::DescribeActions(ActionList& a) const {
     a.Add("ActivateTerrain", &MenuController::NoEffect);
     a.Add("DisableCityProps", &MenuController::NoEffect);
     a.Add("ActivateCityProps", &MenuController::NoEffect);
+    for (void (*more)(ActionList&) : moreActions) more(a);
 }
 
 void MenuController::VisitFields(FieldVisitor& v) const {
@@ -276,6 +278,7 @@ void MenuController::VisitFields(FieldVisitor& v) const {
     v("boosterCount", boosterCount);
     v("restartingCar", restartingCar);
     v("resetingCar", resetingCar);
+    if (challenges) challenges->VisitFields(v);
 }
 
 }  // namespace sl

@@ -3,6 +3,7 @@
 #include "ads/ads_manager.h"
 #include "car/car_deformation.h"
 #include "car/car_paint.h"
+#include "freeroam/challenge_link.h"
 #include "freeroam/menu_controller.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/engine.h"
@@ -36,6 +37,7 @@ void MenuController::PauseGame() {
         if (VehicleController* vc = m->playerVehicle.get()) vc->SetEnabled(false);
         if (GameObject* t = m->topBarParent.get()) t->SetActive(true);
         m->paused = true;
+        if (m->challenges) m->challenges->Paused();
         EnableCarSounds(false);
         // The whole scene falls silent with the clock.
         if (AudioListener* l = e.FindObjectOfType<AudioListener>()) {
@@ -78,6 +80,7 @@ void MenuController::PlayGame() {
         m->ResetCarInputs();
         m->ApplyCameraDistance();
         m->paused = false;
+        if (m->challenges) m->challenges->Resumed();
         m->UseTPSCamera();
     });
 }
@@ -122,6 +125,7 @@ void MenuController::SetCameraViewDistance() {
 
 void MenuController::BackGara() {
     if (leaving || paused) return;
+    if (challenges && challenges->InChallenge()) return;
     GameObject* panel = phoneBackGara.get();
     if (!panel || panel->activeSelf()) return;
     engine().time().timeScale = 0.2f;

@@ -8,6 +8,7 @@
 #include "car/car_paint.h"
 #include "car/stock_car_properties.h"
 #include "freeroam/car_collision.h"
+#include "freeroam/challenge_link.h"
 #include "freeroam/game_play_manager.h"
 #include "freeroam/graphics_quality.h"
 #include "freeroam/menu_controller.h"
@@ -398,6 +399,7 @@ void MenuController::CloseNotEnoughtCash() {
 
 void MenuController::CallByName(const std::string& name) {
     if (name.empty()) return;
+    if (challenges && challenges->CallByName(name)) return;
     // Only the operations a zone may run: a name off the table (a payout, a repair, anything
     // else) is never run, whatever the world data says.
     const bool allowed =

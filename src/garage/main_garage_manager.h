@@ -396,6 +396,7 @@ class MainGarageManager : public Component {
     bool leaving_ = false;         // a drive out has started: buttons no longer leave twice
     bool adCarRequestOpen_ = false;
     bool backWasDown_ = false, submitWasDown_ = false;
+    bool marketWasShown_ = false;  // the bank was up last frame
     bool firstInProcess_ = false;  // the first garage opening of this process
     SequenceHandle notCash_;
 };

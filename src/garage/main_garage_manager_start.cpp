@@ -199,12 +199,17 @@ void MainGarageManager::Update() {
     const bool submitTapped = submit && !submitWasDown_;
     submitWasDown_ = submit;
     // Keys act on the garage's screens only while they are on show (a permission panel may
-    // hold the garage behind it); the diamond shop takes the keys while it is open, its
-    // questions closing before the shop itself.
+    // hold the garage behind it); the diamond shop takes the keys while it is open.
     const GameObject* bar = upBarParent.get();
-    const bool onShow = (!bar || bar->activeInHierarchy()) && !ShopHoldsKeys();
+    const bool onShow = !bar || bar->activeInHierarchy();
+    const bool shop = ShopHoldsKeys();
+    // However the bank closed (its own close control or key), the garage comes back under it
+    // with the balances it changed.
+    const bool marketShown = MarketShown();
+    if (marketWasShown_ && !marketShown) CloseMarket();
+    marketWasShown_ = marketShown;
     if (submitTapped && onShow && garage::Shown(exitGameConfirmation)) ExitGame();
-    if (backTapped && !leaving_ && onShow) {
+    if (backTapped && !leaving_ && onShow && !shop) {
         if (confirmPending_)
             BuyNo();
         else if (garage::Shown(exitGameConfirmation))
@@ -232,8 +237,8 @@ void MainGarageManager::Update() {
         Button* b = a->GetComponent<Button>();
         if (b && b->IsInteractable()) b->Click();
     };
-    if (onShow && in.GetKeyDown("left")) press(leftArrow);
-    if (onShow && in.GetKeyDown("right")) press(rightArrow);
+    if (onShow && !shop && in.GetKeyDown("left")) press(leftArrow);
+    if (onShow && !shop && in.GetKeyDown("right")) press(rightArrow);
     // The welcome and the advisor belong to the garage's own screen: they go when a menu opens.
     if (currentMenu != "Garage" || !currentAltMenu.empty()) {
         if (garage::Shown(newCareerCreatedParent)) DisableCareerCreatedParent();

@@ -620,8 +620,7 @@ void BuildGarageScene(Engine& engine) {
     GameObject& parts = LoadUiLayout(engine, "garage_parts", &ui);
     BindParts(parts, m);
     BindPopups(engine, ui, m);
-    // The diamond shop behind the BANK button, then the small popups and the fade above
-    // every panel.
+    // The small popups and the fade stay above every panel.
     InstallGarageMarket(engine, ui, m);
     for (const char* top :
          {"UpgradeEffect", "NotCash", "Message", "ExitConfirm", "BankAdvisor", "NewCareer",

@@ -28,11 +28,13 @@ struct PopupsFixture : GarageFixture {
         engine.controls().Set("back", 0);
         Frames();
     }
-    // The diamond shop panel the garage scene builds (its bank).
-    GameObject& Market() {
-        GameObject* market = TheManager::marketParent.get();
-        EXPECT_NE(market, nullptr);
-        return *market;
+    // The diamond shop panel the offers put into the scene; here it outlives the scene loads.
+    GameObject& AddMarket() {
+        GameObject& market = engine.CreateObject("Market");
+        engine.DontDestroyOnLoad(market);
+        market.SetActive(false);
+        TheManager::marketParent = Ref<GameObject>(&market);
+        return market;
     }
 };
 
@@ -109,12 +111,11 @@ TEST_F(PopupsFixture, TheStartFadeTheWelcomeAndTheBankAdvisorByOpening) {
     Seconds(1.5f);
     EXPECT_FALSE(Shown("FadeStart"));
 
-    // The second opening: no fade; the scene has its bank, so the advisor shows from the
-    // second opening on.
+    // The second opening: no fade; the garage's own bank (its diamond shop) brings the advisor
+    // from the second opening on.
     m = &Open();
     EXPECT_FALSE(Shown("FadeStart"));
-    EXPECT_TRUE(Shown("BankAdvisor"));
-    m = &Open();
+    ASSERT_NE(TheManager::marketParent.get(), nullptr);
     EXPECT_TRUE(Shown("BankAdvisor"));
     prefs().setInt("BankOpened", 1);
     m = &Open();
@@ -144,7 +145,9 @@ TEST_F(PopupsFixture, TheBankOpensFromItsAdvisorAndClosesBackToTheGarage) {
     TheManager::mainGarageOpenedCount = 1;  // not the first opening of the process
     prefs().setInt("MainGarageOpenedNew", 7);
     m = &Open();
-    GameObject* market = &Market();
+    // The garage's own bank: its diamond shop.
+    GameObject* market = TheManager::marketParent.get();
+    ASSERT_NE(market, nullptr);
     EXPECT_TRUE(Shown("BankAdvisor"));
     EXPECT_TRUE(Shown("CarsMenu/BankButton"));
     ASSERT_EQ(Click("BankAdvisor/OpenButton"), "");
@@ -165,7 +168,8 @@ TEST_F(PopupsFixture, TheBankOpensFromItsAdvisorAndClosesBackToTheGarage) {
     m = &Open();
     EXPECT_FALSE(Shown("BankAdvisor"));
     // A bank left open when the scene starts is closed once the music is on.
-    market = &Market();
+    market = TheManager::marketParent.get();
+    ASSERT_NE(market, nullptr);
     market->SetActive(true);
     Seconds(0.3f);
     EXPECT_FALSE(market->activeSelf());
