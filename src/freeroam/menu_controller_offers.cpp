@@ -2,6 +2,7 @@
 #include "car/car_paint.h"
 #include "car/stock_car_properties.h"
 #include "freeroam/auto_driver.h"
+#include "freeroam/challenge_link.h"
 #include "freeroam/freeroam_offers.h"
 #include "freeroam/game_play_manager.h"
 #include "freeroam/menu_controller.h"
@@ -58,6 +59,8 @@ bool MenuController::ReadOfferKeys(bool yes, bool no, bool back) {
 bool MenuController::OfferBlocked() const {
     if (paused || leaving || TheManager::driveMode != DriveMode::free || ShopHoldsKeys())
         return true;
+    // A challenge under way (its start included) keeps the screen to itself.
+    if (challenges && challenges->InChallenge()) return true;
     const GiftCtrl* g = giftCtrl.get();
     return g && g->PanelOpen();
 }

@@ -17,19 +17,16 @@ bool GarageMarket::MarketOpen() const {
 }
 
 void GarageMarket::OpenMarket() {
-    ShopManager* s = shop.get();
     MainGarageManager* m = mg.get();
-    if (!s || !m || MarketOpen()) return;
-    // Only from the garage's own screen, where the wallet is what the player is looking at.
+    if (!shop.get() || !m || MarketOpen()) return;
+    // Only from the garage's own screen, where its BANK button is.
     if (m->currentMenu != "Garage" || !m->currentAltMenu.empty()) return;
-    s->gameObject().SetActive(true);
+    m->OpenMarket();
 }
 
 void GarageMarket::CloseMarket() {
-    ShopManager* s = shop.get();
-    if (!s || !MarketOpen()) return;
-    s->gameObject().SetActive(false);
-    if (MainGarageManager* m = mg.get()) m->UpdateMainLabels();
+    if (!MarketOpen()) return;
+    if (MainGarageManager* m = mg.get()) m->CloseMarket();
 }
 
 void GarageMarket::Update() {
@@ -38,10 +35,7 @@ void GarageMarket::Update() {
     shopWas_ = held;
     MainGarageManager* m = mg.get();
     if (!m || ShopHoldsKeys()) return;
-    // The button shows where the shop can be opened.
-    const bool can = m->currentMenu == "Garage" && m->currentAltMenu.empty();
-    if (GameObject* b = shopButton.get(); b && b->activeSelf() != can) b->SetActive(can);
-    if (can && down) OpenMarket();
+    if (down) OpenMarket();
 }
 
 void GarageMarket::DescribeActions(ActionList& a) const {
@@ -57,8 +51,6 @@ void GarageMarket::VisitFields(FieldVisitor& v) const {
 GarageMarket& InstallGarageMarket(Engine& engine, GameObject& canvas, MainGarageManager& mg) {
     GarageMarket& market = engine.CreateObject("GarageMarket").AddComponent<GarageMarket>();
     market.mg = mg;
-    GameObject& buttonUi = LoadUiLayout(engine, "garage_shop_button", &canvas);
-    market.shopButton = FindWidgetObject(buttonUi, "ShopButton");
     GameObject& shopObj = LoadUiLayout(engine, "diamond_shop", &canvas);
     ShopManager& shop = shopObj.AddComponent<ShopManager>();
     BindShop(shopObj, shop, OffersContentOf(engine));

@@ -1,6 +1,7 @@
 #pragma once
-// The garage's way into the diamond shop: a button under the top bar (and the M key) opens it
-// over the showroom; closing it refreshes the garage's wallet.
+// The diamond shop in the garage: the garage's BANK button opens it (MainGarageManager::
+// OpenMarket), and so does the shop key on the garage's own screen; the shop's own close goes
+// back through the garage, which refreshes its wallet and shows its menus again.
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 
@@ -15,7 +16,6 @@ class GarageMarket : public Component {
   public:
     Ref<MainGarageManager> mg;
     Ref<ShopManager> shop;
-    Ref<GameObject> shopButton;
 
     void OpenMarket();
     void CloseMarket();
@@ -29,8 +29,8 @@ class GarageMarket : public Component {
     bool shopWas_ = false;
 };
 
-// Loads the shop and its button under the garage's canvas and registers the shop as the
-// scene's (TheManager::shopManager, TheManager::marketParent).
+// Loads the shop under the garage's canvas and registers it as the scene's
+// (TheManager::shopManager, TheManager::marketParent).
 GarageMarket& InstallGarageMarket(Engine& engine, GameObject& canvas, MainGarageManager& mg);
 
 }  // namespace sl

@@ -1,5 +1,6 @@
-// The diamond shop in the garage: opened from the garage's own screen only, by its button or
-// key, and closed by the back key without the garage also taking that key.
+// The diamond shop in the garage: opened from the garage's own screen only, by the BANK button
+// or the shop key, and closed by the back key (a question first) without the garage also
+// taking that key.
 #include <gtest/gtest.h>
 
 #include "garage/garage_market.h"
@@ -49,11 +50,17 @@ class GarageMarketTest : public ::testing::Test {
 TEST_F(GarageMarketTest, TheShopKeyOpensItAndBackClosesOnlyTheShop) {
     ASSERT_NE(market, nullptr);
     ASSERT_NE(mg, nullptr);
-    EXPECT_TRUE(market->shopButton->activeSelf());
+    EXPECT_TRUE(mg->bankButton && mg->bankButton->activeSelf());
     Tap("shop");
     ASSERT_TRUE(market->MarketOpen());
     EXPECT_EQ(TheManager::marketParent.get(), &market->shop->gameObject());
     EXPECT_EQ(market->shop->diamondWallet->text, "30");
+    EXPECT_EQ(engine.prefs().getInt("BankOpened"), 1);
+    market->shop->AskExchange3();  // too few diamonds: the shop says so
+    ASSERT_TRUE(market->shop->SubPanelOpen());
+    Tap("back");
+    EXPECT_FALSE(market->shop->SubPanelOpen());
+    EXPECT_TRUE(market->MarketOpen());
     Tap("back");
     EXPECT_FALSE(market->MarketOpen());
     EXPECT_FALSE(mg->exitGameConfirmation && mg->exitGameConfirmation->activeSelf());
@@ -68,7 +75,6 @@ TEST_F(GarageMarketTest, TheShopOpensOnlyFromTheGaragesOwnScreen) {
     mg->OpenUpgrade();
     Run(0.5f);
     ASSERT_EQ(mg->currentMenu, "Upgrade");
-    EXPECT_FALSE(market->shopButton->activeSelf());
     Tap("shop");
     market->OpenMarket();
     EXPECT_FALSE(market->MarketOpen());
