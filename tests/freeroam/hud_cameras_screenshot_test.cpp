@@ -76,11 +76,11 @@ TEST(FreeroamHudCameras, MinimapAndMirrorShowTheWorldByDayAndByNight) {
         auto img = FreeRoamShot(name, hour);
         ASSERT_NE(img, nullptr) << "see screenshot-runs/" << name << "/log.txt";
         // At 640 × 360 the HUD is a third of its 1920 × 1080 layout: the map's picture spans
-        // x 10..96 and rows 67..153, the mirror's x 222..418 and rows 10..63.
+        // x 10..96 and rows 67..153, the mirror's x 249..391 and rows 10..47.
         const Area map = Measure(*img, 14, 92, 71, 149);
         EXPECT_GT(map.distinct, 8);
         EXPECT_GT(map.mean, 0.15f);  // streets and roofs in flat colours, day or night
-        const Area mirror = Measure(*img, 226, 414, 14, 60);
+        const Area mirror = Measure(*img, 253, 387, 13, 44);
         EXPECT_GT(mirror.distinct, 6);
         EXPECT_GT(mirror.brightest, 0.3f);  // the sky, the road markings, lit windows
     }
