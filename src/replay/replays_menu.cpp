@@ -110,7 +110,8 @@ void ReplaysMenu::Update() {
     const bool up = Pressed("menu_up"), down = Pressed("menu_down");
     const bool prev = Pressed("menu_prev"), next = Pressed("menu_next");
     const bool play = Pressed("menu_play"), remove = Pressed("menu_delete");
-    const bool back = Pressed("back") | Pressed("pause");
+    const bool backKey = Pressed("back"), pauseKey = Pressed("pause");
+    const bool back = backKey || pauseKey;
     if (back) return Back();
     const int n = int(entries.size());
     if (n == 0) return;
