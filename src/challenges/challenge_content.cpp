@@ -136,28 +136,29 @@ void ReadChallengeFile(const JsonReader& root, ChallengeContent& into) {
                        "time", "requiredPointsToComplete", "lap", "freeMode", "driftCheckpointMode",
                        "course"},
                       levelKeys);
-            auto spec = std::make_shared<StarterSpec>();
-            spec->source = l.Where();
-            spec->type = type;
-            spec->no = no;
-            spec->level = int32_t(i);
-            spec->name = l.Optional<std::string>("name", name);
-            spec->place.position = l.Optional<Vec3>("position", place.position);
-            spec->place.yaw = l.OptionalRange<float>("yaw", place.yaw, -360, 360);
-            spec->winCash = l.RequireRange<int32_t>("winCash", 0, 10000000);
-            spec->loseCash = l.OptionalRange<int32_t>("loseCash", 0, 0, 10000000);
-            spec->cupReward = l.OptionalRange<int32_t>("cupReward", 0, 0, 100000);
-            spec->cashReward = l.OptionalRange<int32_t>("cashReward", spec->winCash, 0, 10000000);
-            spec->time = l.OptionalRange<float>("time", 0, 0, 3600);
-            spec->requiredPointsToComplete =
+            auto starterSpec = std::make_shared<StarterSpec>();
+            starterSpec->source = l.Where();
+            starterSpec->type = type;
+            starterSpec->no = no;
+            starterSpec->level = int32_t(i);
+            starterSpec->name = l.Optional<std::string>("name", name);
+            starterSpec->place.position = l.Optional<Vec3>("position", place.position);
+            starterSpec->place.yaw = l.OptionalRange<float>("yaw", place.yaw, -360, 360);
+            starterSpec->winCash = l.RequireRange<int32_t>("winCash", 0, 10000000);
+            starterSpec->loseCash = l.OptionalRange<int32_t>("loseCash", 0, 0, 10000000);
+            starterSpec->cupReward = l.OptionalRange<int32_t>("cupReward", 0, 0, 100000);
+            starterSpec->cashReward =
+                l.OptionalRange<int32_t>("cashReward", starterSpec->winCash, 0, 10000000);
+            starterSpec->time = l.OptionalRange<float>("time", 0, 0, 3600);
+            starterSpec->requiredPointsToComplete =
                 l.OptionalRange<int32_t>("requiredPointsToComplete", 0, 0, 100000000);
-            spec->lap = l.OptionalRange<int32_t>("lap", 0, 0, 20);
-            spec->freeMode = l.Optional<bool>("freeMode", false);
-            spec->driftCheckpointMode = l.Optional<bool>("driftCheckpointMode", false);
-            if (l.Has("course")) spec->course = ReadCourse(l.Child("course"), family);
-            spec->extra = Pick(l, levelKeys);
-            family.CheckStarter(l, *spec);
-            out.push_back(std::move(spec));
+            starterSpec->lap = l.OptionalRange<int32_t>("lap", 0, 0, 20);
+            starterSpec->freeMode = l.Optional<bool>("freeMode", false);
+            starterSpec->driftCheckpointMode = l.Optional<bool>("driftCheckpointMode", false);
+            if (l.Has("course")) starterSpec->course = ReadCourse(l.Child("course"), family);
+            starterSpec->extra = Pick(l, levelKeys);
+            family.CheckStarter(l, *starterSpec);
+            out.push_back(std::move(starterSpec));
         }
         numbers[no] = std::move(out);
     }

@@ -72,8 +72,8 @@ class ChallengeFamily {
     virtual std::vector<std::string> ExtraCourseKeys() const { return {}; }
     // Checks the family's own keys and the common values it depends on (a time trial needs
     // checkpoints and a time); fail through the reader so the message names file and field.
-    virtual void CheckStarter(const JsonReader& level, const StarterSpec& spec) const {
-        (void)level, (void)spec;
+    virtual void CheckStarter(const JsonReader& level, const StarterSpec& starterSpec) const {
+        (void)level, (void)starterSpec;
     }
     // The course resource for a level and number ("Events/0/TimeTrials/3_TimeTrial"); empty
     // when the family has no course resource.
@@ -83,11 +83,12 @@ class ChallengeFamily {
     }
     // Builds the course's objects under `root` when its template is instantiated. The default
     // builds the common pieces and a CheckPointKeeper (start point and checkpoints).
-    virtual void BuildCourse(Engine& engine, GameObject& root, const StarterSpec& spec) const;
+    virtual void BuildCourse(Engine& engine, GameObject& root,
+                             const StarterSpec& starterSpec) const;
     // Adds the family's own parts to a starter object (a speed camera's label and trigger).
     virtual void DecorateStarter(Engine& engine, GameObject& starter,
-                                 const StarterSpec& spec) const {
-        (void)engine, (void)starter, (void)spec;
+                                 const StarterSpec& starterSpec) const {
+        (void)engine, (void)starter, (void)starterSpec;
     }
 
     // ---- scene ----

@@ -424,8 +424,8 @@ void OpenDriveModeRun(MenuController& mc) {
         CloseCover(mc);
         return;
     }
-    const auto& spec = run.listEvent[size_t(run.numOfDriveMode)];
-    run.eventProperties = EventRecord::FromSpec(spec);
+    const auto& starterSpec = run.listEvent[size_t(run.numOfDriveMode)];
+    run.eventProperties = EventRecord::FromSpec(starterSpec);
     run.starter = {};
     run.driveModeRun = true;
     mc.StartEvent();

@@ -71,7 +71,7 @@ void FillProperties(EventProperties& p, const std::shared_ptr<const StarterSpec>
     p.winCash = s->winCash;
     p.loseCash = s->loseCash;
     p.level = s->level;
-    p.spec = s;
+    p.starterSpec = s;
 }
 
 GameObject& BuildStarter(Engine& e, const std::shared_ptr<const StarterSpec>& s) {

@@ -141,14 +141,14 @@ class DriftExtremeFamily : public ChallengeFamily {
   public:
     std::vector<std::string> ExtraCourseKeys() const override { return {}; }
 
-    void CheckStarter(const JsonReader& level, const StarterSpec& spec) const override {
-        if (spec.driftCheckpointMode) {
-            if (spec.course.checkpoints.size() < 2)
+    void CheckStarter(const JsonReader& level, const StarterSpec& starterSpec) const override {
+        if (starterSpec.driftCheckpointMode) {
+            if (starterSpec.course.checkpoints.size() < 2)
                 level.Member("course").Fail("a drift route needs at least two checkpoints");
-        } else if (!(spec.time > 0)) {
+        } else if (!(starterSpec.time > 0)) {
             level.Member("time").Fail("a timed drift needs a time above 0 seconds");
         }
-        if (spec.requiredPointsToComplete < 0)
+        if (starterSpec.requiredPointsToComplete < 0)
             level.Member("requiredPointsToComplete").Fail("must not be negative");
     }
 
@@ -187,8 +187,8 @@ class DriftExtremeFamily : public ChallengeFamily {
 
     std::optional<Pose> Prepare(ChallengeContext& ctx) override {
         DriftExtreme* d = drift_.get();
-        const StarterSpec* spec = ctx.event.spec.get();
-        if (!d || !spec) return std::nullopt;
+        const StarterSpec* starterSpec = ctx.event.starterSpec.get();
+        if (!d || !starterSpec) return std::nullopt;
         MenuController& mc = ctx.mc;
         mc.driftEventMode = true;
         mc.currentDriftPoints = 0;
@@ -211,7 +211,7 @@ class DriftExtremeFamily : public ChallengeFamily {
         if (GameObject* old = d->driftExtremeParent.get()) ctx.engine.Destroy(*old);
         d->driftExtremeParent = {};
         const std::string path = CoursePath(ctx.courseLevel, ctx.event.eventNo);
-        const CourseSpec* course = &spec->course;
+        const CourseSpec* course = &starterSpec->course;
         if (auto tmpl = ctx.engine.resources().load<Template>(path)) {
             d->driftExtremeParent = ctx.engine.Instantiate(*tmpl);
         } else {

@@ -35,7 +35,7 @@ EventRecord EventRecord::From(const EventProperties& p) {
     r.winCash = p.winCash;
     r.loseCash = p.loseCash;
     r.level = p.level;
-    r.spec = p.spec;
+    r.starterSpec = p.starterSpec;
     return r;
 }
 
@@ -55,7 +55,7 @@ EventRecord EventRecord::FromSpec(const std::shared_ptr<const StarterSpec>& s) {
     r.winCash = s->winCash;
     r.loseCash = s->loseCash;
     r.level = s->level;
-    r.spec = s;
+    r.starterSpec = s;
     return r;
 }
 

@@ -29,7 +29,7 @@ class EventProperties : public Component {
 
     // The level this starter was made for, and the content it came from (course, family data).
     int32_t level = 0;
-    std::shared_ptr<const StarterSpec> spec;
+    std::shared_ptr<const StarterSpec> starterSpec;
 
     void VisitFields(FieldVisitor& v) const override;
 };
@@ -44,7 +44,7 @@ struct EventRecord {
     bool freeMode = false, driftCheckpointMode = false;
     int32_t lap = 0, winCash = 0, loseCash = 0;
     int32_t level = 0;
-    std::shared_ptr<const StarterSpec> spec;
+    std::shared_ptr<const StarterSpec> starterSpec;
 
     static EventRecord From(const EventProperties& p);
     // The record of a starter's content, without a starter object (drive-mode runs, retries).

@@ -72,8 +72,12 @@ void MenuController::FinishedEvent() {
     GameObject* old = PlacedStarter(run, e);
     if (GameObject* s = run.starter.get(); s && !s->IsDestroyed()) old = s;
     const bool placedBefore = old != nullptr;
-    Vec3 starterAt = old ? old->transform().Position() : e.spec ? e.spec->place.position : Vec3();
-    float starterYaw = old ? old->transform().EulerAngles().y : e.spec ? e.spec->place.yaw : 0;
+    Vec3 starterAt = old             ? old->transform().Position()
+                     : e.starterSpec ? e.starterSpec->place.position
+                                     : Vec3();
+    float starterYaw = old             ? old->transform().EulerAngles().y
+                       : e.starterSpec ? e.starterSpec->place.yaw
+                                       : 0;
     if (old) engine().Destroy(*old);
     run.starter = {};
     if (placedBefore || !run.driveModeRun)
@@ -252,8 +256,12 @@ Sequence MenuController::LeaveSequence() {
     Show(gamePlayParent, true);
     // Back beside the starter, 3 m up, facing as it does.
     GameObject* s = PlacedStarter(run, left);
-    const Vec3 at = s ? s->transform().Position() : left.spec ? left.spec->place.position : Vec3();
-    const float yaw = s ? s->transform().EulerAngles().y : left.spec ? left.spec->place.yaw : 0;
+    const Vec3 at = s                  ? s->transform().Position()
+                    : left.starterSpec ? left.starterSpec->place.position
+                                       : Vec3();
+    const float yaw = s                  ? s->transform().EulerAngles().y
+                      : left.starterSpec ? left.starterSpec->place.yaw
+                                         : 0;
     PlaceCar(*this, at + Vec3(0, 3, 0), yaw);
     run.mustLeave = s;
     co_await WaitScaled{1.0f};

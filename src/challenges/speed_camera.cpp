@@ -285,13 +285,15 @@ class SpeedCameraFamily : public ChallengeFamily {
   public:
     std::vector<std::string> ExtraLevelKeys() const override { return {"requiredSpeed"}; }
 
-    void CheckStarter(const JsonReader& level, const StarterSpec& spec) const override {
+    void CheckStarter(const JsonReader& level, const StarterSpec& starterSpec) const override {
         // Slower than the camera's threshold, no pass could ever be captured.
         (void)level.RequireRange<float>("requiredSpeed", kSpeedCameraMinimumKmh, 400);
-        if (spec.winCash <= 0) level.Member("winCash").Fail("a speed camera pays a prize above 0");
+        if (starterSpec.winCash <= 0)
+            level.Member("winCash").Fail("a speed camera pays a prize above 0");
     }
 
-    void DecorateStarter(Engine& e, GameObject& starter, const StarterSpec& spec) const override {
+    void DecorateStarter(Engine& e, GameObject& starter,
+                         const StarterSpec& starterSpec) const override {
         Transform* t = starter.transform().Find("Event");
         if (!t) return;
         GameObject& holder = t->gameObject();
@@ -301,7 +303,7 @@ class SpeedCameraFamily : public ChallengeFamily {
             box->SetCenter({0, 3, 0});
         }
         SpeedCameraKeeper& keeper = holder.AddComponent<SpeedCameraKeeper>();
-        keeper.requiredSpeed = spec.extra.value("requiredSpeed", 0.0f);
+        keeper.requiredSpeed = starterSpec.extra.value("requiredSpeed", 0.0f);
         holder.AddComponent<EventIconKeeper>();
         // The camera's icon over the road: a yellow box with a lens, turned to the viewer.
         static const auto bodyLook = [] {

@@ -136,9 +136,10 @@ class StreetShowFamily : public ChallengeFamily {
         return {"pointBoxes", "antiBoxes"};
     }
 
-    void CheckStarter(const JsonReader& level, const StarterSpec& spec) const override {
-        if (!(spec.time > 0)) level.Member("time").Fail("a street show needs a time above 0");
-        if (spec.requiredPointsToComplete <= 0)
+    void CheckStarter(const JsonReader& level, const StarterSpec& starterSpec) const override {
+        if (!(starterSpec.time > 0))
+            level.Member("time").Fail("a street show needs a time above 0");
+        if (starterSpec.requiredPointsToComplete <= 0)
             level.Member("requiredPointsToComplete").Fail("a street show asks for points above 0");
         JsonReader course = level.Child("course");
         int32_t reachable = 0;
@@ -149,18 +150,18 @@ class StreetShowFamily : public ChallengeFamily {
                 if (std::string_view(key) == "pointBoxes") reachable += SmashCounter::kBoxPoints;
             }
         }
-        if (reachable < spec.requiredPointsToComplete)
+        if (reachable < starterSpec.requiredPointsToComplete)
             course.Fail("its point boxes give " + std::to_string(reachable) +
-                        " points, fewer than the " + std::to_string(spec.requiredPointsToComplete) +
-                        " required");
+                        " points, fewer than the " +
+                        std::to_string(starterSpec.requiredPointsToComplete) + " required");
     }
 
     std::string CoursePath(int32_t level, const std::string& eventNo) const override {
         return "Events/" + std::to_string(level) + "/StreetShows/" + eventNo + "_StreetShow";
     }
 
-    void BuildCourse(Engine& e, GameObject& root, const StarterSpec& spec) const override {
-        ChallengeFamily::BuildCourse(e, root, spec);
+    void BuildCourse(Engine& e, GameObject& root, const StarterSpec& starterSpec) const override {
+        ChallengeFamily::BuildCourse(e, root, starterSpec);
         static const auto pointLook = [] {
             auto m = std::make_shared<Material>("Standard", "StreetShowPointBox");
             m->SetColor(Color(0.15f, 0.85f, 0.3f, 1));
@@ -174,7 +175,8 @@ class StreetShowFamily : public ChallengeFamily {
         GameObject& boxes = Group(e, "Boxes", &root);
         const Vec3 size(1.5f, 1.5f, 1.5f);
         for (bool point : {true, false})
-            for (const Vec3& at : Boxes(spec.course.extra, point ? "pointBoxes" : "antiBoxes")) {
+            for (const Vec3& at :
+                 Boxes(starterSpec.course.extra, point ? "pointBoxes" : "antiBoxes")) {
                 GameObject& box = Piece(e, point ? "PointBox" : "AntiBox", &boxes, Mesh::Box(size),
                                         point ? pointLook : antiLook, at, 0);
                 box.SetTag(point ? "pointbox" : "antibox");
@@ -223,12 +225,12 @@ class StreetShowFamily : public ChallengeFamily {
             return std::nullopt;
         }
         s->course = ctx.engine.Instantiate(*tmpl);
-        const StarterSpec* spec = ctx.event.spec.get();
+        const StarterSpec* starterSpec = ctx.event.starterSpec.get();
         if (ctx.run.content)
             if (auto level =
                     ctx.run.content->Find(ctx.event.eventType, ctx.event.eventNo, ctx.courseLevel))
-                spec = level.get();
-        if (!spec) return std::nullopt;
+                starterSpec = level.get();
+        if (!starterSpec) return std::nullopt;
         s->smash.Reset();
         s->smashCo.Stop();
         Show(s->smashPointParent, false);
@@ -241,7 +243,7 @@ class StreetShowFamily : public ChallengeFamily {
         SetText(s->streetShowRequiredLabel, "/ " + FormatNumber(s->requiredPointsToComplete, "n0"));
         if (Image* sl = s->streetShowSlider.get()) sl->SetFillAmount(0);
         Show(s->streetShowDashboardParent, true);
-        return spec->course.start;
+        return starterSpec->course.start;
     }
 
     void Go(ChallengeContext& ctx) override {

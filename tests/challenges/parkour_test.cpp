@@ -16,7 +16,7 @@ TEST_F(ParkourTest, AReturnBeforeAnyCheckpointPutsTheCarThreeMetresAboveTheStart
     Load();
     StartRun("Parkour", "1");
     EXPECT_TRUE(TheManager::dontApplyDownforce);
-    const Vec3 start = run().eventProperties.spec->course.start.position;
+    const Vec3 start = run().eventProperties.starterSpec->course.start.position;
     mc->playerVehicle->gameObject().transform().SetPosition(start + Vec3(40, -3, 7));
     mc->ReturnParkour();
     EXPECT_NEAR(CarAt().x, start.x, 0.05f);
