@@ -13,6 +13,21 @@ foreach(f bin/streetline share/streetline/input.json share/streetline/race/race_
     message(FATAL_ERROR "the install lacks ${f}")
   endif()
 endforeach()
+# The desktop shell is a module the binary opens when it needs a window; a headless run never
+# loads it, and one whose module is missing says which files it looked for.
+if(DESKTOP)
+  if(NOT EXISTS ${WORK}/prefix/lib/streetline/streetline-desktop.so)
+    message(FATAL_ERROR "the install lacks lib/streetline/streetline-desktop.so")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env SL_HEADLESS= DISPLAY=:999
+                          SL_DESKTOP_MODULE=${WORK}/missing/streetline-desktop.so
+                          ${WORK}/prefix/bin/streetline --screenshot ${WORK}/x.png --at 1
+                          --save-dir ${WORK}/save0
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 3 OR NOT "${out}${err}" MATCHES "missing/streetline-desktop.so")
+    message(FATAL_ERROR "a missing desktop module was not reported (${rc}): ${out}${err}")
+  endif()
+endif()
 set(ENV{SL_DATA_DIR} "")
 set(ENV{XDG_CONFIG_HOME} ${WORK}/config)
 execute_process(COMMAND ${WORK}/prefix/bin/streetline --version RESULT_VARIABLE rc
