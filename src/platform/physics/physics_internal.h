@@ -82,6 +82,10 @@ struct BodyProxy {
     // What the wheels' rays may meet this step: a range of the system's candidate list.
     int64_t candidateStep = -1;
     int candidateStart = 0, candidateCount = 0;
+    // The body's pose (object frame) as the wheels read it this step, worked out once with
+    // the candidates instead of once per wheel.
+    Quat wheelRot{1, 0, 0, 0};
+    Vec3 wheelPos{0, 0, 0};
     ProxyTag tag;
 };
 
