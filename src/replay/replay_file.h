@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/math_types.h"
+#include "platform/store/preference_store.h"
 #include "wheels/driver_input.h"
 
 namespace sl {
@@ -47,16 +48,50 @@ struct PoseTrack {
     Pose At(double step) const;
 };
 
+// A free-roam session, re-simulated from the scene's build: what the build reads (the save's
+// entries and the game hour carried over from an earlier visit) and the named controls each
+// frame, as the devices (or a script's computer driver) left them when the frame's fixed steps
+// began. Recording controls rather than the car's inputs replays everything they drive: the
+// car, the offers' and the runs' keys, the pause.
+struct ReplaySession {
+    static constexpr size_t kMaxPrefs = 100000;
+    static constexpr size_t kMaxControlNames = 256;
+    static constexpr size_t kMaxPrefText = 4096;
+    std::vector<PrefEntry> prefs;  // the whole save as the scene was built
+    float gameHour = 0;
+    int32_t driveMode = 0;  // the garage's mode card (0: plain free roam)
+    std::vector<std::string> controlNames;
+    struct Change {
+        uint32_t frame = 0;  // applied before this frame runs
+        uint32_t name = 0;   // index into controlNames
+        float value = 0;
+        bool operator==(const Change&) const = default;
+    };
+    std::vector<Change> controls;  // by frame, in order
+};
+
+// Which challenge run of the session the replay is of, and how it ended.
+struct ReplayChallenge {
+    std::string kind;    // "TimeTrial", "Parkour", ...
+    std::string number;  // the challenge's number among its kind
+    int32_t level = 0;   // the course level run
+    enum class Result : uint8_t { unfinished = 0, won = 1, lost = 2 };
+    Result result = Result::unfinished;
+    uint64_t runFrame = 0;  // the frame the run began on (the viewer opens there)
+};
+
 struct Replay {
-    static constexpr uint16_t kFormat = 2;         // 1: without the course, the times and the poses
-    static constexpr uint32_t kMarkInterval = 50;  // physics steps between hash marks (1 s)
+    // 1: without the course, the times and the poses; 2: lap races only; 3: free-roam challenge
+    // runs besides (the session, the challenge, the poses' first step).
+    static constexpr uint16_t kFormat = 3;
+    static constexpr uint32_t kMarkInterval = 50;        // physics steps between hash marks (1 s)
     static constexpr size_t kMaxFrames = 60 * 60 * 240;  // four hours at 240 frames a second
     static constexpr size_t kMaxSteps = 50 * 60 * 240;
 
     std::string gameVersion;
     uint64_t contentHash = 0;
     uint64_t seed = 0;
-    std::string scene;  // "race" or "race_auto"
+    std::string scene;  // "race", "race_auto" or "Freeroam"
     std::string car;    // the player's car
     ReplayStart start;
     std::vector<ReplayFrame> frames;
@@ -80,7 +115,13 @@ struct Replay {
     uint64_t finishStep = 0;  // the step it crossed the finish on (0: did not finish)
     // Steps after the release at which the player's car passed each checkpoint, in order.
     std::vector<uint64_t> checkpoints;
-    PoseTrack poses;  // the player's car
+    PoseTrack poses;        // the player's car
+    uint64_t poseBase = 0;  // the step of poses.samples[0] (a challenge run's start)
+
+    // A free-roam replay (scene "Freeroam"): the session and the challenge run it keeps.
+    ReplaySession session;
+    ReplayChallenge challenge;
+    bool freeRoam() const { return scene == "Freeroam"; }
 
     bool finished() const { return finishStep > startStep && startStep > 0; }
     // Seconds from the release to the finish (0 when the run did not finish).

@@ -65,6 +65,9 @@ class Engine {
     SequenceScheduler& sequences() { return sequences_; }
     PreferenceStore& prefs();
     void SetPrefs(std::unique_ptr<PreferenceStore> store);
+    // Puts `store` in place and hands back the one it replaces (a replay's playback runs on a
+    // copy of the recorded save and gives the player's back afterwards).
+    std::unique_ptr<PreferenceStore> SwapPrefs(std::unique_ptr<PreferenceStore> store);
     bool HasPrefs() const { return bool(prefs_); }
 
     // ---- objects ----
