@@ -496,7 +496,7 @@ bool DecodeReplay(const uint8_t* data, size_t size, Replay& out, std::string& er
     for (int i = 0; i < 8; ++i) checksum |= uint64_t(data[size - 8 + i]) << (8 * i);
     Reader rd(data + 4, size - 4 - 8);
     const uint16_t format = rd.U16("format");
-    if (format != Replay::kFormat && format != 1) {
+    if (format < 1 || format > Replay::kFormat) {
         error = "replay format " + std::to_string(format) + " is not the one this build reads (" +
                 std::to_string(Replay::kFormat) + ")";
         return false;
