@@ -39,7 +39,7 @@ int RunReplayHeadless(Engine& engine, ReplayPlayback& p) {
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(PhysicsHash(engine)));
     std::cout << "replay played back: " << p.step << " steps, ";
     if (p.replay.freeRoam())
-        std::cout << p.replay.course << " "
+        std::cout << (p.replay.course.empty() ? std::string("free roam") : p.replay.course) << " "
                   << (p.replay.challenge.result == ReplayChallenge::Result::won    ? "won"
                       : p.replay.challenge.result == ReplayChallenge::Result::lost ? "lost"
                                                                                    : "unfinished");

@@ -18,6 +18,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
 #include "replay/best_runs.h"
 #include "replay/ghost_car.h"
 #include "state/the_manager.h"
@@ -68,6 +69,8 @@ int CheckpointOf(const ChallengeRun& run) {
     return r.value;
 }
 
+void RoutePointers(Engine& engine, ReplayPlayback& p, bool beforeFrame);
+
 const Color kAhead(0.3f, 1.0f, 0.45f, 1);
 const Color kBehind(1.0f, 0.35f, 0.3f, 1);
 
@@ -108,11 +111,27 @@ class FreeRoamReplayLink : public Component {
 
     void Start() override {
         if (!mc.get()) mc = engine().FindObjectOfType<MenuController>();
+        // Every pointer event routed to the UI from now on, for the frame it begins.
+        if (UiSystem* ui = engine().GetSystem<UiSystem>(); ui && !playback) {
+            Ref<FreeRoamReplayLink> self = *this;
+            ui->routeObserver = [self](const PointerEvent& e) {
+                if (FreeRoamReplayLink* l = self.get())
+                    l->pendingPointers_.push_back({e, !l->engine().InFrame()});
+            };
+        }
+    }
+    void OnDestroy() override {
+        if (UiSystem* ui = engine().GetSystem<UiSystem>(); ui && !playback)
+            ui->routeObserver = nullptr;
     }
 
     void FixedUpdate() override {
         if (playback) {
+            // A playback follows the runs as the recording did (its results' buttons), and
+            // records nothing.
             CheckMark();
+            Observe();
+            ++replay.stepCount;
             return;
         }
         if (full) return;
@@ -125,17 +144,23 @@ class FreeRoamReplayLink : public Component {
     }
 
     void Update() override {
-        if (playback || full) return;
+        if (full) return;
         Observe();
-        RecordFrame();
+        if (!playback) RecordFrame();
         UpdateGap();
-        // The results' RACE THE NEW GHOST: a retry, which races the run just kept.
+        // The key works while the button shows, as a press of it would. The gamepad's button
+        // of it is also the results' retry, which moves on to the next level: that one wins.
+        const Controls& c = engine().controls();
+        const bool down = c.Held("ghost_race") && !c.Held("event_retry");
+        GameObject* b = newGhostButton.get();
+        if (down && !keyWasDown_ && b && b->activeInHierarchy()) RaceTheNewGhost();
+        keyWasDown_ = down;
     }
 
     void RecordFrame();
     void Observe();
     void LateObserve() {
-        if (playback || full) return;
+        if (full) return;
         Observe();
         if (GhostCar* g = ghost.get()) {
             // Step for step with the car from the release on; at the start until then.
@@ -154,7 +179,11 @@ class FreeRoamReplayLink : public Component {
     void RaceTheNewGhost() {
         if (!newBest) return;
         newBest = false;
-        if (MenuController* m = mc.get()) m->RetryButton();
+        // The course just won, again: the retry would otherwise move on to the next level.
+        if (MenuController* m = mc.get(); m && m->challenge) {
+            m->challenge->retrySameLevel = true;
+            m->RetryButton();
+        }
     }
 
     void DescribeActions(ActionList& a) const override {
@@ -181,6 +210,13 @@ class FreeRoamReplayLink : public Component {
     }
 
   private:
+    bool keyWasDown_ = false;
+    size_t runsEnded_ = 0;
+    struct Routed {
+        PointerEvent event;
+        bool beforeFrame;
+    };
+    std::vector<Routed> pendingPointers_;
     std::map<std::string, uint32_t, std::less<>> names_;
     std::vector<float> values_;
 
@@ -266,6 +302,18 @@ void FreeRoamReplayLink::RecordFrame() {
         values_[index] = now;
         replay.session.controls.push_back({frame, index, now});
     }
+    const Vec2 screen = engine().input().screenSize;
+    for (const auto& [e, beforeFrame] : pendingPointers_) {
+        if (replay.session.pointers.size() >= Replay::kMaxFrames) break;
+        ReplaySession::Pointer p;
+        p.frame = frame;
+        p.type = uint8_t(uint8_t(e.type) + (beforeFrame ? 4 : 0));
+        p.id = e.id;
+        p.x = std::clamp(screen.x > 0 ? e.position.x / screen.x : 0.0f, -1.0f, 2.0f);
+        p.y = std::clamp(screen.y > 0 ? e.position.y / screen.y : 0.0f, -1.0f, 2.0f);
+        replay.session.pointers.push_back(p);
+    }
+    pendingPointers_.clear();
 }
 
 void FreeRoamReplayLink::Observe() {
@@ -335,7 +383,8 @@ void FreeRoamReplayLink::Checkpoint(const ChallengeRun& run) {
 }
 
 void FreeRoamReplayLink::BuildGhost() {
-    if (ReplaySaveDir().empty()) return;
+    // A playback shows the run as it was; the viewer shows the ghost of today's best itself.
+    if (ReplaySaveDir().empty() || playback) return;
     std::string error;
     std::optional<Replay> best =
         BestRuns(ReplaySaveDir() / "replays").Best({replay.course, replay.carClass}, &error);
@@ -370,10 +419,19 @@ void FreeRoamReplayLink::EndRun(S how) {
 }
 
 void FreeRoamReplayLink::Close() {
+    if (playback) {
+        // As the recording decided it, whatever the save's files say now.
+        const std::vector<uint8_t>& decided = playback->replay.session.newBests;
+        newBest = runsEnded_ < decided.size() && decided[runsEnded_] != 0;
+        ++runsEnded_;
+        if (newBest) ShowNewGhostButton();
+        return;
+    }
     SamplePose();
     Replay r = replay;
     r.finalHash = PhysicsHash(engine());
     Keep(r);
+    replay.session.newBests.push_back(newBest ? 1 : 0);
 }
 
 void FreeRoamReplayLink::SaveReplay(std::string name) {
@@ -459,6 +517,26 @@ void FreeRoamReplaySystem::OnInput(Engine& engine) {
     const std::vector<std::string>& names = p->replay.session.controlNames;
     for (size_t i = 0; i < names.size() && i < p->controlValues.size(); ++i)
         c.Set(names[i], p->controlValues[i]);
+    // The frame's pointer events from devices, where the devices' are routed.
+    RoutePointers(engine, *p, false);
+}
+
+// Routes the recorded pointer events of the frame being played: those of scripts (routed
+// before the frame began) or those of devices (in its input step).
+void RoutePointers(Engine& engine, ReplayPlayback& p, bool beforeFrame) {
+    const std::vector<ReplaySession::Pointer>& pointers = p.replay.session.pointers;
+    UiSystem* ui = engine.GetSystem<UiSystem>();
+    const Vec2 screen = engine.input().screenSize;
+    const size_t frame = beforeFrame ? p.frame : p.frame - 1;
+    // Each kind has its cursor: every event is played once, in its own turn.
+    size_t& next = beforeFrame ? p.nextScriptPointer : p.nextPointer;
+    for (; next < pointers.size() && pointers[next].frame <= frame; ++next) {
+        const ReplaySession::Pointer& e = pointers[next];
+        if (((e.type & 4) != 0) != beforeFrame) continue;
+        if (ui)
+            ui->Route(engine,
+                      {PointerEvent::Type(e.type & 3), e.id, {e.x * screen.x, e.y * screen.y}});
+    }
 }
 
 void FreeRoamReplaySystem::OnEndOfFrame(Engine&) {
@@ -540,6 +618,7 @@ float PrepareReplayFrame(Engine& engine, ReplayPlayback& p) {
              ++p.nextChange)
             p.controlValues[s.controls[p.nextChange].name] = s.controls[p.nextChange].value;
         FreeRoamReplaySystem::Of(engine).feeding = &p;
+        RoutePointers(engine, p, true);
     }
     ++p.frame;
     return f.dt;

@@ -38,6 +38,7 @@ struct ReplayPlayback {
     size_t frame = 0;
     size_t nextChange = 0;
     std::vector<float> controlValues;
+    size_t nextPointer = 0, nextScriptPointer = 0;
     // The player's own save and the game's carried-over state, kept aside while the playback
     // runs on the recorded save (given back by EndReplayPlayback).
     std::unique_ptr<PreferenceStore> keptPrefs;

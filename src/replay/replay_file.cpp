@@ -267,13 +267,25 @@ void WriteSession(Writer& w, const Replay& r) {
     for (const std::string& n : s.controlNames) w.Text(n);
     // Each change: the frames since the last change, the control and its value.
     w.Var(s.controls.size());
-    uint32_t last = 0;
+    uint64_t last = 0;
     for (const ReplaySession::Change& c : s.controls) {
         w.Var(c.frame - last);
         w.Var(c.name);
         w.F32(c.value);
         last = c.frame;
     }
+    w.Var(s.pointers.size());
+    last = 0;
+    for (const ReplaySession::Pointer& p : s.pointers) {
+        w.Var(p.frame - last);
+        w.U8(p.type);
+        w.Var(ZigZag(p.id));
+        w.F32(p.x);
+        w.F32(p.y);
+        last = p.frame;
+    }
+    w.Var(s.newBests.size());
+    for (uint8_t b : s.newBests) w.U8(b);
     const ReplayChallenge& c = r.challenge;
     w.Text(c.kind);
     w.Text(c.number);
@@ -362,6 +374,48 @@ bool ReadSession(Reader& rd, Replay& r, std::string& why) {
             return false;
         }
         s.controls.push_back({uint32_t(frame), uint32_t(name), value});
+    }
+    const uint64_t pointerCount = rd.Var("pointer events");
+    if (!rd.ok) return true;
+    if (pointerCount > r.frames.size() * 64) {
+        why = "more pointer events than the frames have room for";
+        return false;
+    }
+    frame = 0;
+    for (uint64_t i = 0; i < pointerCount && rd.ok; ++i) {
+        ReplaySession::Pointer p;
+        frame += rd.Var("pointer event");
+        p.type = rd.U8("pointer event");
+        const int64_t id = UnZigZag(rd.Var("pointer event"));
+        p.x = rd.F32("pointer event");
+        p.y = rd.F32("pointer event");
+        if (!rd.ok) return true;
+        if (frame >= r.frames.size() || (p.type & 3) > 2 || p.type > 6 || id < INT32_MIN ||
+            id > INT32_MAX) {
+            why = "a pointer event lies outside the frames or is of no kind";
+            return false;
+        }
+        if (!InRange(p.x, -1, 2) || !InRange(p.y, -1, 2)) {
+            why = "a pointer event lies far outside the screen";
+            return false;
+        }
+        p.frame = uint32_t(frame);
+        p.id = int32_t(id);
+        s.pointers.push_back(p);
+    }
+    const uint64_t runs = rd.Var("run verdicts");
+    if (!rd.ok) return true;
+    if (runs > r.frames.size()) {
+        why = "more run verdicts than frames";
+        return false;
+    }
+    for (uint64_t i = 0; i < runs && rd.ok; ++i) {
+        const uint8_t b = rd.U8("run verdicts");
+        if (rd.ok && b > 1) {
+            why = "unknown run verdict";
+            return false;
+        }
+        s.newBests.push_back(b);
     }
     ReplayChallenge& c = r.challenge;
     c.kind = rd.Text("challenge");

@@ -68,6 +68,21 @@ struct ReplaySession {
         bool operator==(const Change&) const = default;
     };
     std::vector<Change> controls;  // by frame, in order
+    // Pointer presses, moves and releases routed to the UI (buttons, the on-screen wheel), at
+    // a fraction of the screen's size.
+    struct Pointer {
+        uint32_t frame = 0;  // routed as this frame begins
+        uint8_t type = 0;    // 0 down, 1 move, 2 up; + 4 when routed before the frame began
+                             // (a script's click) rather than in its input step (a device)
+        int32_t id = 0;
+        float x = 0, y = 0;  // 0..1 across and up the screen
+        bool operator==(const Pointer&) const = default;
+    };
+    std::vector<Pointer> pointers;  // by frame, in order
+    // For each run of the session that ended, in order: whether it became the best of its
+    // course (the results then offer its ghost). Decided by the files the save held, so kept
+    // rather than decided again.
+    std::vector<uint8_t> newBests;
 };
 
 // Which challenge run of the session the replay is of, and how it ended.

@@ -23,7 +23,7 @@ struct ReplayEntry {
     std::string challenge, challengeNumber;
     int level = 0;
     std::string result;  // "won", "lost", "not finished"
-    std::string date;  // "2026-12-25 14:03" (UTC), when the file was written
+    std::string date;    // "2026-12-25 14:03" (UTC), when the file was written
     // One line for the list: course (a challenge's kind, number and level), car, time, place
     // (a challenge's result) and date, or what is wrong.
     std::string Line() const;

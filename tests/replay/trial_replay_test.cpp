@@ -116,8 +116,7 @@ TrialRun DriveTrial(const fs::path& save) {
 }
 
 fs::path BestFile(const fs::path& save) {
-    return BestRuns(save / "replays")
-        .PathFor({ChallengeCourse("TimeTrial", "0", 0), "130"});
+    return BestRuns(save / "replays").PathFor({ChallengeCourse("TimeTrial", "0", 0), "130"});
 }
 
 TEST(TrialReplay, ARecordedTimeTrialPlaysBackToItsStateAndResultAndItsGhostChangesNothing) {
@@ -200,7 +199,8 @@ std::vector<uint8_t> ReadBytes(const fs::path& p) {
 
 TEST(TrialReplay, TheFreeRoamVariantRoundTripsAndALapRaceFileOfTheFormatBeforeStillReads) {
     // A lap-race replay written by the build before challenge runs were recorded.
-    const std::vector<uint8_t> old = ReadBytes(fs::path(SL_TEST_DATA) / "replay/race_format2.slreplay");
+    const std::vector<uint8_t> old =
+        ReadBytes(fs::path(SL_TEST_DATA) / "replay/race_format2.slreplay");
     ASSERT_GT(old.size(), 16u);
     ASSERT_EQ(old[4], 2);  // its format
     Replay race;
@@ -266,8 +266,8 @@ TEST(TrialReplay, TheFreeRoamVariantRoundTripsAndALapRaceFileOfTheFormatBeforeSt
         {"a control of no number",
          [](Replay& x) { x.session.controls[1].value = std::numeric_limits<float>::quiet_NaN(); },
          "control value"},
-        {"save entries out of order", [](Replay& x) { std::swap(x.session.prefs[0], x.session.prefs[2]); },
-         "not in order"},
+        {"save entries out of order",
+         [](Replay& x) { std::swap(x.session.prefs[0], x.session.prefs[2]); }, "not in order"},
         {"an hour of no day", [](Replay& x) { x.session.gameHour = 30; }, "game hour"},
         {"a run beginning after the session", [](Replay& x) { x.challenge.runFrame = 21; },
          "first frame"},
