@@ -401,7 +401,7 @@ void FreeRoamReplayLink::BuildGhost() {
         if (MenuController* m = mc.get())
             if (GameObject* hud = m->challenge->hud.root.get()) {
                 GameObject& o =
-                    HudBox(engine(), "Ghost Gap", *hud, {0.5f, 1}, {0, -230}, {700, 64});
+                    HudBox(engine(), "Ghost Gap", *hud, {0.5f, 1}, {0, -385}, {700, 64});
                 Text& t = o.AddComponent<Text>();
                 t.fontSize = 44;
                 gapText = t;
@@ -430,6 +430,7 @@ void FreeRoamReplayLink::Close() {
     SamplePose();
     Replay r = replay;
     r.finalHash = PhysicsHash(engine());
+    r.challenge.endCash = TheManager::cash;
     Keep(r);
     replay.session.newBests.push_back(newBest ? 1 : 0);
 }
@@ -440,6 +441,7 @@ void FreeRoamReplayLink::SaveReplay(std::string name) {
     if (ReplaySaveDir().empty()) return;
     Replay r = replay;
     r.finalHash = PhysicsHash(engine());
+    r.challenge.endCash = TheManager::cash;
     if (r.challenge.kind.empty()) r.challenge.kind = "FreeRoam";
     const std::filesystem::path dir = ReplaySaveDir() / "replays";
     std::error_code ec;
@@ -573,13 +575,22 @@ FreeRoamReplayStart BeginFreeRoamReplay(Engine& engine) {
         }
         TheManager::theGameHour = rs.gameHour;
         TheManager::driveMode = DriveMode(rs.driveMode);
-        TheManager::GetMoney();
+        if (rs.moneyLoaded) {
+            TheManager::GetMoney();
+            TheManager::cash = rs.cash;
+            TheManager::diamond = rs.diamond;
+        } else {
+            TheManager::ForgetMoney();
+        }
     }
     s.clock = BeginRaceReplay(engine);
     if (!armed) {
         if (engine.HasPrefs()) s.session.prefs = engine.prefs().Entries();
         s.session.gameHour = TheManager::theGameHour;
         s.session.driveMode = int(TheManager::driveMode);
+        s.session.moneyLoaded = TheManager::MoneyLoaded();
+        s.session.cash = TheManager::cash;
+        s.session.diamond = TheManager::diamond;
     }
     return s;
 }
@@ -649,7 +660,12 @@ std::string ReplayResultMismatch(Engine& engine, const Replay& r) {
     const ReplayChallenge::Result now = s == S::won    ? ReplayChallenge::Result::won
                                         : s == S::lost ? ReplayChallenge::Result::lost
                                                        : ReplayChallenge::Result::unfinished;
-    if (now == r.challenge.result) return {};
+    if (now == r.challenge.result) {
+        if (TheManager::cash != r.challenge.endCash)
+            return "the run ended with " + std::to_string(TheManager::cash) + " cash, recorded " +
+                   std::to_string(r.challenge.endCash);
+        return {};
+    }
     auto name = [](ReplayChallenge::Result x) {
         return x == ReplayChallenge::Result::won    ? "won"
                : x == ReplayChallenge::Result::lost ? "lost"

@@ -263,6 +263,9 @@ void WriteSession(Writer& w, const Replay& r) {
     }
     w.F32(s.gameHour);
     w.U8(uint8_t(s.driveMode));
+    w.U8(s.moneyLoaded ? 1 : 0);
+    w.U32(uint32_t(s.cash));
+    w.U32(uint32_t(s.diamond));
     w.Var(s.controlNames.size());
     for (const std::string& n : s.controlNames) w.Text(n);
     // Each change: the frames since the last change, the control and its value.
@@ -292,6 +295,7 @@ void WriteSession(Writer& w, const Replay& r) {
     w.U32(uint32_t(c.level));
     w.U8(uint8_t(c.result));
     w.Var(c.runFrame);
+    w.U32(uint32_t(c.endCash));
 }
 
 bool ReadSession(Reader& rd, Replay& r, std::string& why) {
@@ -328,7 +332,15 @@ bool ReadSession(Reader& rd, Replay& r, std::string& why) {
     }
     s.gameHour = rd.F32("game hour");
     const uint8_t mode = rd.U8("drive mode");
+    const uint8_t loaded = rd.U8("balances");
+    s.cash = int32_t(rd.U32("balances"));
+    s.diamond = int32_t(rd.U32("balances"));
     if (!rd.ok) return true;
+    if (loaded > 1) {
+        why = "unknown balances state";
+        return false;
+    }
+    s.moneyLoaded = loaded == 1;
     if (!InRange(s.gameHour, 0, 24)) {
         why = "the game hour is out of range";
         return false;
@@ -423,6 +435,7 @@ bool ReadSession(Reader& rd, Replay& r, std::string& why) {
     c.level = int32_t(rd.U32("challenge level"));
     const uint8_t result = rd.U8("challenge result");
     c.runFrame = rd.Var("run frame");
+    c.endCash = int32_t(rd.U32("cash at the end"));
     if (!rd.ok) return true;
     if (c.kind.empty() || !ValidText(c.kind) || !ValidText(c.number)) {
         why = "the challenge's name is empty or holds control bytes";

@@ -60,6 +60,10 @@ struct ReplaySession {
     std::vector<PrefEntry> prefs;  // the whole save as the scene was built
     float gameHour = 0;
     int32_t driveMode = 0;  // the garage's mode card (0: plain free roam)
+    // The balances in memory, when the game had read them already (else they are read from
+    // the save during the build).
+    bool moneyLoaded = false;
+    int32_t cash = 0, diamond = 0;
     std::vector<std::string> controlNames;
     struct Change {
         uint32_t frame = 0;  // applied before this frame runs
@@ -93,6 +97,7 @@ struct ReplayChallenge {
     enum class Result : uint8_t { unfinished = 0, won = 1, lost = 2 };
     Result result = Result::unfinished;
     uint64_t runFrame = 0;  // the frame the run began on (the viewer opens there)
+    int32_t endCash = 0;    // the cash in hand when the replay ends (bets and prizes paid)
 };
 
 struct Replay {

@@ -60,7 +60,8 @@ void ReplayViewer::FindGhost() {
     if (!best || best->poses.empty() || best->startStep < best->poseBase) return;
     // The watched run is the kept best itself: no ghost of it over it.
     if (best->finalHash == replay_.finalHash && best->stepCount == replay_.stepCount &&
-        best->startStep == replay_.startStep)
+        best->startStep == replay_.startStep && best->checkpoints == replay_.checkpoints &&
+        best->poses.samples.size() == replay_.poses.samples.size())
         return;
     ghostRelease_ = best->startStep - best->poseBase;
     ghostCheckpoints_ = best->checkpoints;

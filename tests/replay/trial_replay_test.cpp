@@ -21,6 +21,7 @@
 #include "replay/race_replay.h"
 #include "replay/replay_file.h"
 #include "replay/replay_list.h"
+#include "replay/replay_viewer.h"
 #include "scenes/registry.h"
 
 namespace sl {
@@ -173,6 +174,38 @@ TEST(TrialReplay, ARecordedTimeTrialPlaysBackToItsStateAndResultAndItsGhostChang
     EXPECT_EQ(with.checkpoints, alone.checkpoints);
     EXPECT_EQ(with.gapText, "CHECKPOINT 1  +1.00");
     EXPECT_EQ(with.verdict, "slower");  // as fast as the kept run: that one stays
+
+    // Watching the first run where that quicker run is kept: its ghost rides along in the
+    // viewer, with the gap at the first checkpoint, and its key hides it.
+    {
+        EngineOptions eo;
+        eo.dataDir = SL_TEST_ASSETS;
+        eo.seed = best.seed;
+        Engine engine(eo);
+        engine.SetPrefs(PreferenceStore::InMemory());
+        engine.prefs().setInt("PlayerOwnMarker", 1);
+        InstallGame(engine, {});
+        SetReplaySaveDir(second, 3);
+        ReplayViewer viewer(best);
+        ASSERT_TRUE(viewer.Start(engine, error)) << error;
+        EXPECT_TRUE(viewer.hasGhost());
+        const double cp1 = double(best.startStep + best.checkpoints[0]) * best.stepSeconds;
+        size_t frame = 0;
+        while (frame < viewer.frameCount() &&
+               double(viewer.playback().step) * best.stepSeconds < cp1 + 1)
+            ASSERT_TRUE(viewer.SeekTo(engine, ++frame)) << viewer.error();
+        EXPECT_EQ(viewer.ghostGapText(), "GHOST  CHECKPOINT 1  +1.00");
+        GhostCar* g = engine.FindObjectOfType<GhostCar>();
+        ASSERT_TRUE(g);
+        EXPECT_TRUE(g->gameObject().activeSelf());
+        viewer.Do(engine, ReplayViewer::Command::Ghost);
+        EXPECT_FALSE(g->gameObject().activeSelf());
+        EXPECT_NE(viewer.InfoText(engine).find("GHOST OFF"), std::string::npos);
+        viewer.Finish(engine);
+        // The viewer's playback ran on the recorded save; the player's is back.
+        EXPECT_EQ(engine.prefs().getInt("PlayerOwnMarker"), 1);
+        SetReplaySaveDir({}, 0);
+    }
 
     // The replays list names the run by its challenge, level, car, time and result.
     const std::vector<ReplayEntry> list = ListReplays(first / "replays", SL_TEST_ASSETS);
