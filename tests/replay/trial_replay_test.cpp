@@ -22,6 +22,7 @@
 #include "replay/replay_file.h"
 #include "replay/replay_list.h"
 #include "replay/replay_viewer.h"
+#include "replay/replays_menu.h"
 #include "scenes/registry.h"
 
 namespace sl {
@@ -221,6 +222,42 @@ TEST(TrialReplay, ARecordedTimeTrialPlaysBackToItsStateAndResultAndItsGhostChang
             EXPECT_NE(e.Line().find("BEST"), std::string::npos);
         }
     EXPECT_TRUE(listed);
+
+    // Played from the replays screen: the viewer opens where the run begins, on the recorded
+    // save; its exit brings the screen back and the player's own save with it.
+    {
+        EngineOptions eo;
+        eo.dataDir = SL_TEST_ASSETS;
+        Engine engine(eo);
+        engine.SetPrefs(PreferenceStore::InMemory());
+        engine.prefs().setInt("PlayerOwnMarker", 1);
+        InstallGame(engine, {});
+        SetReplaySaveDir(first, 1);
+        ASSERT_TRUE(engine.scenes().LoadSceneNow(kReplaysScene));
+        engine.Frame(1.0f / 60);
+        ReplaysMenu* menu = engine.FindObjectOfType<ReplaysMenu>();
+        ASSERT_NE(menu, nullptr);
+        int row = -1;
+        for (size_t i = 0; i < menu->entries.size() && i < ReplaysMenu::kRows; ++i)
+            if (menu->entries[i].fileName == BestFile(first).filename().string()) row = int(i);
+        ASSERT_GE(row, 0);
+        menu->PlayRow(row);
+        engine.Frame(1.0f / 60);
+        EXPECT_EQ(engine.scenes().ActiveSceneName(), "Freeroam");
+        ReplayViewerHost* host = engine.GetSystem<ReplayViewerHost>();
+        ASSERT_NE(host->viewer(), nullptr);
+        EXPECT_EQ(host->viewer()->frame(), best.challenge.runFrame);
+        EXPECT_FALSE(engine.prefs().hasKey("PlayerOwnMarker"));
+        for (int i = 0; i < 30; ++i) engine.Frame(1.0f / 60);
+        EXPECT_EQ(host->viewer()->error(), "");
+        engine.input().SetKey("escape", true);
+        engine.input().SetKey("escape", false);
+        engine.Frame(1.0f / 60);
+        EXPECT_EQ(host->viewer(), nullptr);
+        EXPECT_EQ(engine.scenes().ActiveSceneName(), kReplaysScene);
+        EXPECT_EQ(engine.prefs().getInt("PlayerOwnMarker"), 1);
+        SetReplaySaveDir({}, 0);
+    }
     fs::remove_all(first);
     fs::remove_all(second);
 }
