@@ -56,8 +56,8 @@ struct PoseTrack {
 struct ReplaySession {
     static constexpr size_t kMaxPrefs = 100000;
     static constexpr size_t kMaxControlNames = 256;
-    static constexpr size_t kMaxPrefText = 4096;
-    std::vector<PrefEntry> prefs;  // the whole save as the scene was built
+    static constexpr size_t kMaxPrefText = 0xffff;  // what the file's length field holds
+    std::vector<PrefEntry> prefs;                   // the whole save as the scene was built
     float gameHour = 0;
     int32_t driveMode = 0;  // the garage's mode card (0: plain free roam)
     // The balances in memory, when the game had read them already (else they are read from

@@ -262,6 +262,59 @@ TEST(TrialReplay, ARecordedTimeTrialPlaysBackToItsStateAndResultAndItsGhostChang
     fs::remove_all(second);
 }
 
+// A won challenge run of `seconds` on a course, with a car.
+Replay ChallengeRun(const std::string& kind, int level, const std::string& car, double seconds) {
+    Replay r;
+    r.gameVersion = SL_VERSION;
+    r.scene = "Freeroam";
+    r.start.random = {1, 2, 3, 4};
+    r.frames.assign(10, ReplayFrame{1.0f / 60, 1});
+    r.challenge.kind = kind;
+    r.challenge.number = "0";
+    r.challenge.level = level;
+    r.challenge.result = ReplayChallenge::Result::won;
+    r.course = ChallengeCourse(kind, "0", level);
+    r.carClass = car;
+    r.startStep = 100;
+    r.finishStep = r.startStep + uint64_t(std::llround(seconds / r.stepSeconds));
+    r.stepCount = r.finishStep;
+    r.marks.assign(r.stepCount / Replay::kMarkInterval, 7);
+    return r;
+}
+
+TEST(TrialReplay, OnlyTheBestRunIsKeptPerChallengeCourseAndCar) {
+    const fs::path dir = FreshDir("sl_trial_best");
+    BestRuns best(dir);
+    using V = BestRuns::Verdict;
+    struct Step {
+        const char* what;
+        Replay run;
+        V verdict;
+    };
+    Replay lost = ChallengeRun("TimeTrial", 0, "130", 30);
+    lost.finishStep = 0;
+    lost.challenge.result = ReplayChallenge::Result::lost;
+    const Step steps[] = {
+        {"the first win", ChallengeRun("TimeTrial", 0, "130", 40), V::NewBest},
+        {"slower", ChallengeRun("TimeTrial", 0, "130", 41), V::Slower},
+        {"a lost run, however quick", lost, V::NotFinished},
+        {"faster", ChallengeRun("TimeTrial", 0, "130", 39), V::NewBest},
+        {"the next level, slower", ChallengeRun("TimeTrial", 1, "130", 60), V::NewBest},
+        {"another car, slower", ChallengeRun("TimeTrial", 0, "140", 70), V::NewBest},
+        {"a parkour of the same number", ChallengeRun("Parkour", 0, "130", 80), V::NewBest},
+    };
+    std::string error;
+    for (const Step& s : steps) EXPECT_EQ(best.Offer(s.run, error), s.verdict) << s.what;
+    const std::optional<Replay> kept = best.Best({ChallengeCourse("TimeTrial", "0", 0), "130"});
+    ASSERT_TRUE(kept);
+    EXPECT_NEAR(kept->RaceSeconds(), 39, 1e-4);  // steps of a float 0.02 s
+    EXPECT_TRUE(kept->freeRoam());
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(dir)) files += e.path().extension() == ".slreplay";
+    EXPECT_EQ(files, 4u);
+    fs::remove_all(dir);
+}
+
 std::vector<uint8_t> ReadBytes(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), {}};
