@@ -79,7 +79,7 @@ void ReplayViewer::BuildGhost(Engine& engine) {
         RectTransform& r = EnsureRect(o);
         r.SetAnchors({0.5f, 1}, {0.5f, 1});
         r.SetSizeDelta({760, 64});
-        r.SetAnchoredPosition({0, -150});
+        r.SetAnchoredPosition({0, -385});  // under the HUD's top panels
         Text& t = o.AddComponent<Text>();
         t.fontSize = 44;
         ghostGap_ = t;
@@ -216,8 +216,10 @@ std::string ReplayViewer::InfoText(Engine& engine) const {
             if (const GameObject* cam = ui->cameras[size_t(ui->currentActiveCam)].get())
                 camera = cam->name();
     return std::string(paused_ ? "PAUSED" : "PLAYING") + "  " + shownSpeed + "  " +
-           FormatRunTime(Seconds(frame_)) + " / " + FormatRunTime(Seconds(replay_.frames.size())) +
-           "  " + camera + (ghostTrack_ ? ghostShown_ ? "  GHOST ON" : "  GHOST OFF" : "");
+           // A challenge run's times count from its start (its session began before it).
+           FormatRunTime(std::max(0.0, Seconds(frame_) - RunStartSeconds())) + " / " +
+           FormatRunTime(Seconds(replay_.frames.size()) - RunStartSeconds()) + "  " + camera +
+           (ghostTrack_ ? ghostShown_ ? "  GHOST ON" : "  GHOST OFF" : "");
 }
 
 void ReplayViewer::Do(Engine& engine, Command command) {
@@ -242,7 +244,7 @@ void ReplayViewer::Do(Engine& engine, Command command) {
             SeekTo(engine, FrameAtSeconds(Seconds(frame_) + 5));
             break;
         case Command::Restart:
-            SeekTo(engine, 0);
+            SeekTo(engine, runFrame());
             break;
         case Command::Camera:
             NextCamera(engine);
