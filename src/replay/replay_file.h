@@ -1,9 +1,10 @@
 #pragma once
 // A replay (a lap race, or a free-roam session with a challenge run) as data, and its binary
 // file. A replay holds what makes a run happen again exactly on the same build and content: where
-// the run started (clock and random generator), the frame times, the player's car controls each
-// physics step, and the physics state hash at marks along the way to prove that it did. Files are
-// untrusted: Decode checks every field and bound.
+// the run started (clock and random generator), the frame times, the controls (the race car's
+// each physics step, free roam's named controls and clicks each frame), and the physics state
+// hash at marks along the way to prove that it did. Files are untrusted: Decode checks every
+// field and bound.
 #include <array>
 #include <cstdint>
 #include <string>
