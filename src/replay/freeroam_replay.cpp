@@ -438,6 +438,7 @@ void FreeRoamReplayLink::Close() {
 void FreeRoamReplayLink::SaveReplay(std::string name) {
     if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
         throw std::invalid_argument("SaveReplay wants a plain file name, got '" + name + "'");
+    if (playback) throw std::invalid_argument("SaveReplay: a playback records nothing to keep");
     if (ReplaySaveDir().empty()) return;
     Replay r = replay;
     r.finalHash = PhysicsHash(engine());
