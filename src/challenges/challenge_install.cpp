@@ -218,6 +218,11 @@ class Link : public ChallengeLink {
         return m && m->challenge && m->challenge->machine.InChallenge();
     }
 
+    bool HoldsScreen() const override {
+        MenuController* m = mc_.get();
+        return m && m->challenge && !m->challenge->machine.Is(S::freeRoam);
+    }
+
     void VisitFields(FieldVisitor& v) const override {
         MenuController* m = mc_.get();
         if (!m || !m->challenge) return;
