@@ -13,6 +13,7 @@
 #include "challenges/street_show.h"
 #include "challenges/timer_object.h"
 #include "freeroam/challenge_link.h"
+#include "freeroam/freeroam_offers.h"
 #include "freeroam/menu_controller.h"
 #include "platform/core/engine.h"
 #include "platform/core/format.h"
@@ -87,6 +88,13 @@ TEST_F(FamiliesSceneTest, ACaptureAtTheRequiredSpeedPaysOnceAndTheNextCameraWait
     mc->PauseGame();
     mc->PlayGame();
     Run(0.1f);
+    EXPECT_EQ(engine.time().timeScale, 0);
+    // So does the shop: it stays shut over the photo (closing it would start the clock).
+    FreeroamOffers* offers = engine.FindObjectOfType<FreeroamOffers>();
+    ASSERT_NE(offers, nullptr);
+    offers->OpenShop();
+    EXPECT_FALSE(offers->ShopOpen());
+    offers->CloseShop();
     EXPECT_EQ(engine.time().timeScale, 0);
 
     // The new camera around the car, touched while the photo is up and after it: no second win.
