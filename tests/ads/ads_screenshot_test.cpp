@@ -2,7 +2,6 @@
 // the native ad card on the right, then the app-open ad over everything.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
