@@ -15,6 +15,7 @@
 #include "platform/core/random.h"
 #include "platform/core/transform.h"
 #include "platform/input/controls.h"
+#include "platform/input/input.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
@@ -70,6 +71,20 @@ int CheckpointOf(const ChallengeRun& run) {
 }
 
 void RoutePointers(Engine& engine, ReplayPlayback& p, bool beforeFrame);
+
+// A recorded window place on this window: as it was on a window of the recorded size, scaled
+// onto another (the same layout then lies under it only if the shape is the same).
+Vec2 OnThisScreen(const ReplaySession& s, const InputState& in, Vec2 at) {
+    if (in.screenSize == Vec2(s.screenWidth, s.screenHeight)) return at;
+    return {at.x / s.screenWidth * in.screenSize.x, at.y / s.screenHeight * in.screenSize.y};
+}
+
+// What the devices give beside the named controls, kept with them ('@' names no control has).
+constexpr const char* kPointerX = "@pointer.x";
+constexpr const char* kPointerY = "@pointer.y";
+constexpr const char* kAccelX = "@accel.x";
+constexpr const char* kAccelY = "@accel.y";
+constexpr const char* kAccelZ = "@accel.z";
 
 const Color kAhead(0.3f, 1.0f, 0.45f, 1);
 const Color kBehind(1.0f, 0.35f, 0.3f, 1);
@@ -219,6 +234,12 @@ class FreeRoamReplayLink : public Component {
     std::vector<Routed> pendingPointers_;
     std::map<std::string, uint32_t, std::less<>> names_;
     std::vector<float> values_;
+    std::vector<bool> seen_;
+    void Change(uint32_t frame, uint32_t index, float value) {
+        if (std::bit_cast<uint32_t>(value) == std::bit_cast<uint32_t>(values_[index])) return;
+        values_[index] = value;
+        replay.session.controls.push_back({frame, index, value});
+    }
 
     void Stop(const char* why) {
         full = true;
@@ -286,31 +307,51 @@ void FreeRoamReplayLink::RecordFrame() {
     if (replay.frames.size() >= Replay::kMaxFrames) return Stop("too many frames");
     const uint32_t frame = uint32_t(replay.frames.size());
     replay.frames.push_back({engine().time().unscaledDeltaTime, scale});
-    // Only the controls that changed since the last frame.
+    // Only the controls that changed since the last frame; beside them, what the tilt layout and
+    // the mouse look read from the devices themselves (the tilt sensor, the mouse's place).
     const Controls& c = engine().controls();
-    for (const auto& [name, value] : c.All()) {
+    std::vector<std::pair<std::string, float>> now(c.All().begin(), c.All().end());
+    const InputState& in = engine().input();
+    const Vec2 screenPx = in.screenSize;
+    const Vec2 mouse = in.PointerPosition(0);
+    now.emplace_back(kPointerX, mouse.x);
+    now.emplace_back(kPointerY, mouse.y);
+    now.emplace_back(kAccelX, in.acceleration.x);
+    now.emplace_back(kAccelY, in.acceleration.y);
+    now.emplace_back(kAccelZ, in.acceleration.z);
+    for (const auto& [name, value] : now) {
         if (names_.find(name) != names_.end()) continue;
         if (names_.size() >= ReplaySession::kMaxControlNames || name.empty() || name.size() > 64)
             continue;
         names_.emplace(name, uint32_t(replay.session.controlNames.size()));
         replay.session.controlNames.push_back(name);
         values_.push_back(0);
+        seen_.push_back(false);
     }
-    for (const auto& [name, index] : names_) {
-        const float now = c.Get(name);
-        if (std::bit_cast<uint32_t>(now) == std::bit_cast<uint32_t>(values_[index])) continue;
-        values_[index] = now;
-        replay.session.controls.push_back({frame, index, now});
+    for (const auto& [name, value] : now) {
+        auto it = names_.find(name);
+        if (it == names_.end()) continue;
+        seen_[it->second] = true;
+        Change(frame, it->second, value);
     }
-    const Vec2 screen = engine().input().screenSize;
+    // A control gone from the map reads 0.
+    for (size_t i = 0; i < seen_.size(); ++i) {
+        if (!seen_[i]) Change(frame, uint32_t(i), 0);
+        seen_[i] = false;
+    }
+    if (frame == 0) {
+        replay.session.screenWidth = std::max(screenPx.x, 1.0f);
+        replay.session.screenHeight = std::max(screenPx.y, 1.0f);
+    }
+    const Vec2 screen{replay.session.screenWidth, replay.session.screenHeight};
     for (const auto& [e, beforeFrame] : pendingPointers_) {
         if (replay.session.pointers.size() >= Replay::kMaxFrames) break;
         ReplaySession::Pointer p;
         p.frame = frame;
         p.type = uint8_t(uint8_t(e.type) + (beforeFrame ? 4 : 0));
         p.id = e.id;
-        p.x = std::clamp(screen.x > 0 ? e.position.x / screen.x : 0.0f, -1.0f, 2.0f);
-        p.y = std::clamp(screen.y > 0 ? e.position.y / screen.y : 0.0f, -1.0f, 2.0f);
+        p.x = std::clamp(e.position.x, -screen.x, 2 * screen.x);
+        p.y = std::clamp(e.position.y, -screen.y, 2 * screen.y);
         replay.session.pointers.push_back(p);
     }
     pendingPointers_.clear();
@@ -518,8 +559,29 @@ void FreeRoamReplaySystem::OnInput(Engine& engine) {
     Controls& c = engine.controls();
     c.Clear();
     const std::vector<std::string>& names = p->replay.session.controlNames;
-    for (size_t i = 0; i < names.size() && i < p->controlValues.size(); ++i)
-        c.Set(names[i], p->controlValues[i]);
+    InputState& in = engine.input();
+    Vec2 mouse{0, 0};
+    for (size_t i = 0; i < names.size() && i < p->controlValues.size(); ++i) {
+        const float v = p->controlValues[i];
+        if (names[i][0] != '@')
+            c.Set(names[i], v);
+        else if (names[i] == kPointerX)
+            mouse.x = v;
+        else if (names[i] == kPointerY)
+            mouse.y = v;
+        else if (names[i] == kAccelX)
+            in.acceleration.x = v;
+        else if (names[i] == kAccelY)
+            in.acceleration.y = v;
+        else if (names[i] == kAccelZ)
+            in.acceleration.z = v;
+    }
+    // The mouse's place, without an event for the UI (its events are replayed as they were).
+    mouse = OnThisScreen(p->replay.session, in, mouse);
+    if (mouse != in.PointerPosition(0)) {
+        in.PointerMove(0, mouse);
+        (void)in.TakePointerEvents();
+    }
     // The frame's pointer events from devices, where the devices' are routed.
     RoutePointers(engine, *p, false);
 }
@@ -529,7 +591,6 @@ void FreeRoamReplaySystem::OnInput(Engine& engine) {
 void RoutePointers(Engine& engine, ReplayPlayback& p, bool beforeFrame) {
     const std::vector<ReplaySession::Pointer>& pointers = p.replay.session.pointers;
     UiSystem* ui = engine.GetSystem<UiSystem>();
-    const Vec2 screen = engine.input().screenSize;
     const size_t frame = beforeFrame ? p.frame : p.frame - 1;
     // Each kind has its cursor: every event is played once, in its own turn.
     size_t& next = beforeFrame ? p.nextScriptPointer : p.nextPointer;
@@ -537,8 +598,8 @@ void RoutePointers(Engine& engine, ReplayPlayback& p, bool beforeFrame) {
         const ReplaySession::Pointer& e = pointers[next];
         if (((e.type & 4) != 0) != beforeFrame) continue;
         if (ui)
-            ui->Route(engine,
-                      {PointerEvent::Type(e.type & 3), e.id, {e.x * screen.x, e.y * screen.y}});
+            ui->Route(engine, {PointerEvent::Type(e.type & 3), e.id,
+                               OnThisScreen(p.replay.session, engine.input(), {e.x, e.y})});
     }
 }
 

@@ -277,6 +277,8 @@ void WriteSession(Writer& w, const Replay& r) {
         w.F32(c.value);
         last = c.frame;
     }
+    w.F32(s.screenWidth);
+    w.F32(s.screenHeight);
     w.Var(s.pointers.size());
     last = 0;
     for (const ReplaySession::Pointer& p : s.pointers) {
@@ -381,11 +383,18 @@ bool ReadSession(Reader& rd, Replay& r, std::string& why) {
             why = "a control change lies outside the frames or names";
             return false;
         }
-        if (!InRange(value, -1000, 1000)) {
+        if (!InRange(value, -1e5f, 1e5f)) {  // the mouse's place is in pixels
             why = "a control value is out of range";
             return false;
         }
         s.controls.push_back({uint32_t(frame), uint32_t(name), value});
+    }
+    s.screenWidth = rd.F32("window size");
+    s.screenHeight = rd.F32("window size");
+    if (!rd.ok) return true;
+    if (!InRange(s.screenWidth, 1, 100000) || !InRange(s.screenHeight, 1, 100000)) {
+        why = "the window size is out of range";
+        return false;
     }
     const uint64_t pointerCount = rd.Var("pointer events");
     if (!rd.ok) return true;
@@ -407,7 +416,8 @@ bool ReadSession(Reader& rd, Replay& r, std::string& why) {
             why = "a pointer event lies outside the frames or is of no kind";
             return false;
         }
-        if (!InRange(p.x, -1, 2) || !InRange(p.y, -1, 2)) {
+        if (!InRange(p.x, -s.screenWidth, 2 * s.screenWidth) ||
+            !InRange(p.y, -s.screenHeight, 2 * s.screenHeight)) {
             why = "a pointer event lies far outside the screen";
             return false;
         }

@@ -74,14 +74,16 @@ struct ReplaySession {
         bool operator==(const Change&) const = default;
     };
     std::vector<Change> controls;  // by frame, in order
-    // Pointer presses, moves and releases routed to the UI (buttons, the on-screen wheel), at
-    // a fraction of the screen's size.
+    // The window's size in pixels as recorded: pointer places are kept in its pixels (exactly
+    // as the game saw them) and scaled only onto a window of another size.
+    float screenWidth = 1280, screenHeight = 720;
+    // Pointer presses, moves and releases routed to the UI (buttons, the on-screen wheel).
     struct Pointer {
         uint32_t frame = 0;  // routed as this frame begins
         uint8_t type = 0;    // 0 down, 1 move, 2 up; + 4 when routed before the frame began
                              // (a script's click) rather than in its input step (a device)
         int32_t id = 0;
-        float x = 0, y = 0;  // 0..1 across and up the screen
+        float x = 0, y = 0;  // pixels across and up the window
         bool operator==(const Pointer&) const = default;
     };
     std::vector<Pointer> pointers;  // by frame, in order

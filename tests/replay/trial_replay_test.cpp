@@ -12,6 +12,8 @@
 #include "platform/core/engine.h"
 #include "platform/core/fields.h"
 #include "platform/core/game_object.h"
+#include "platform/core/transform.h"
+#include "platform/input/input.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/store/preference_store.h"
@@ -24,6 +26,7 @@
 #include "replay/replay_viewer.h"
 #include "replay/replays_menu.h"
 #include "scenes/registry.h"
+#include "state/the_manager.h"
 
 namespace sl {
 namespace {
@@ -313,6 +316,48 @@ TEST(TrialReplay, OnlyTheBestRunIsKeptPerChallengeCourseAndCar) {
     for (const auto& e : fs::directory_iterator(dir)) files += e.path().extension() == ".slreplay";
     EXPECT_EQ(files, 4u);
     fs::remove_all(dir);
+}
+
+// The tilt layout steers from the tilt sensor and, on the desktop, the mouse's place across the
+// window: neither is a named control, and both replay.
+TEST(TrialReplay, ASessionSteeredByTiltAndTheMousePlaysBack) {
+    const fs::path save = FreshDir("sl_trial_tilt");
+    EngineOptions eo;
+    eo.dataDir = SL_TEST_ASSETS;
+    eo.seed = 4;
+    Replay recorded;
+    Vec3 end{0, 0, 0};
+    {
+        Engine engine(eo);
+        engine.SetPrefs(PreferenceStore::InMemory());
+        InstallGame(engine, {});
+        SetReplaySaveDir(save, eo.seed);
+        engine.prefs().setInt(TheManager::PlayerKey("CurrentControllerType"), 2);  // tilt
+        ASSERT_TRUE(engine.scenes().LoadSceneNow("freeroam"));
+        engine.controls().Set("gas", 1);
+        for (int i = 0; i < 240; ++i) {
+            const float lean = i < 120 ? 0.4f * std::sin(float(i) * 0.05f) : 0;
+            engine.input().acceleration = {lean, 0, -1};
+            if (i >= 120)
+                engine.input().PointerMove(0, {640 + 500 * std::sin(float(i) * 0.07f), 360});
+            engine.Frame(1.0f / 60);
+        }
+        Component* link = engine.FindComponentByName("FreeRoamReplayLink");
+        ASSERT_TRUE(link && link->CallAction("SaveReplay", {nlohmann::json("tilt.slreplay")}));
+        if (GameObject* car = TheManager::carObject.get()) end = car->transform().Position();
+        SetReplaySaveDir({}, 0);
+    }
+    std::string error;
+    ASSERT_TRUE(ReadReplayFile((save / "replays" / "tilt.slreplay").string(), recorded, error))
+        << error;
+    ReplaySimulation sim(SL_TEST_ASSETS, recorded);
+    ASSERT_TRUE(sim.SeekTo(sim.frameCount(), error)) << error;
+    EXPECT_EQ(CheckReplayEnd(sim.engine(), sim.playback()), "");
+    ASSERT_TRUE(TheManager::carObject.get());
+    EXPECT_EQ(TheManager::carObject->transform().Position(), end);
+    // The car did steer: it left the straight line it starts on.
+    EXPECT_GT(std::fabs(end.x - recorded.poses.At(0).position.x), 0.0f);
+    fs::remove_all(save);
 }
 
 std::vector<uint8_t> ReadBytes(const fs::path& p) {
