@@ -189,19 +189,32 @@ void GlRenderer::Render(Engine& engine, int width, int height) {
     glDisable(GL_CULL_FACE);
     // Mirrors and maps first, so that the UI drawn after the scene shows this frame's picture.
     RenderTargets(engine, scene);
-    EnsureTarget(sceneTarget_, width, height, true);
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_.fbo);
+    // The scene goes straight into the window unless a camera blurs it this frame: a software
+    // GL would otherwise finish the whole picture off-screen, then shade every pixel once more
+    // to copy it over.
+    for (Camera* cam : scene.cameras) {
+        if (cam->targetTexture) continue;
+        if (const BlurEffect* b = cam->GetComponent<BlurEffect>();
+            b && b->enabled() && b->blurSize > 0)
+            scene.blur = b;
+    }
+    GLuint fbo = 0;
+    if (scene.blur) {
+        EnsureTarget(sceneTarget_, width, height, true);
+        fbo = sceneTarget_.fbo;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (Camera* cam : scene.cameras) {
         if (cam->targetTexture) continue;  // drawn into its texture above
-        RenderCamera(engine, scene, *cam, sceneTarget_.fbo, width, height, PassDetail{});
-        if (const BlurEffect* b = cam->GetComponent<BlurEffect>(); b && b->enabled())
-            scene.blur = b;
+        RenderCamera(engine, scene, *cam, fbo, width, height, PassDetail{});
     }
-    PostProcess(scene, width, height);
+    if (scene.blur) PostProcess(scene, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
     if (frame_ % 120 == 0) CollectGarbage();
 }
 

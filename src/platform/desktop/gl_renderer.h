@@ -200,6 +200,7 @@ class GlRenderer {
     void DrawFlares(Scene& scene, const Camera& cam, const Mat4& viewProj);
     // Issues the occlusion probe of a flare at `ndc` and returns how visible it is now.
     float ProbeFlare(const LensFlare& flare, const Vec3& ndc, bool onScreen, float aspect);
+    // The blurred picture (behind the pause panels) from the off-screen scene into the window.
     void PostProcess(Scene& scene, int width, int height);
     void CollectGarbage();
 
