@@ -48,14 +48,11 @@ GlRenderer::~GlRenderer() {
 
 bool GlRenderer::Init(std::string& error) {
     using namespace GlShaders;
-    for (int v = 0; v < kLitVariants; ++v) {
-        if ((v & kLitReflect) && !(v & kLitLit)) continue;  // never drawn: not built
-        const std::string fragment = std::string("#version 330 core\n#define LIT ") +
-                                     ((v & kLitLit) ? "1" : "0") + "\n#define HAS_TEX " +
-                                     ((v & kLitHasTex) ? "1" : "0") + "\n#define SHADOWS " +
-                                     ((v & kLitShadows) ? "1" : "0") + "\n#define REFLECT " +
-                                     ((v & kLitReflect) ? "1" : "0") + "\n" + kLitFragment;
-        if (!litVariants_[v].Build("lit", kLitVertex, fragment.c_str(), error)) return false;
+    // The variants with every light and projector now, so that a GL that cannot build the
+    // program says so at once; the smaller ones when a draw first needs them.
+    for (int f = 0; f < kLitFeatures; ++f) {
+        if ((f & kLitReflect) && !(f & kLitLit)) continue;  // never drawn: not built
+        if (!BuildLit(LitVariant(f, kMaxLights, true), error)) return false;
     }
     if (!shadow_.Build("shadow", kShadowVertex, kShadowFragment, error) ||
         !sky_.Build("sky", kSkyVertex, kSkyFragment, error) ||
@@ -87,6 +84,22 @@ bool GlRenderer::Init(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     return true;
+}
+
+bool GlRenderer::BuildLit(int variant, std::string& error) {
+    using namespace GlShaders;
+    const int f = variant % kLitFeatures;
+    const int lights = kLightBucketSize[(variant / kLitFeatures) % kLightBuckets];
+    const bool projectors = variant / (kLitFeatures * kLightBuckets) != 0;
+    const std::string fragment =
+        std::string("#version 330 core\n#define LIT ") + ((f & kLitLit) ? "1" : "0") +
+        "\n#define HAS_TEX " + ((f & kLitHasTex) ? "1" : "0") + "\n#define SHADOWS " +
+        ((f & kLitShadows) ? "1" : "0") + "\n#define REFLECT " + ((f & kLitReflect) ? "1" : "0") +
+        "\n#define LIGHTS " + std::to_string(lights) + "\n#define PROJECTORS " +
+        (projectors ? "1" : "0") + "\n" + kLitFragment;
+    const bool built = litVariants_[variant].Build("lit", kLitVertex, fragment.c_str(), error);
+    litBuilt_[variant] = built ? 1 : -1;
+    return built;
 }
 
 namespace {

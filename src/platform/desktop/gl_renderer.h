@@ -112,7 +112,7 @@ class GlRenderer {
         bool transparent;
         bool cullBack;    // closed, opaque and not mirrored: its back faces cannot be seen
         Bounds bounds;    // of everything the draw covers, in world space
-        int variant = 0;  // of the lit program (GlShaders::kLit... bits)
+        int variant = 0;  // features of the lit program (GlShaders::kLit... bits)
     };
     // What every lit variant is given once per camera, and what each was last given.
     struct SceneUniforms {
@@ -192,10 +192,14 @@ class GlRenderer {
     void SetSceneUniforms(Scene& scene, const Camera& cam, const Mat4& viewProj,
                           const Mat4& shadowVP, bool shadowOn, const RenderSettings& rs);
     void BindMaterial(const Material* m);
-    // Hands the lit program the lights and projectors that reach `bounds`.
-    void SetLocalLights(const Bounds& bounds);
+    // Hands the lit program the lights and projectors ChooseLocal found.
+    void SetLocalLights();
+    // Compiles and links a variant of the lit program (GlShaders::LitVariant).
+    bool BuildLit(int variant, std::string& error);
     // Makes `variant` the current lit program, with this camera pass's scene uniforms.
     void UseLit(int variant);
+    // The lights and projectors that reach `bounds`, into localLights_ and localProjectors_.
+    void ChooseLocal(const Bounds& bounds);
     void DrawParticles(Scene& scene, const Camera& cam, const Mat4& viewProj);
     void DrawFlares(Scene& scene, const Camera& cam, const Mat4& viewProj);
     // Issues the occlusion probe of a flare at `ndc` and returns how visible it is now.
@@ -205,6 +209,7 @@ class GlRenderer {
     void CollectGarbage();
 
     GlProgram litVariants_[GlShaders::kLitVariants];
+    int litBuilt_[GlShaders::kLitVariants] = {};  // 1 built, -1 failed, 0 not yet tried
     LitState litState_[GlShaders::kLitVariants];
     GlProgram* lit_ = nullptr;  // the current variant
     LitState* litNow_ = nullptr;
@@ -233,7 +238,7 @@ class GlRenderer {
     std::vector<float> instanceData_;
     std::vector<LightData> sceneLights_;
     std::vector<ProjectorData> sceneProjectors_;
-    std::vector<int> chosen_;  // indices into the two above
+    std::vector<int> localLights_, localProjectors_;  // indices into the two above
     RenderStats stats_;
     int64_t frame_ = 0;
 };

@@ -206,7 +206,9 @@ void GlRenderer::DrawRecords(const std::vector<DrawRecord>& records, size_t begi
             blending = true;
         }
         if (withMaterials) {
-            UseLit(r.variant);
+            ChooseLocal(r.bounds);
+            UseLit(GlShaders::LitVariant(r.variant, int(localLights_.size()),
+                                         !localProjectors_.empty()));
             if (r.material != litNow_->material) {  // uniforms: each program keeps its own
                 BindMaterial(r.material);
                 litNow_->material = r.material;
@@ -227,7 +229,7 @@ void GlRenderer::DrawRecords(const std::vector<DrawRecord>& records, size_t begi
                 }
                 glActiveTexture(GL_TEXTURE0);
             }
-            SetLocalLights(r.bounds);
+            SetLocalLights();
         }
         if (r.cullBack != culling) {
             culling = r.cullBack;

@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/log.h"
 #include "platform/desktop/gl_renderer.h"
 #include "platform/desktop/gl_scene.h"
 #include "platform/desktop/gl_shaders.h"
@@ -331,6 +332,17 @@ void GlRenderer::SetSceneUniforms(Scene& scene, const Camera& cam, const Mat4& v
 
 void GlRenderer::UseLit(int variant) {
     if (variant == litVariant_) return;
+    if (litBuilt_[variant] == 0) {
+        std::string error;
+        if (!BuildLit(variant, error)) Log::Error("renderer: " + error);
+    }
+    // Init built the same source with every light and projector, so this one should build
+    // too; if the GL disagrees, the draw takes the full variant rather than not being drawn.
+    if (litBuilt_[variant] < 0) {
+        variant =
+            GlShaders::LitVariant(variant % GlShaders::kLitFeatures, GlShaders::kMaxLights, true);
+        if (variant == litVariant_) return;
+    }
     litVariant_ = variant;
     lit_ = &litVariants_[variant];
     litNow_ = &litState_[variant];
@@ -358,22 +370,29 @@ void GlRenderer::UseLit(int variant) {
     glUniform1f(lit_->Uniform("uShadowTexel"), u.shadowTexel);
 }
 
-void GlRenderer::SetLocalLights(const Bounds& bounds) {
+void GlRenderer::ChooseLocal(const Bounds& bounds) {
     // Point and spot lights whose sphere reaches the box, at most kMaxLights of them.
-    chosen_.clear();
-    for (size_t i = 0; i < sceneLights_.size() && int(chosen_.size()) < GlShaders::kMaxLights;
+    localLights_.clear();
+    for (size_t i = 0; i < sceneLights_.size() && int(localLights_.size()) < GlShaders::kMaxLights;
          ++i) {
         const Vec4& pr = sceneLights_[i].posRange;
         const Vec3 d = glm::max(glm::abs(Vec3(pr) - bounds.center) - bounds.extents, Vec3(0));
-        if (glm::dot(d, d) <= pr.w * pr.w) chosen_.push_back(int(i));
+        if (glm::dot(d, d) <= pr.w * pr.w) localLights_.push_back(int(i));
     }
-    if (chosen_ != litNow_->lights) {
-        litNow_->lights = chosen_;
-        const int count = int(chosen_.size());
+    // Projectors whose box reaches it.
+    localProjectors_.clear();
+    for (size_t i = 0; i < sceneProjectors_.size(); ++i)
+        if (sceneProjectors_[i].reach.Intersects(bounds)) localProjectors_.push_back(int(i));
+}
+
+void GlRenderer::SetLocalLights() {
+    if (localLights_ != litNow_->lights) {
+        litNow_->lights = localLights_;
+        const int count = int(localLights_.size());
         Vec4 posRange[GlShaders::kMaxLights], color[GlShaders::kMaxLights],
             spot[GlShaders::kMaxLights];
         for (int k = 0; k < count; ++k) {
-            const LightData& l = sceneLights_[size_t(chosen_[size_t(k)])];
+            const LightData& l = sceneLights_[size_t(localLights_[size_t(k)])];
             posRange[k] = l.posRange;
             color[k] = l.color;
             spot[k] = l.spot;
@@ -385,15 +404,11 @@ void GlRenderer::SetLocalLights(const Bounds& bounds) {
             glUniform4fv(lit_->Uniform("uLightSpot"), count, &spot[0][0]);
         }
     }
-    // Projectors whose box reaches it.
-    chosen_.clear();
-    for (size_t i = 0; i < sceneProjectors_.size(); ++i)
-        if (sceneProjectors_[i].reach.Intersects(bounds)) chosen_.push_back(int(i));
-    if (chosen_ != litNow_->projectors) {
-        litNow_->projectors = chosen_;
-        glUniform1i(lit_->Uniform("uProjCount"), int(chosen_.size()));
-        for (size_t k = 0; k < chosen_.size(); ++k) {
-            const ProjectorData& p = sceneProjectors_[size_t(chosen_[k])];
+    if (localProjectors_ != litNow_->projectors) {
+        litNow_->projectors = localProjectors_;
+        glUniform1i(lit_->Uniform("uProjCount"), int(localProjectors_.size()));
+        for (size_t k = 0; k < localProjectors_.size(); ++k) {
+            const ProjectorData& p = sceneProjectors_[size_t(localProjectors_[k])];
             const std::string idx = "[" + std::to_string(k) + "]";
             glUniformMatrix4fv(lit_->Uniform(("uProjVP" + idx).c_str()), 1, GL_FALSE,
                                &p.viewProj[0][0]);
