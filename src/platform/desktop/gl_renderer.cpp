@@ -247,6 +247,7 @@ void GlRenderer::RenderCamera(Engine& engine, Scene& scene, Camera& cam, GLuint 
     glViewport(vx, vy, vw, vh);
     glEnable(GL_SCISSOR_TEST);
     glScissor(vx, vy, vw, vh);
+    viewport_ = {vx, vy, vx + vw, vy + vh};
     Mat4 view = cam.WorldToCameraMatrix();
     Mat4 proj = cam.ProjectionMatrix();
     Mat4 viewProj = proj * view;

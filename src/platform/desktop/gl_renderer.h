@@ -130,9 +130,24 @@ class GlRenderer {
     struct LightData {
         Vec4 posRange, color, spot;  // as the lit program takes them
     };
+    // Pixels [x0, x1) × [y0, y1) of the window.
+    struct PixelRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool Overlaps(const PixelRect& o) const {
+            return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
+        }
+    };
+    // Part of a draw: a scissor rectangle (or the whole view) and the lights and projectors
+    // that can reach a pixel in it.
+    struct DrawPiece {
+        bool scissor = false;
+        PixelRect rect;
+        std::vector<int> lights, projectors;
+    };
     struct ProjectorData {
         Mat4 viewProj{1};
         Frustum reach;
+        PixelRect screen;  // where its box can show in the current view
         Color color;
         bool additive = false, hasTexture = false;
         int unit = 0;
@@ -200,6 +215,13 @@ class GlRenderer {
     void UseLit(int variant);
     // The lights and projectors that reach `bounds`, into localLights_ and localProjectors_.
     void ChooseLocal(const Bounds& bounds);
+    // Cuts a large draw reached by several lights or projectors into screen rectangles, each
+    // with only those whose reach shows there (pieces_); one piece for the whole view when
+    // that gains nothing. Uses what ChooseLocal found for the draw.
+    void SplitByReach(const DrawRecord& r);
+    // Where the box of `corners` can show in the current view (all of it when it reaches
+    // behind the camera).
+    PixelRect ScreenRect(const Vec3 corners[8]) const;
     void DrawParticles(Scene& scene, const Camera& cam, const Mat4& viewProj);
     void DrawFlares(Scene& scene, const Camera& cam, const Mat4& viewProj);
     // Issues the occlusion probe of a flare at `ndc` and returns how visible it is now.
@@ -239,6 +261,10 @@ class GlRenderer {
     std::vector<LightData> sceneLights_;
     std::vector<ProjectorData> sceneProjectors_;
     std::vector<int> localLights_, localProjectors_;  // indices into the two above
+    std::vector<PixelRect> lightScreen_;              // of each of sceneLights_
+    std::vector<DrawPiece> pieces_;
+    PixelRect viewport_;  // of the current camera pass
+    Mat4 passViewProj_{1};
     RenderStats stats_;
     int64_t frame_ = 0;
 };

@@ -289,7 +289,9 @@ void GlRenderer::SetSceneUniforms(Scene& scene, const Camera& cam, const Mat4& v
         return glm::length(a->transform().Position() - camPos) - a->range <
                glm::length(b->transform().Position() - camPos) - b->range;
     });
+    passViewProj_ = viewProj;
     sceneLights_.clear();
+    lightScreen_.clear();
     for (const Light* lp : lights) {
         const Light& l = *lp;
         Vec3 p = l.transform().Position(), rad = l.Radiance(), f = l.transform().Forward();
@@ -297,6 +299,10 @@ void GlRenderer::SetSceneUniforms(Scene& scene, const Camera& cam, const Mat4& v
                                 l.type == LightType::Spot
                                     ? Vec4(f, std::cos(l.spotAngle * 0.5f * kDeg2Rad))
                                     : Vec4(0, 0, 0, -2)});
+        Vec3 corners[8];
+        for (int c = 0; c < 8; ++c)
+            corners[c] = p + l.range * Vec3(c & 1 ? 1 : -1, c & 2 ? 1 : -1, c & 4 ? 1 : -1);
+        lightScreen_.push_back(ScreenRect(corners));
     }
 
     // Projectors: their view-projection, colour, and whether they add light (underglow). Their
@@ -316,6 +322,13 @@ void GlRenderer::SetSceneUniforms(Scene& scene, const Camera& cam, const Mat4& v
         ProjectorData d;
         d.viewProj = proj * view;
         d.reach = Frustum::FromViewProjection(d.viewProj);
+        const Mat4 inv = glm::inverse(d.viewProj);
+        Vec3 corners[8];
+        for (int c = 0; c < 8; ++c) {
+            const Vec4 w = inv * Vec4(c & 1 ? 1 : -1, c & 2 ? 1 : -1, c & 4 ? 1 : -1, 1);
+            corners[c] = Vec3(w) / w.w;
+        }
+        d.screen = ScreenRect(corners);
         d.color = p.material->color();
         d.additive = p.material->shader.find("Additive") != std::string::npos ||
                      p.material->shader.find("Light") != std::string::npos;
@@ -383,6 +396,110 @@ void GlRenderer::ChooseLocal(const Bounds& bounds) {
     localProjectors_.clear();
     for (size_t i = 0; i < sceneProjectors_.size(); ++i)
         if (sceneProjectors_[i].reach.Intersects(bounds)) localProjectors_.push_back(int(i));
+}
+
+GlRenderer::PixelRect GlRenderer::ScreenRect(const Vec3 corners[8]) const {
+    Vec2 lo(1e9f), hi(-1e9f);
+    for (int c = 0; c < 8; ++c) {
+        const Vec4 clip = passViewProj_ * Vec4(corners[c], 1);
+        if (clip.w <= 1e-3f) return viewport_;  // reaches behind the camera
+        const Vec2 ndc = Vec2(clip) / clip.w;
+        lo = glm::min(lo, ndc);
+        hi = glm::max(hi, ndc);
+    }
+    const float w = float(viewport_.x1 - viewport_.x0), h = float(viewport_.y1 - viewport_.y0);
+    PixelRect r;
+    r.x0 = std::max(viewport_.x0, viewport_.x0 + int(std::floor((lo.x * 0.5f + 0.5f) * w)) - 1);
+    r.y0 = std::max(viewport_.y0, viewport_.y0 + int(std::floor((lo.y * 0.5f + 0.5f) * h)) - 1);
+    r.x1 = std::min(viewport_.x1, viewport_.x0 + int(std::ceil((hi.x * 0.5f + 0.5f) * w)) + 1);
+    r.y1 = std::min(viewport_.y1, viewport_.y0 + int(std::ceil((hi.y * 0.5f + 0.5f) * h)) + 1);
+    if (r.x1 <= r.x0 || r.y1 <= r.y0) return {};  // off the view
+    return r;
+}
+
+void GlRenderer::SplitByReach(const DrawRecord& r) {
+    pieces_.clear();
+    DrawPiece whole;
+    whole.lights = localLights_;
+    whole.projectors = localProjectors_;
+    // Worth it only for a draw that several lights or projectors reach and that covers much
+    // of the view; each piece draws the mesh again, so large meshes stay whole.
+    constexpr int kColumns = 8, kRows = 6, kMaxPieces = 16;
+    constexpr long kMaxIndices = 30000;
+    const size_t reach = localLights_.size() + localProjectors_.size();
+    if (passUnlit_ || reach < 2 || long(r.mesh->indexCount) * r.instanceCount > kMaxIndices) {
+        pieces_.push_back(std::move(whole));
+        return;
+    }
+    Vec3 corners[8];
+    for (int c = 0; c < 8; ++c)
+        corners[c] = r.bounds.center +
+                     r.bounds.extents * Vec3(c & 1 ? 1 : -1, c & 2 ? 1 : -1, c & 4 ? 1 : -1);
+    const PixelRect area = ScreenRect(corners);
+    const int tileW = std::max(1, (viewport_.x1 - viewport_.x0 + kColumns - 1) / kColumns);
+    const int tileH = std::max(1, (viewport_.y1 - viewport_.y0 + kRows - 1) / kRows);
+    if ((area.x1 - area.x0) * (area.y1 - area.y0) < 4 * tileW * tileH) {
+        pieces_.push_back(std::move(whole));
+        return;
+    }
+    // The view's grid of tiles over the draw's rectangle: each tile keeps the lights and
+    // projectors whose rectangle overlaps it; runs of tiles along a row with the same ones
+    // make one piece, and a piece below another of the same columns and lights joins it.
+    auto tileOf = [&](int x, int y) {
+        DrawPiece p;
+        p.scissor = true;
+        p.rect = {std::max(area.x0, viewport_.x0 + x * tileW),
+                  std::max(area.y0, viewport_.y0 + y * tileH),
+                  std::min(area.x1, viewport_.x0 + (x + 1) * tileW),
+                  std::min(area.y1, viewport_.y0 + (y + 1) * tileH)};
+        for (int i : localLights_)
+            if (lightScreen_[size_t(i)].Overlaps(p.rect)) p.lights.push_back(i);
+        for (int i : localProjectors_)
+            if (sceneProjectors_[size_t(i)].screen.Overlaps(p.rect)) p.projectors.push_back(i);
+        return p;
+    };
+    const int cx0 = (area.x0 - viewport_.x0) / tileW, cx1 = (area.x1 - 1 - viewport_.x0) / tileW;
+    const int cy0 = (area.y0 - viewport_.y0) / tileH, cy1 = (area.y1 - 1 - viewport_.y0) / tileH;
+    for (int y = cy0; y <= cy1; ++y) {
+        const size_t rowStart = pieces_.size();
+        for (int x = cx0; x <= cx1; ++x) {
+            DrawPiece t = tileOf(x, y);
+            if (pieces_.size() > rowStart && pieces_.back().lights == t.lights &&
+                pieces_.back().projectors == t.projectors)
+                pieces_.back().rect.x1 = t.rect.x1;
+            else
+                pieces_.push_back(std::move(t));
+        }
+        // Join this row's pieces to the row below's where they match exactly.
+        for (size_t i = rowStart; i < pieces_.size();) {
+            bool joined = false;
+            for (size_t j = 0; j < rowStart; ++j) {
+                DrawPiece& below = pieces_[j];
+                DrawPiece& p = pieces_[i];
+                if (below.rect.x0 == p.rect.x0 && below.rect.x1 == p.rect.x1 &&
+                    below.rect.y1 == p.rect.y0 && below.lights == p.lights &&
+                    below.projectors == p.projectors) {
+                    below.rect.y1 = p.rect.y1;
+                    pieces_.erase(pieces_.begin() + long(i));
+                    joined = true;
+                    break;
+                }
+            }
+            if (!joined) ++i;
+        }
+        if (pieces_.size() > size_t(kMaxPieces)) break;
+    }
+    // Too many pieces, or every one as the whole: the draw stays whole.
+    bool gains = pieces_.size() <= size_t(kMaxPieces);
+    if (gains) {
+        gains = false;
+        for (const DrawPiece& p : pieces_)
+            if (p.lights.size() + p.projectors.size() < reach) gains = true;
+    }
+    if (!gains) {
+        pieces_.clear();
+        pieces_.push_back(std::move(whole));
+    }
 }
 
 void GlRenderer::SetLocalLights() {
