@@ -11,7 +11,10 @@
 // it changes), repeated meshes of one material are drawn as one instanced call, whatever lies
 // outside a camera's view (or outside the sun's shadow box, for the shadow pass) is not drawn,
 // closed meshes cull their back faces, and each draw runs a variant of the lit program with only
-// the texture, lighting, shadow taps, lights and projectors that reach it.
+// the texture, lighting, shadow taps, lights and projectors that reach it (a light loop of a
+// fixed length, so that a draw near two lamps does not run eight). A large draw that several
+// lights reach is drawn in screen rectangles, each with the lights whose sphere shows there.
+// The scene is drawn straight into the window; only a blur goes through an off-screen picture.
 #include <epoxy/gl.h>
 
 #include <memory>
