@@ -31,7 +31,8 @@ void Road(Engine& e, WorldKit& kit, GameObject& parent, const RoadSpec& r) {
     const Vec2 mid = (r.from + r.to) * 0.5f;
     const float yaw = alongX ? 90.0f : 0.0f;
     auto quad = kit.meshes.Quad(r.width, len, 1, len / 12.0f);
-    Piece(e, r.name.c_str(), &parent, quad, r.dirt ? m.dirt : m.road, {mid.x, 0.025f, mid.y}, yaw);
+    FlatOnGround(Piece(e, r.name.c_str(), &parent, quad, r.dirt ? m.dirt : m.road,
+                       {mid.x, 0.025f, mid.y}, yaw));
     SolidBox(e, "RoadSlab", &parent, {mid.x, -0.49f, mid.y}, {r.width + 2, 1, len}, yaw,
              r.dirt ? Grounds().dirt : Grounds().asphalt);
     if (!r.tunnel) return;
@@ -64,13 +65,14 @@ void Port(Engine& e, WorldKit& kit, GameObject& port) {
     const WorldMaterials& m = kit.materials;
     const GroundRect a = p.area;
     const Vec3 centre{a.minX + a.sizeX * 0.5f, 0, a.minZ + a.sizeZ * 0.5f};
-    Piece(e, "Quay", &port, kit.meshes.Quad(a.sizeX, a.sizeZ, a.sizeX / 16, a.sizeZ / 16),
-          m.concrete, centre + Vec3(0, 0.015f, 0));
+    FlatOnGround(Piece(e, "Quay", &port,
+                       kit.meshes.Quad(a.sizeX, a.sizeZ, a.sizeX / 16, a.sizeZ / 16), m.concrete,
+                       centre + Vec3(0, 0.015f, 0)));
     SolidBox(e, "QuaySlab", &port, centre + Vec3(0, -2, 0), {a.sizeX, 4, a.sizeZ}, 0,
              Grounds().concrete);
     // The sea beyond the quay's east edge: a drop into water caught by a restart zone.
-    Piece(e, "Water", &port, kit.meshes.Quad(400, a.sizeZ + 400, 1, 1), m.water,
-          {a.maxX() + 200, kWaterLevel, centre.z});
+    FlatOnGround(Piece(e, "Water", &port, kit.meshes.Quad(400, a.sizeZ + 400, 1, 1), m.water,
+                       {a.maxX() + 200, kWaterLevel, centre.z}));
     SolidBox(e, "Seabed", &port, {a.maxX() + 200, kWaterLevel - 6, centre.z},
              {400, 1, a.sizeZ + 400}, 0, Grounds().grass);
     // Bollards along the edge.
@@ -126,25 +128,26 @@ void Airport(Engine& e, WorldKit& kit, GameObject& airport) {
     const float cx = a.minX + a.sizeX * 0.5f, cz = a.minZ + a.sizeZ * 0.5f;
     SolidBox(e, "AirportGround", &airport, {cx, -0.5f, cz}, {a.sizeX, 1, a.sizeZ}, 0,
              Grounds().asphalt);
-    Piece(e, "Field", &airport, kit.meshes.Quad(a.sizeX, a.sizeZ, a.sizeX / 20, a.sizeZ / 20),
-          m.grass, {cx, 0.005f, cz});
+    FlatOnGround(Piece(e, "Field", &airport,
+                       kit.meshes.Quad(a.sizeX, a.sizeZ, a.sizeX / 20, a.sizeZ / 20), m.grass,
+                       {cx, 0.005f, cz}));
     const float runwayZ = cz - a.sizeZ * 0.15f;
-    Piece(e, "Runway", &airport,
-          kit.meshes.Quad(p.runwayWidth, p.runwayLength, 1, p.runwayLength / 60), m.runway,
-          {cx, 0.02f, runwayZ}, 90);
+    FlatOnGround(Piece(e, "Runway", &airport,
+                       kit.meshes.Quad(p.runwayWidth, p.runwayLength, 1, p.runwayLength / 60),
+                       m.runway, {cx, 0.02f, runwayZ}, 90));
     const float taxiZ = runwayZ + p.runwayWidth * 0.5f + 50;
-    Piece(e, "Taxiway", &airport,
-          kit.meshes.Quad(22, p.runwayLength * 0.9f, 1, p.runwayLength * 0.9f / 12), m.road,
-          {cx, 0.02f, taxiZ}, 90);
+    FlatOnGround(Piece(e, "Taxiway", &airport,
+                       kit.meshes.Quad(22, p.runwayLength * 0.9f, 1, p.runwayLength * 0.9f / 12),
+                       m.road, {cx, 0.02f, taxiZ}, 90));
     for (int i = 0; i < 5; ++i) {  // links from the taxiway to the runway
         const float x = cx - p.runwayLength * 0.4f + float(i) * p.runwayLength * 0.2f;
-        Piece(e, "TaxiLink", &airport, kit.meshes.Quad(18, 50, 1, 50 / 12.0f), m.road,
-              {x, 0.021f, runwayZ + p.runwayWidth * 0.5f + 25});
+        FlatOnGround(Piece(e, "TaxiLink", &airport, kit.meshes.Quad(18, 50, 1, 50 / 12.0f), m.road,
+                           {x, 0.021f, runwayZ + p.runwayWidth * 0.5f + 25}));
     }
     const float apronZ = taxiZ + 80;
-    Piece(e, "Apron", &airport,
-          kit.meshes.Quad(a.sizeX * 0.6f, 90, a.sizeX * 0.6f / 16, 90 / 16.0f), m.concrete,
-          {cx, 0.022f, apronZ});
+    FlatOnGround(Piece(e, "Apron", &airport,
+                       kit.meshes.Quad(a.sizeX * 0.6f, 90, a.sizeX * 0.6f / 16, 90 / 16.0f),
+                       m.concrete, {cx, 0.022f, apronZ}));
     for (int h = 0; h < p.hangars; ++h) {
         const float x = cx - a.sizeX * 0.25f + float(h) * 100;
         const float z = apronZ + 45 + 25;
