@@ -72,9 +72,13 @@ class MenuController : public Component, public ClaimRewardPayer {
     AreaRegions areaRegions;
     bool haveAreaRegions = false;
     std::array<std::vector<WorldArea>, 4> connectionSeenFrom;
-    // Shows the areas a car at `position` is in and hides the others (the scene's start; the
-    // volumes keep it so from then on).
+    std::array<bool, 4> carInArea{};  // where the car was at the last look
+    // Shows the areas a car at `position` is in and hides the others (the scene's start).
     void ShowAreasAt(const Vec3& position);
+    // Every frame: an area the car has come into is shown, one it has left is hidden, as a
+    // trigger volume per area would do (teleports included), for the price of four
+    // rectangle tests instead of four huge volumes the physics would test against everything.
+    void FollowAreas();
     bool AreaShown(WorldArea a) const;
     Ref<GameObject> headLight;
     Ref<SceneOpenerButton> backToGarage;  // leaves through the loading scene

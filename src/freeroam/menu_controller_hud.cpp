@@ -125,6 +125,7 @@ void MenuController::ApplyCameraDistance() {
 void MenuController::Update() {
     if (!paused) DriveFromControls();
     ReadButtons();
+    FollowAreas();
     UpdateHud();
 }
 

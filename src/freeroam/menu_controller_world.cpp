@@ -219,6 +219,7 @@ void MenuController::ApplyAreaViewDistance() {
 void MenuController::ShowAreasAt(const Vec3& position) {
     if (!haveAreaRegions) return;
     const std::array<bool, 4> shown = areaRegions.ShownAt(position.x, position.z);
+    carInArea = shown;
     // Shown first, so that no switch ever sees the car with no area around it.
     if (shown[size_t(WorldArea::city)]) EnableCity();
     if (shown[size_t(WorldArea::port)]) EnablePort();
@@ -228,6 +229,32 @@ void MenuController::ShowAreasAt(const Vec3& position) {
     if (!shown[size_t(WorldArea::port)]) DisablePort();
     if (!shown[size_t(WorldArea::airport)]) DisableAirport();
     if (!shown[size_t(WorldArea::offroad)]) DisableOffroad();
+}
+
+void MenuController::FollowAreas() {
+    if (!haveAreaRegions) return;
+    GameObject* car = TheManager::carObject.get();
+    if (!car) return;
+    const Vec3 at = car->transform().Position();
+    const std::array<bool, 4> now = areaRegions.ShownAt(at.x, at.z);
+    if (now == carInArea) return;
+    const std::array<bool, 4> was = carInArea;
+    carInArea = now;
+    // Come into first, then left: the car is never without an area around it.
+    auto enter = [&](WorldArea a, void (MenuController::*op)()) {
+        if (now[size_t(a)] && !was[size_t(a)]) (this->*op)();
+    };
+    auto leave = [&](WorldArea a, void (MenuController::*op)()) {
+        if (!now[size_t(a)] && was[size_t(a)]) (this->*op)();
+    };
+    enter(WorldArea::city, &MenuController::EnableCity);
+    enter(WorldArea::port, &MenuController::EnablePort);
+    enter(WorldArea::airport, &MenuController::EnableAirport);
+    enter(WorldArea::offroad, &MenuController::EnableOffroad);
+    leave(WorldArea::city, &MenuController::DisableCity);
+    leave(WorldArea::port, &MenuController::DisablePort);
+    leave(WorldArea::airport, &MenuController::DisableAirport);
+    leave(WorldArea::offroad, &MenuController::DisableOffroad);
 }
 
 void MenuController::EnableCity() {

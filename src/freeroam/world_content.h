@@ -60,10 +60,10 @@ const char* AreaName(WorldArea a);  // "city", "port", "airport", "offroad"
 // PortCity, CityAirport, CityOffroad, AirportOffroad: the roads the area switches show and hide.
 bool IsConnectionRoad(const std::string& name);
 
-// Where each area is shown: while the player is inside its rectangle (on the ground; any
-// height). Each reaches past its area's edge by about a view distance, so an area is shown
-// before anything of it can be seen and hidden only once it lies beyond the haze; neighbours'
-// rectangles overlap where the player could see both.
+// Where each area is shown: while the player's car is inside its rectangle (on the ground; any
+// height; the free-roam controller looks every frame). Each reaches past its area's edge by about a
+// view distance, so an area is shown before anything of it can be seen and hidden only once it lies
+// beyond the haze; neighbours' rectangles overlap where the player could see both.
 struct AreaRegions {
     std::array<GroundRect, 4> rects;
     const GroundRect& Of(WorldArea a) const { return rects[size_t(a)]; }

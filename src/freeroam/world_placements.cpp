@@ -1,7 +1,6 @@
 // Everything placed in the world: ramps, boosters, barrels, props, restart and named zones, the
 // diamonds, the garage entrance, the start point, the moving obstacles, the street-show boxes,
 // and the five cash layouts as templates.
-#include <cctype>
 #include <cmath>
 
 #include "freeroam/world_builder.h"
@@ -19,9 +18,6 @@
 namespace sl {
 
 namespace {
-
-// The area volumes reach from below the deepest fall to above the highest jump.
-constexpr float kAreaVolumeCentreY = 100, kAreaVolumeHeight = 260;
 
 Vec3 Heading(float yawDegrees) {
     const float r = yawDegrees * kDeg2Rad;
@@ -181,21 +177,6 @@ void BuildPlacements(Engine& e, WorldKit& kit, WorldObjects& out) {
         InteractiveTrigger& it = v.AddComponent<InteractiveTrigger>();
         it.voidEnterName = z.enter;
         it.voidExitName = z.exit;
-    }
-    // One volume per area: the area is shown while the car is inside it (entering shows it,
-    // leaving hides it), teleports included.
-    GameObject& areas = Group(e, "Areas", &root);
-    for (WorldArea a : kWorldAreas) {
-        const GroundRect& r = w.areas.Of(a);
-        std::string name = AreaName(a);
-        name[0] = char(std::toupper(static_cast<unsigned char>(name[0])));
-        GameObject& v =
-            TriggerBox(e, ("Area" + name).c_str(), &areas,
-                       {r.minX + r.sizeX * 0.5f, kAreaVolumeCentreY, r.minZ + r.sizeZ * 0.5f},
-                       {r.sizeX, kAreaVolumeHeight, r.sizeZ}, 0, "interactiveTrigger");
-        InteractiveTrigger& it = v.AddComponent<InteractiveTrigger>();
-        it.voidEnterName = "Enable" + name;
-        it.voidExitName = "Disable" + name;
     }
     GameObject& reverb = Group(e, "AudioReverbZone", &zones);
     reverb.SetActive(false);

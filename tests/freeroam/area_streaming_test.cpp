@@ -1,6 +1,6 @@
-// The world's areas shown and hidden by their volumes, with the far plane and the headlight range
-// each switch sets, at the low and the medium graphics level; which areas each place on the map
-// shows, and the car driven or moved between them.
+// The world's areas shown and hidden as the car comes and goes, with the far plane and the
+// headlight range each switch sets, at the low and the medium graphics level; which areas each
+// place on the map shows, and the car driven or moved between them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -196,7 +196,7 @@ TEST(AreaRegions, NothingWithinSightIsHidden) {
     EXPECT_EQ(connections, 4);
 }
 
-// The volumes do it as the car moves, teleports included: placed anywhere, the car has the
+// The controller follows the car, teleports included: placed anywhere, the car has the
 // areas around it shown and the others hidden, the hills loaded when first reached.
 TEST_F(AreaStreamingMoves, PlacingTheCarShowsTheAreasAroundIt) {
     InstallGame(engine);
