@@ -127,6 +127,12 @@ int Run(int argc, char** argv) {
         Log::Error("--screenshot needs a window; it does not go with --headless or --scenario");
         return kBadInput;
     }
+    if (headless && !o.soundFile.empty()) {
+        Log::Error(
+            "--sound-file needs the desktop shell; it does not go with --headless (a "
+            "scenario needs --window for it)");
+        return kBadInput;
+    }
 #ifndef SL_HAVE_DESKTOP
     if (!headless) {
         Log::Error(
@@ -156,6 +162,10 @@ int Run(int argc, char** argv) {
             }
             if (!o.screenshot.empty()) {
                 Log::Error("--screenshot needs a window, and there is no display (" + why + ")");
+                return kNoWindow;
+            }
+            if (!o.soundFile.empty()) {
+                Log::Error("--sound-file needs a window, and there is no display (" + why + ")");
                 return kNoWindow;
             }
             headless = true;
@@ -243,8 +253,11 @@ int Run(int argc, char** argv) {
         d.screenshot = o.screenshot;
         d.screenshotAt = o.screenshotAt;
         d.saveDir = saveDir;
+        d.soundFile = o.soundFile;
+        d.frameDt = o.frameDt;
         if (haveScenario) {
-            // The scenario's waits count real seconds here; its end ends the run.
+            // The scenario's waits count the frames' time here (real seconds, or --frame-dt
+            // each with --sound-file); its end ends the run.
             d.beforeFrame = [&scenario](Engine& e) {
                 return scenario.Step(e) == ScenarioRunner::Status::Running;
             };

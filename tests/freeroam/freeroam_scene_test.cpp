@@ -28,30 +28,18 @@
 #include "platform/store/preference_store.h"
 #include "scenes/registry.h"
 #include "state/the_manager.h"
+#include "support/freeroam_scene.h"
 #include "vehicle/vehicle_camera.h"
 
 namespace sl {
 namespace {
 
-constexpr float kFrame = 1.0f / 60;
-
-class FreeroamSceneTest : public ::testing::Test {
+class FreeroamSceneTest : public FreeroamScene {
   protected:
-    FreeroamSceneTest() : engine(EngineOptions{SL_TEST_ASSETS, 1}) {
-        TheManager::ResetForTests();
-        engine.SetPrefs(PreferenceStore::InMemory());
-        InstallGame(engine);
-        EXPECT_TRUE(engine.scenes().LoadSceneNow("Freeroam"));
-        Run(0.5f);
-        mc = TheManager::menuController.get();
+    FreeroamSceneTest() {
+        LoadFreeroam(0.5f);
         gpm = engine.FindObjectOfType<GamePlayManager>();
     }
-    ~FreeroamSceneTest() override { TheManager::ResetForTests(); }
-    void Run(float seconds) {
-        for (float t = 0; t < seconds; t += kFrame) engine.Frame(kFrame);
-    }
-    Engine engine;
-    MenuController* mc = nullptr;
     GamePlayManager* gpm = nullptr;
 };
 
