@@ -89,14 +89,8 @@ void AdmobVsMaxMediationManager::Init(const std::string& maxSDKKey, const std::s
 }
 
 void AdmobVsMaxMediationManager::OnMaxInitialized() {
-    SetUpAppOpen();
-    SetUpInterstitial();
-    SetUpRewarded();
-    AdsControl* c = Control();
-    if (c && c->banner_type == 0) {
-        SetUpBanner();
-        c->isCanShowBanner = true;
-    }
+    SetUpMaxUnits(Control(), {[this] { SetUpAppOpen(); }, [this] { SetUpInterstitial(); },
+                              [this] { SetUpRewarded(); }, [this] { SetUpBanner(); }});
 }
 
 // ---------------------------------------------------------------- MAX interstitial
@@ -355,30 +349,11 @@ void AdmobVsMaxMediationManager::ShowRewarded() {
 // ---------------------------------------------------------------- app-open
 
 void AdmobVsMaxMediationManager::SetUpAppOpen() {
-    MaxNetwork& max = Sandbox()->max();
-    MaxAdEvents e;
-    e.onHidden = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [this](const std::string&, const MaxAdInfo&) {
-            if (AdsControl* c = Control()) c->isShowingAds = false;
-            Sandbox()->max().LoadAppOpenAd(idOpenAds);
-        });
-    e.onRevenuePaid = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [this](const std::string&, const MaxAdInfo& info) {
-            ReportImpression("applovin_max_sdk", info);
-        });
-    e.onDisplayFailed = relay_->Wrap<const std::string&, MaxErrorCode, const MaxAdInfo&>(
-        [this](const std::string&, MaxErrorCode, const MaxAdInfo&) {
-            if (AdsControl* c = Control()) c->isShowingAds = false;
-            Sandbox()->max().LoadAppOpenAd(idOpenAds);
-        });
-    e.onLoadFailed =
-        relay_->Wrap<const std::string&, MaxErrorCode>([this](const std::string&, MaxErrorCode) {
-            // Never reset: after six failures every further retry waits the longest delay.
-            int32_t n = ++openAdsRetryAttempt;
-            Invoke([this] { Sandbox()->max().LoadAppOpenAd(idOpenAds); }, RetryDelaySeconds(n));
-        });
-    max.SetAppOpenEvents(std::move(e));
-    max.LoadAppOpenAd(idOpenAds);
+    MaxFullScreenWiring w(*this, *relay_, openAdsRetryAttempt,
+                          [this] { Sandbox()->max().LoadAppOpenAd(idOpenAds); });
+    w.revenuePaid = [this](const MaxAdInfo& info) { ReportImpression("applovin_max_sdk", info); };
+    Sandbox()->max().SetAppOpenEvents(MaxAppOpenEvents(w));
+    Sandbox()->max().LoadAppOpenAd(idOpenAds);
 }
 
 void AdmobVsMaxMediationManager::ShowOpenAdIfReady() {
@@ -394,16 +369,8 @@ void AdmobVsMaxMediationManager::ShowOpenAdIfReady() {
 // ---------------------------------------------------------------- banner
 
 void AdmobVsMaxMediationManager::SetUpBanner() {
-    MaxNetwork& max = Sandbox()->max();
-    MaxAdEvents e;
-    e.onRevenuePaid = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [this](const std::string&, const MaxAdInfo& info) {
-            ReportImpression("applovin_max_sdk", info);
-        });
-    max.SetBannerEvents(std::move(e));
-    max.CreateBanner(idBNMax, MaxBannerPosition::BottomCenter);
-    max.SetBannerExtraParameter(idBNMax, "adaptive_baner", "true");
-    max.HideBanner(idBNMax);
+    CreateMaxBanner(Sandbox()->max(), *relay_, idBNMax,
+                    [this](const MaxAdInfo& info) { ReportImpression("applovin_max_sdk", info); });
     isShowingBanner = false;
 }
 

@@ -42,10 +42,9 @@ AutomationResult ExpectAdCalls(Engine& engine, const Json& j) {
     auto str = [&](const char* k) {
         return j.contains(k) && j[k].is_string() ? j[k].get<std::string>() : "";
     };
-    for (const char* k : {"count", "min", "max"})
-        if (j.contains(k) && !j[k].is_number_integer())
-            return AutomationResult::Bad(std::string("expect_ad_calls: \"") + k +
-                                         "\" must be an integer");
+    if (AutomationResult r = Automation::CheckCountFields(j, "expect_ad_calls");
+        r.kind != AutomationResult::Ok)
+        return r;
     if (!j.contains("count") && !j.contains("min") && !j.contains("max"))
         return AutomationResult::Bad("expect_ad_calls needs \"count\", \"min\" or \"max\"");
     std::string network = str("network"), type = str("type"), name = str("name"),
@@ -53,18 +52,7 @@ AutomationResult ExpectAdCalls(Engine& engine, const Json& j) {
     int64_t n = int64_t(sb->recorder().Count(network, type, name, unit));
     std::string what = "ad records (network \"" + network + "\", type \"" + type + "\", name \"" +
                        name + "\"" + (unit.empty() ? "" : ", unit " + MaskId(unit)) + ")";
-    if (j.contains("count") && n != j["count"].get<int64_t>())
-        return AutomationResult::Fail("expected " + std::to_string(j["count"].get<int64_t>()) +
-                                      " " + what + ", found " + std::to_string(n));
-    if (j.contains("min") && n < j["min"].get<int64_t>())
-        return AutomationResult::Fail("expected at least " +
-                                      std::to_string(j["min"].get<int64_t>()) + " " + what +
-                                      ", found " + std::to_string(n));
-    if (j.contains("max") && n > j["max"].get<int64_t>())
-        return AutomationResult::Fail("expected at most " +
-                                      std::to_string(j["max"].get<int64_t>()) + " " + what +
-                                      ", found " + std::to_string(n));
-    return AutomationResult::Pass();
+    return Automation::ExpectCount(j, n, what, 0);
 }
 
 Json DumpAds(Engine& engine) {

@@ -76,4 +76,49 @@ MaxAdEvents MaxRewardedEvents(const MaxFullScreenWiring& w) {
     return e;
 }
 
+MaxAdEvents MaxAppOpenEvents(const MaxFullScreenWiring& w) {
+    MainThreadRelay& relay = *w.relay;
+    MaxAdEvents e;
+    auto closed = [w] {
+        if (AdsControl* c = AdsControl::Instance.get()) c->isShowingAds = false;
+        w.load();
+    };
+    e.onHidden = relay.Wrap<const std::string&, const MaxAdInfo&>(
+        [closed](const std::string&, const MaxAdInfo&) { closed(); });
+    e.onDisplayFailed = relay.Wrap<const std::string&, MaxErrorCode, const MaxAdInfo&>(
+        [closed](const std::string&, MaxErrorCode, const MaxAdInfo&) { closed(); });
+    e.onLoadFailed =
+        relay.Wrap<const std::string&, MaxErrorCode>([w](const std::string&, MaxErrorCode) {
+            int32_t n = ++*w.retryAttempt;
+            w.owner->Invoke([load = w.load] { load(); },
+                            AdmobVsMaxMediationManager::RetryDelaySeconds(n));
+        });
+    e.onRevenuePaid = relay.Wrap<const std::string&, const MaxAdInfo&>(
+        [w](const std::string&, const MaxAdInfo& info) { w.revenuePaid(info); });
+    return e;
+}
+
+void CreateMaxBanner(MaxNetwork& max, MainThreadRelay& relay, const std::string& unit,
+                     std::function<void(const MaxAdInfo&)> revenuePaid) {
+    MaxAdEvents e;
+    e.onRevenuePaid = relay.Wrap<const std::string&, const MaxAdInfo&>(
+        [revenuePaid = std::move(revenuePaid)](const std::string&, const MaxAdInfo& info) {
+            revenuePaid(info);
+        });
+    max.SetBannerEvents(std::move(e));
+    max.CreateBanner(unit, MaxBannerPosition::BottomCenter);
+    max.SetBannerExtraParameter(unit, "adaptive_baner", "true");
+    max.HideBanner(unit);
+}
+
+void SetUpMaxUnits(AdsControl* control, const MaxUnitSetUps& s) {
+    s.appOpen();
+    s.interstitial();
+    s.rewarded();
+    if (control && control->banner_type == 0) {
+        s.banner();
+        control->isCanShowBanner = true;
+    }
+}
+
 }  // namespace sl

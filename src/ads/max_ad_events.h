@@ -10,12 +10,15 @@
 // Every listener is wrapped by the owner's relay, so it runs on the main thread.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace sl {
 
+class AdsControl;
 class Component;
 class MainThreadRelay;
+class MaxNetwork;
 struct MaxAdEvents;
 struct MaxAdInfo;
 
@@ -36,5 +39,23 @@ struct MaxFullScreenWiring {
 
 MaxAdEvents MaxInterstitialEvents(const MaxFullScreenWiring& w);
 MaxAdEvents MaxRewardedEvents(const MaxFullScreenWiring& w);
+// The app-open ad's listeners: a closed ad (or one that failed to show) clears the showing flag
+// and loads the next one; a failed load is tried again after the growing delay. Its failure
+// count is never reset, not even by a fill: that delay only ever grows to its longest.
+// `loaded` and `currentShow` are not used.
+MaxAdEvents MaxAppOpenEvents(const MaxFullScreenWiring& w);
+
+// Creates the banner under `unit` at the bottom, adaptive and hidden, its paid revenue reported
+// through `revenuePaid`.
+void CreateMaxBanner(MaxNetwork& max, MainThreadRelay& relay, const std::string& unit,
+                     std::function<void(const MaxAdInfo&)> revenuePaid);
+
+// What a mediation led by the secondary network sets up once that network's SDK is up, in this
+// order: the app-open, interstitial and rewarded units, then the banner only when the banners
+// are this network's (banner type 0), which then may show.
+struct MaxUnitSetUps {
+    std::function<void()> appOpen, interstitial, rewarded, banner;
+};
+void SetUpMaxUnits(AdsControl* control, const MaxUnitSetUps& s);
 
 }  // namespace sl

@@ -48,14 +48,8 @@ void MaxMediation::Init(const std::string& key, const std::string& idFaMax,
 }
 
 void MaxMediation::OnInitialized() {
-    SetUpAppOpen();
-    SetUpInterstitial();
-    SetUpRewarded();
-    AdsControl* c = Control();
-    if (c && c->banner_type == 0) {
-        SetUpBanner();
-        c->isCanShowBanner = true;
-    }
+    SetUpMaxUnits(Control(), {[this] { SetUpAppOpen(); }, [this] { SetUpInterstitial(); },
+                              [this] { SetUpRewarded(); }, [this] { SetUpBanner(); }});
 }
 
 void MaxMediation::SetUpInterstitial() {
@@ -78,39 +72,16 @@ void MaxMediation::SetUpRewarded() {
 }
 
 void MaxMediation::SetUpAppOpen() {
-    MaxAdEvents e;
-    e.onHidden = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [this](const std::string&, const MaxAdInfo&) {
-            if (AdsControl* c = Control()) c->isShowingAds = false;
-            Sandbox()->max().LoadAppOpenAd(idOpenAds);
-        });
-    e.onDisplayFailed = relay_->Wrap<const std::string&, MaxErrorCode, const MaxAdInfo&>(
-        [this](const std::string&, MaxErrorCode, const MaxAdInfo&) {
-            if (AdsControl* c = Control()) c->isShowingAds = false;
-            Sandbox()->max().LoadAppOpenAd(idOpenAds);
-        });
-    e.onLoadFailed =
-        relay_->Wrap<const std::string&, MaxErrorCode>([this](const std::string&, MaxErrorCode) {
-            // Never reset, not even by a fill: the delay only ever grows to its longest.
-            int32_t n = ++openAdsRetryAttempt;
-            Invoke([this] { Sandbox()->max().LoadAppOpenAd(idOpenAds); },
-                   AdmobVsMaxMediationManager::RetryDelaySeconds(n));
-        });
-    e.onRevenuePaid = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [](const std::string&, const MaxAdInfo& info) { ReportMaxRevenue(info); });
-    Sandbox()->max().SetAppOpenEvents(std::move(e));
+    MaxFullScreenWiring w(*this, *relay_, openAdsRetryAttempt,
+                          [this] { Sandbox()->max().LoadAppOpenAd(idOpenAds); });
+    w.revenuePaid = [](const MaxAdInfo& info) { ReportMaxRevenue(info); };
+    Sandbox()->max().SetAppOpenEvents(MaxAppOpenEvents(w));
     Sandbox()->max().LoadAppOpenAd(idOpenAds);
 }
 
 void MaxMediation::SetUpBanner() {
-    MaxNetwork& max = Sandbox()->max();
-    MaxAdEvents e;
-    e.onRevenuePaid = relay_->Wrap<const std::string&, const MaxAdInfo&>(
-        [](const std::string&, const MaxAdInfo& info) { ReportMaxRevenue(info); });
-    max.SetBannerEvents(std::move(e));
-    max.CreateBanner(idBNMax, MaxBannerPosition::BottomCenter);
-    max.SetBannerExtraParameter(idBNMax, "adaptive_baner", "true");
-    max.HideBanner(idBNMax);
+    CreateMaxBanner(Sandbox()->max(), *relay_, idBNMax,
+                    [](const MaxAdInfo& info) { ReportMaxRevenue(info); });
     isShowingBanner = false;
 }
 

@@ -128,6 +128,12 @@ int Run(int argc, char** argv) {
         Log::Error("--screenshot needs a window; it does not go with --headless or --scenario");
         return kBadInput;
     }
+    if (headless && !o.soundFile.empty()) {
+        Log::Error(
+            "--sound-file needs the desktop shell; it does not go with --headless (a "
+            "scenario needs --window for it)");
+        return kBadInput;
+    }
 #ifndef SL_HAVE_DESKTOP
     if (!headless) {
         Log::Error(
@@ -162,6 +168,10 @@ int Run(int argc, char** argv) {
                 Log::Error("--screenshot needs a window, and there is no display (" + why + ")");
                 return kNoWindow;
             }
+            if (!o.soundFile.empty()) {
+                Log::Error("--sound-file needs a window, and there is no display (" + why + ")");
+                return kNoWindow;
+            }
             headless = true;
             demo.path = MakeThrowawayDir();
             Log::Info("no display (" + why +
@@ -187,7 +197,8 @@ int Run(int argc, char** argv) {
         return kSaveUnusable;
     }
 
-    if (!playback) SetReplaySaveDir(saveDir, o.seed);
+    // A playback records nothing, but its viewer shows the kept best run of its course.
+    SetReplaySaveDir(saveDir, o.seed);
     EngineOptions eo;
     eo.dataDir = dataDir;
     eo.seed = o.seed;
@@ -247,8 +258,11 @@ int Run(int argc, char** argv) {
         d.screenshot = o.screenshot;
         d.screenshotAt = o.screenshotAt;
         d.saveDir = saveDir;
+        d.soundFile = o.soundFile;
+        d.frameDt = o.frameDt;
         if (haveScenario) {
-            // The scenario's waits count real seconds here; its end ends the run.
+            // The scenario's waits count the frames' time here (real seconds, or --frame-dt
+            // each with --sound-file); its end ends the run.
             d.beforeFrame = [&scenario](Engine& e) {
                 return scenario.Step(e) == ScenarioRunner::Status::Running;
             };
@@ -263,7 +277,9 @@ int Run(int argc, char** argv) {
                 return kNoWindow;
             }
             if (o.replayAt) {
-                viewer->SeekTo(engine, viewer->FrameAtSeconds(*o.replayAt));
+                // Seconds into the run (a challenge run's session began before it).
+                viewer->SeekTo(engine,
+                               viewer->FrameAtSeconds(viewer->RunStartSeconds() + *o.replayAt));
                 viewer->SetPaused(true);
             }
             if (!viewer->error().empty()) {

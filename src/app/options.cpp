@@ -87,7 +87,8 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& o) {
         ->check(Between(1e-3, 1e9, "seconds"));
     app.add_option("--frames", frames, "headless: stop after N frames")
         ->check(Between<int64_t>(0, int64_t(1) << 53, "a frame count"));
-    app.add_option("--frame-dt", o.frameDt, "headless: seconds per frame (default 1/60)")
+    app.add_option("--frame-dt", o.frameDt,
+                   "headless or with --sound-file: seconds per frame (default 1/60)")
         ->check(Between(0.0001, 1.0, "seconds"));
     app.add_option("--save-dir", saveDir, "folder of the save (preference store and log)")
         ->check(
@@ -134,6 +135,10 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& o) {
                    "viewer: start paused this many seconds into the replay")
         ->check(Between(0.0, 1e6, "seconds"));
     app.set_version_flag("--version", std::string("streetline ") + SL_VERSION);
+    std::string soundFile;
+    app.add_option("--sound-file", soundFile,
+                   "desktop: write the sound to this WAV file instead of playing it, mixed on "
+                   "the game's clock (frames of --frame-dt)");
     app.add_option("--fps-cap", o.fpsCap, "desktop: frame rate cap (0 = vsync only)")
         ->check(Between(0, 1000, "frames per second"));
 
@@ -166,6 +171,7 @@ std::optional<int> ParseCommandLine(int argc, char** argv, AppOptions& o) {
     o.sandbox = sandbox;
     o.screenshot = screenshot;
     o.replay = replay;
+    o.soundFile = soundFile;
     if (app.count("--replay-at")) o.replayAt = replayAt;
     if (!size.empty()) {
         int w = 0, h = 0;

@@ -28,8 +28,9 @@ struct AppOptions {
     std::filesystem::path screenshot;
     double screenshotAt = 1.0;
     int fpsCap = 0;
-    std::filesystem::path replay;    // play this replay file back
-    std::optional<double> replayAt;  // viewer: start paused this many race seconds in
+    std::filesystem::path soundFile;  // desktop: the sound into this WAV, on the game's clock
+    std::filesystem::path replay;     // play this replay file back
+    std::optional<double> replayAt;   // viewer: start paused this many race seconds in
 };
 
 // Parses the command line. Returns an exit status when the run should end at once (--help,

@@ -96,10 +96,13 @@ void Validate(const json& line) {
         RequireString(line, "name");
         if (!FitsFloat(RequireNumber(line, "value")))
             throw std::invalid_argument("\"value\" is beyond a single float");
-    } else if (op == "expect_field") {
+    } else if (op == "expect_field" || op == "wait_field") {
         RequireString(line, "name");
         if (!line.contains("equals") && !line.contains("min") && !line.contains("max"))
-            throw std::invalid_argument("expect_field needs \"equals\", \"min\" or \"max\"");
+            throw std::invalid_argument(op + " needs \"equals\", \"min\" or \"max\"");
+        for (const char* k : {"min", "max", "tol", "timeout"})
+            if (line.contains(k) && !line[k].is_number())
+                throw std::invalid_argument(std::string("\"") + k + "\" must be a number");
     } else if (op == "dump") {
         RequireString(line, "file");
     } else if (op == "log") {
@@ -110,6 +113,34 @@ void Validate(const json& line) {
         static const std::set<std::string> kModuleOps = {"click", "press", "expect_text"};
         if (!kModuleOps.count(op)) throw std::invalid_argument("unknown op \"" + op + "\"");
     }
+}
+
+// An expect_field or wait_field line held against the field now.
+AutomationResult CheckField(const json& j) {
+    std::string name = j["name"];
+    FieldLookup f = ReadField(name);
+    if (!f.found) return AutomationResult::Fail("cannot read " + name + ": " + f.error);
+    json got = FieldValueToJson(f.value);
+    if (j.contains("equals")) {
+        const json& want = j["equals"];
+        bool same = (want.is_number() && got.is_number())
+                        ? NumbersClose(want.get<double>(), got.get<double>(), j.value("tol", 1e-6))
+                        : want == got;
+        if (!same)
+            return AutomationResult::Fail("expected " + name + " = " + Str(want) + ", got " +
+                                          Str(got));
+    }
+    for (const char* bound : {"min", "max"}) {
+        if (!j.contains(bound)) continue;
+        if (!got.is_number())
+            return AutomationResult::Fail("expected " + name + " to be a number, got " + Str(got));
+        double b = j[bound].get<double>(), v = got.get<double>();
+        bool ok = std::string(bound) == "min" ? v >= b : v <= b;
+        if (!ok)
+            return AutomationResult::Fail("expected " + name + (bound[1] == 'i' ? " >= " : " <= ") +
+                                          Str(j[bound]) + ", got " + Str(got));
+    }
+    return AutomationResult::Pass();
 }
 
 }  // namespace
@@ -199,6 +230,15 @@ ScenarioRunner::Status ScenarioRunner::Step(Engine& engine) {
                 }
             } else if (op == "wait") {
                 if (now + 1e-9 < waitUntil_) return status_;
+            } else if (op == "wait_field") {
+                const AutomationResult r = CheckField(line.op);
+                if (r.kind != AutomationResult::Ok) {
+                    const double timeout = line.op.value("timeout", 60.0);
+                    if (now - waitStart_ > timeout)
+                        Finish(Status::Failed, &line,
+                               "not within " + Str(json(timeout)) + " s: " + r.message);
+                    return status_;
+                }
             } else if (op == "wait_scene") {
                 std::string want = line.op["name"];
                 if (engine.scenes().ActiveSceneName() != want) {
@@ -259,7 +299,7 @@ AutomationResult ScenarioRunner::Run(Engine& engine, const Line& line, bool& nee
         needsTime = true;
         return AutomationResult::Pass();
     }
-    if (op == "wait_scene") {
+    if (op == "wait_scene" || op == "wait_field") {
         waitStart_ = now;
         needsTime = true;
         return AutomationResult::Pass();
@@ -339,35 +379,7 @@ AutomationResult ScenarioRunner::Run(Engine& engine, const Line& line, bool& nee
         engine.controls().Set(j["name"].get<std::string>(), j["value"].get<float>());
         return AutomationResult::Pass();
     }
-    if (op == "expect_field") {
-        std::string name = j["name"];
-        FieldLookup f = ReadField(name);
-        if (!f.found) return AutomationResult::Fail("cannot read " + name + ": " + f.error);
-        json got = FieldValueToJson(f.value);
-        if (j.contains("equals")) {
-            const json& want = j["equals"];
-            bool same =
-                (want.is_number() && got.is_number())
-                    ? NumbersClose(want.get<double>(), got.get<double>(), j.value("tol", 1e-6))
-                    : want == got;
-            if (!same)
-                return AutomationResult::Fail("expected " + name + " = " + Str(want) + ", got " +
-                                              Str(got));
-        }
-        for (const char* bound : {"min", "max"}) {
-            if (!j.contains(bound)) continue;
-            if (!got.is_number())
-                return AutomationResult::Fail("expected " + name + " to be a number, got " +
-                                              Str(got));
-            double b = j[bound].get<double>(), v = got.get<double>();
-            bool ok = std::string(bound) == "min" ? v >= b : v <= b;
-            if (!ok)
-                return AutomationResult::Fail("expected " + name +
-                                              (bound[1] == 'i' ? " >= " : " <= ") + Str(j[bound]) +
-                                              ", got " + Str(got));
-        }
-        return AutomationResult::Pass();
-    }
+    if (op == "expect_field") return CheckField(j);
     if (op == "dump") {
         std::filesystem::path file = j["file"].get<std::string>();
         std::ofstream out(file);

@@ -9,6 +9,8 @@
 
 namespace sl {
 
+class CarKeeper;
+class Engine;
 class GameObject;
 
 // The drivable car at `carPrefabPosition` (its position and rotation).
@@ -30,5 +32,9 @@ bool InstantiateBodyParts(bool menu);
 void InstantiateStoredBodyParts(GameObject& partsParent, std::string_view carId);
 // The car's own spoiler (and its stands) on or off.
 void ShowStockSpoiler(GameObject& partsParent, bool show);
+// The underglow beside the keeper's plain shadow: a copy of the shadow projector 0.1 lower and
+// 15 % larger with the LED material, held as the keeper's `ledProjector`. Null (and nothing
+// made) when the keeper has no shadow projector.
+GameObject* MakeLedProjector(Engine& e, CarKeeper& keeper);
 
 }  // namespace sl

@@ -71,11 +71,18 @@ bool PlaceWheels(Engine& e) {
 void MakeUnderglow(Engine& e, bool menu) {
     CarKeeper* keeper = menu ? nullptr : M::carKeeper.get();
     GameObject* shadow = keeper ? keeper->shadowProjector.get() : nullptr;
+    if (shadow && MakeLedProjector(e, *keeper)) e.Destroy(*shadow);
+}
+
+}  // namespace
+
+GameObject* MakeLedProjector(Engine& e, CarKeeper& keeper) {
+    GameObject* shadow = keeper.shadowProjector.get();
     Projector* plain = shadow ? shadow->GetComponent<Projector>() : nullptr;
-    if (!plain) return;
-    GameObject& led = e.CreateObject(
-        "LedProjector",
-        shadow->transform().Parent() ? &shadow->transform().Parent()->gameObject() : nullptr);
+    if (!plain) return nullptr;
+    GameObject* parent =
+        shadow->transform().Parent() ? &shadow->transform().Parent()->gameObject() : nullptr;
+    GameObject& led = e.CreateObject("LedProjector", parent);
     led.transform().SetLocalPosition(shadow->transform().LocalPosition() - Vec3(0, 0.1f, 0));
     led.transform().SetLocalRotation(shadow->transform().LocalRotation());
     Projector& p = led.AddComponent<Projector>();
@@ -86,11 +93,9 @@ void MakeUnderglow(Engine& e, bool menu) {
     p.farClipPlane = plain->farClipPlane;
     p.orthographicSize = plain->orthographicSize * 1.15f;
     p.material = M::carLedMat;
-    keeper->ledProjector = led;
-    e.Destroy(*shadow);
+    keeper.ledProjector = led;
+    return &led;
 }
-
-}  // namespace
 
 bool InstantiateBodyParts(bool menu) {
     Engine& e = Engine::Current();

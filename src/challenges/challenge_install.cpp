@@ -35,13 +35,13 @@ struct Placed {
     const char* type;
     int count;
 };
-constexpr Placed kPlaced[] = {
-    // A street show needs a way in like every other challenge: its starter is placed too.
-    {"StreetShow", 1},
-    {"TimeTrial", 7},
-    {"Parkour", 5},
-    {"SpeedCamera", 10},
-    {"DriftExtreme", 3}};
+constexpr Placed kPlaced[] = {{"TimeTrial", 7},
+                              {"Parkour", 5},
+                              {"SpeedCamera", 10},
+                              {"DriftExtreme", 3},
+                              // A street show needs a way in like every other challenge: its
+                              // starter is placed too.
+                              {"StreetShow", 1}};
 
 // Every frame: the running family's rule, and the starter the car must leave before it offers
 // again.
@@ -216,6 +216,11 @@ class Link : public ChallengeLink {
     bool InChallenge() const override {
         MenuController* m = mc_.get();
         return m && m->challenge && m->challenge->machine.InChallenge();
+    }
+
+    bool HoldsScreen() const override {
+        MenuController* m = mc_.get();
+        return m && m->challenge && !m->challenge->machine.Is(S::freeRoam);
     }
 
     void VisitFields(FieldVisitor& v) const override {

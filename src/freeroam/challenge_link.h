@@ -29,6 +29,9 @@ class ChallengeLink {
     // A challenge is under way (from the start to the results): free roam's own prompts, such
     // as the garage entrance, stay shut.
     virtual bool InChallenge() const = 0;
+    // A challenge has the screen: its offer, its run (the start to the results) or a speed
+    // camera's photo. The gift box and the diamond shop wait until it is over.
+    virtual bool HoldsScreen() const = 0;
     virtual void VisitFields(FieldVisitor& v) const = 0;
 };
 

@@ -81,6 +81,8 @@ void FreeroamOffers::OpenShop() {
     MenuController* m = mc.get();
     ShopManager* s = shop.get();
     if (!m || !s || ShopOpen() || m->paused || m->leaving) return;
+    // A challenge's offer, run or results keep the screen: the shop would stop its clock.
+    if (m->challenges && m->challenges->HoldsScreen()) return;
     if (GiftCtrl* g = gift.get(); g && g->PanelOpen()) return;
     if (SuggestCarCtrl* o = m->suggestCarCtrl.get(); o && o->Shown()) return;
     // The world stands still while the player shops.
@@ -163,6 +165,8 @@ void InstallFreeroamOffers(Engine& engine, GameObject& canvas, MenuController& m
     gift.blocked = [mref] {
         const MenuController* c = mref.get();
         if (!c || c->paused || c->leaving || ShopHoldsKeys()) return true;
+        // The gift waits for a challenge's offer, run and results to be over.
+        if (c->challenges && c->challenges->HoldsScreen()) return true;
         const SuggestCarCtrl* o = c->suggestCarCtrl.get();
         return o && o->Shown();
     };

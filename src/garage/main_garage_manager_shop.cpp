@@ -58,29 +58,6 @@ void Lights(GameObject& car, bool brake, bool head) {
     }
 }
 
-// The underglow beside the plain shadow: a copy of the shadow projector 0.1 lower and 15 %
-// larger with the LED material, off until the car has LEDs.
-void MakeLedProjector(Engine& e, CarKeeper& keeper) {
-    GameObject* shadow = keeper.shadowProjector.get();
-    Projector* plain = shadow ? shadow->GetComponent<Projector>() : nullptr;
-    if (!plain) return;
-    GameObject* parent =
-        shadow->transform().Parent() ? &shadow->transform().Parent()->gameObject() : nullptr;
-    GameObject& led = e.CreateObject("LedProjector", parent);
-    led.transform().SetLocalPosition(shadow->transform().LocalPosition() - Vec3(0, 0.1f, 0));
-    led.transform().SetLocalRotation(shadow->transform().LocalRotation());
-    Projector& p = led.AddComponent<Projector>();
-    p.orthographic = plain->orthographic;
-    p.fieldOfView = plain->fieldOfView;
-    p.aspectRatio = plain->aspectRatio;
-    p.nearClipPlane = plain->nearClipPlane;
-    p.farClipPlane = plain->farClipPlane;
-    p.orthographicSize = plain->orthographicSize * 1.15f;
-    p.material = TheManager::carLedMat;
-    led.SetActive(false);
-    keeper.ledProjector = led;
-}
-
 }  // namespace
 
 void MainGarageManager::PrepareShowroomCar(GameObject& car, int index) {
@@ -116,7 +93,8 @@ void MainGarageManager::PrepareShowroomCar(GameObject& car, int index) {
     Lights(car, true, true);
     InstantiateCurrentRims(index);
     if (keeper) {
-        MakeLedProjector(engine(), *keeper);
+        // The underglow stays off until the car has LEDs.
+        if (GameObject* led = MakeLedProjector(engine(), *keeper)) led->SetActive(false);
         if (PartKeeperSimple* pk = car.GetComponent<PartKeeperSimple>())
             if (GameObject* parts = pk->partsParentPosition.get()) {
                 GameObject& head = engine().CreateObject("HeadLensPivot", parts);

@@ -128,7 +128,9 @@ void GiftCtrl::UpdateBar() {
         x2 = x1 * kmCurrent;
         b->SetAnchoredPosition({s->anchoredPosition().x + x2, b->anchoredPosition().y});
     }
-    if (kmCurrent >= kmTarget && !isOpenGift) {
+    // A full bar pops the box only when it may be opened: the gift that fills during a
+    // challenge (or under another panel) waits for it to end.
+    if (kmCurrent >= kmTarget && !isOpenGift && !(blocked && blocked())) {
         isOpenGift = true;
         PlayState(barAnim, "Open");
         if (b && e) b->SetAnchoredPosition({e->anchoredPosition().x, b->anchoredPosition().y});

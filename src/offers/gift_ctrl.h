@@ -53,7 +53,8 @@ class GiftCtrl : public Component {
     // garage once a car was taken (saving the visit's progress first).
     std::function<float()> visitKm;
     std::function<void()> goToGarage;
-    // Whether the box must stay shut now (the game paused, another panel up, leaving).
+    // Whether the box must stay shut now (the game paused, another panel up, a challenge
+    // under way, leaving); while it is, a full bar does not pop the box either.
     std::function<bool()> blocked;
 
     // ---- state ----

@@ -46,7 +46,7 @@ const std::vector<SceneEntry>& Scenes() {
          BuildBootScene},
         {"MainGarage", 1, "the garage menu", BuildGarageScene},
         {"SceneLoader", 2, "the loading screen between the garage and free roam", BuildLoaderScene},
-        {"Freeroam", 3, "free roam on the test lot", BuildFreeroamScene},
+        {"Freeroam", 3, "free roam in the city", BuildFreeroamScene},
         {"StoryIntro", 4, "the story intro", BuildIntroScene},
         {"testdrive", 10, "a test drive of the chosen car", BuildTestDriveScene},
         {"race", 20, "the lap race against three computer drivers", BuildRaceScene},

@@ -65,27 +65,16 @@ AutomationResult ExpectEvent(Engine& engine, const Json& j) {
         return AutomationResult::Bad("expect_event needs \"name\" or \"sequence\"");
     if (j.contains("params") && !j["params"].is_object())
         return AutomationResult::Bad("expect_event: \"params\" must be an object");
-    for (const char* k : {"count", "min", "max"})
-        if (j.contains(k) && !j[k].is_number_integer())
-            return AutomationResult::Bad(std::string("expect_event: \"") + k +
-                                         "\" must be an integer");
+    if (AutomationResult r = Automation::CheckCountFields(j, "expect_event");
+        r.kind != AutomationResult::Ok)
+        return r;
     const std::string name = j["name"];
     const Json* params = j.contains("params") ? &j["params"] : nullptr;
     int64_t n = 0;
     for (const ServiceLine& l : lines) n += Matches(l, name, params) ? 1 : 0;
     std::string what = "events \"" + name + "\"" + (params ? " with " + params->dump() : "");
-    if (j.contains("count") && n != j["count"].get<int64_t>())
-        return AutomationResult::Fail("expected " + std::to_string(j["count"].get<int64_t>()) +
-                                      " " + what + ", found " + std::to_string(n));
-    int64_t lo = j.contains("min") ? j["min"].get<int64_t>() : (j.contains("count") ? 0 : 1);
-    if (n < lo)
-        return AutomationResult::Fail("expected at least " + std::to_string(lo) + " " + what +
-                                      ", found " + std::to_string(n));
-    if (j.contains("max") && n > j["max"].get<int64_t>())
-        return AutomationResult::Fail("expected at most " +
-                                      std::to_string(j["max"].get<int64_t>()) + " " + what +
-                                      ", found " + std::to_string(n));
-    return AutomationResult::Pass();
+    // At least one by default.
+    return Automation::ExpectCount(j, n, what, 1);
 }
 
 Json DumpLines(const std::vector<ServiceLine>& lines) {

@@ -2,34 +2,16 @@
 // the native ad card on the right, then the app-open ad over everything.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "platform/render/texture.h"
+#include "support/virtual_screen.h"
 
 namespace sl {
 namespace {
 
-bool HaveXvfb() {
-    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
-}
-
-std::shared_ptr<Texture2D> Capture(double at, const std::filesystem::path& dir, int& exitCode) {
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    std::filesystem::path shot = dir / "shot.png";
-    std::string bin = std::string(SL_BINARY_DIR) + "/bin/streetline";
-    std::string cmd =
-        "env -u SL_HEADLESS ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' '" +
-        bin + "' --scene AdsShowcase --sandbox always_fill --size 640x360 --screenshot '" +
-        shot.string() + "' --at " + std::to_string(at) + " --save-dir '" + (dir / "save").string() +
-        "' > '" + (dir / "log.txt").string() + "' 2>&1";
-    int status = std::system(cmd.c_str());
-    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::string error;
-    return std::filesystem::exists(shot) ? LoadPng(shot, error) : nullptr;
-}
+const char* const kArgs = "--scene AdsShowcase --sandbox always_fill";
 
 // A pixel counted from the top-left corner, as the screen is looked at (rows of the image
 // run from the bottom).
@@ -44,7 +26,7 @@ TEST(AdsScreenshot, BannerAndNativeCardThenTheAppOpenAdOverEverything) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     std::filesystem::path dir = std::filesystem::path(SL_BINARY_DIR) / "screenshot-runs/ads";
     int exitCode = -1;
-    auto img = Capture(1.2, dir / "banner", exitCode);
+    auto img = CaptureScreenshot(kArgs, dir / "banner", 1.2, exitCode);
     ASSERT_EQ(exitCode, 0) << "see " << (dir / "banner/log.txt");
     ASSERT_NE(img, nullptr);
     // The strip is 120 of 1080 units high: the bottom 40 pixels, in its amber.
@@ -63,7 +45,7 @@ TEST(AdsScreenshot, BannerAndNativeCardThenTheAppOpenAdOverEverything) {
     Color empty = At(*img, 100, 150);
     EXPECT_LT(empty.r + empty.g + empty.b, 0.1f);
 
-    img = Capture(3.2, dir / "appopen", exitCode);
+    img = CaptureScreenshot(kArgs, dir / "appopen", 3.2, exitCode);
     ASSERT_EQ(exitCode, 0) << "see " << (dir / "appopen/log.txt");
     ASSERT_NE(img, nullptr);
     // The app-open ad covers the banner and the card; its close button sits top right.

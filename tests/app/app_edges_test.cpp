@@ -139,6 +139,8 @@ TEST(CommandLine, MistakesAreRefusedInOneLineBeforeTheSaveIsTouched) {
         {{"--headless", "--at", "3"}, {"--at", "--screenshot"}},
         {{"--headless", "--screenshot", "x.png"}, {"--screenshot", "--headless"}},
         {{"--screenshot", "x.png"}, {"--screenshot", "display"}},
+        {{"--headless", "--sound-file", "x.wav"}, {"--sound-file", "--headless"}},
+        {{"--sound-file", "x.wav"}, {"--sound-file", "display"}},
         {{"--headless", "--data-dir", "/no/such/folder"}, {"--data-dir", "/no/such/folder"}},
         {{"--headless", "--data-dir", (scratch / "empty").string()}, {"empty", "no cars/"}},
         {{"--headless", "--save-dir", plain}, {"--save-dir", plain}},

@@ -1,6 +1,6 @@
 #pragma once
-// The free-roam scene with its challenges, built whole from a fresh (in-memory) save, and
-// helpers that stand in for the car touching a starter or a checkpoint.
+// The free-roam scene with its challenges (support/freeroam_scene.h), and helpers that stand in
+// for the car touching a starter or a checkpoint.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,36 +9,24 @@
 #include "challenges/event_properties.h"
 #include "freeroam/challenge_link.h"
 #include "freeroam/menu_controller.h"
-#include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/store/preference_store.h"
-#include "scenes/registry.h"
 #include "state/the_manager.h"
+#include "support/freeroam_scene.h"
 #include "vehicle/vehicle_controller.h"
 
 namespace sl {
 
-class ChallengeSceneTest : public ::testing::Test {
+class ChallengeSceneTest : public FreeroamScene {
   protected:
-    static constexpr float kFrame = 1.0f / 60;
-
-    ChallengeSceneTest() : engine(EngineOptions{SL_TEST_ASSETS, 1}) {
-        TheManager::ResetForTests();
-        engine.SetPrefs(PreferenceStore::InMemory());
-    }
-    ~ChallengeSceneTest() override { TheManager::ResetForTests(); }
-
     // Prefs set before this land in the scene (levels, first-run keys, cups).
     void Load() {
-        InstallGame(engine);
-        ASSERT_TRUE(engine.scenes().LoadSceneNow("Freeroam"));
-        Run(0.5f);
-        mc = TheManager::menuController.get();
-        ASSERT_NE(mc, nullptr);
+        ASSERT_TRUE(LoadFreeroam(0.5f));
         ASSERT_TRUE(mc->challenge);
         // No ad is ever ready here; a rewarded request pays at once.
         mc->requestRewarded = [](std::function<void()> pay) { pay(); };
     }
+    // Whole frames: a duration of whole frames never runs one more (the timings tested here
+    // fall on frame edges).
     void Run(float seconds) {
         for (float t = 0; t < seconds - 1e-4f; t += kFrame) engine.Frame(kFrame);
     }
@@ -101,10 +89,6 @@ class ChallengeSceneTest : public ::testing::Test {
         mc->VisitFields(v);
         return int(v.got);
     }
-    PreferenceStore& prefs() { return engine.prefs(); }
-
-    Engine engine;
-    MenuController* mc = nullptr;
 };
 
 }  // namespace sl

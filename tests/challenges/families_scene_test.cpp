@@ -13,6 +13,7 @@
 #include "challenges/street_show.h"
 #include "challenges/timer_object.h"
 #include "freeroam/challenge_link.h"
+#include "freeroam/freeroam_offers.h"
 #include "freeroam/menu_controller.h"
 #include "platform/core/engine.h"
 #include "platform/core/format.h"
@@ -24,29 +25,19 @@
 #include "platform/ui/rect_transform.h"
 #include "scenes/registry.h"
 #include "state/the_manager.h"
+#include "support/freeroam_scene.h"
 #include "vehicle/vehicle_controller.h"
 
 namespace sl {
 namespace {
 
-constexpr float kFrame = 1.0f / 60;
-
-class FamiliesSceneTest : public ::testing::Test {
+class FamiliesSceneTest : public FreeroamScene {
   protected:
-    FamiliesSceneTest() : engine(EngineOptions{SL_TEST_ASSETS, 1}) {
-        TheManager::ResetForTests();
-        engine.SetPrefs(PreferenceStore::InMemory());
-        InstallGame(engine);
-        EXPECT_TRUE(engine.scenes().LoadSceneNow("Freeroam"));
-        Run(0.5f);
-        mc = TheManager::menuController.get();
+    FamiliesSceneTest() {
+        LoadFreeroam(0.5f);
         camera = engine.FindObjectOfType<SpeedCamera>();
         show = engine.FindObjectOfType<StreetShow>();
         drift = engine.FindObjectOfType<DriftExtreme>();
-    }
-    ~FamiliesSceneTest() override { TheManager::ResetForTests(); }
-    void Run(float seconds) {
-        for (float t = 0; t < seconds; t += kFrame) engine.Frame(kFrame);
     }
     GameObject& Holder(const std::string& starter) {
         GameObject* h = engine.Find("EventsParent/" + starter + "/Event");
@@ -65,8 +56,6 @@ class FamiliesSceneTest : public ::testing::Test {
     }
     void SetSpeed(float kmh) { TheManager::vehicleController->speed = kmh; }
 
-    Engine engine;
-    MenuController* mc = nullptr;
     SpeedCamera* camera = nullptr;
     StreetShow* show = nullptr;
     DriftExtreme* drift = nullptr;
@@ -99,6 +88,13 @@ TEST_F(FamiliesSceneTest, ACaptureAtTheRequiredSpeedPaysOnceAndTheNextCameraWait
     mc->PauseGame();
     mc->PlayGame();
     Run(0.1f);
+    EXPECT_EQ(engine.time().timeScale, 0);
+    // So does the shop: it stays shut over the photo (closing it would start the clock).
+    FreeroamOffers* offers = engine.FindObjectOfType<FreeroamOffers>();
+    ASSERT_NE(offers, nullptr);
+    offers->OpenShop();
+    EXPECT_FALSE(offers->ShopOpen());
+    offers->CloseShop();
     EXPECT_EQ(engine.time().timeScale, 0);
 
     // The new camera around the car, touched while the photo is up and after it: no second win.

@@ -18,35 +18,23 @@
 #include "platform/ui/raw_image.h"
 #include "scenes/registry.h"
 #include "state/the_manager.h"
+#include "support/freeroam_scene.h"
 #include "vehicle/vehicle_camera.h"
 
 namespace sl {
 namespace {
 
-constexpr float kFrame = 1.0f / 60;
-
-class FreeroamCamerasTest : public ::testing::Test {
+class FreeroamCamerasTest : public FreeroamScene {
   protected:
-    FreeroamCamerasTest() : engine(EngineOptions{SL_TEST_ASSETS, 1}) {
-        TheManager::ResetForTests();
-        engine.SetPrefs(PreferenceStore::InMemory());
-        InstallGame(engine);
-        EXPECT_TRUE(engine.scenes().LoadSceneNow("Freeroam"));
-        Run(0.5f);
-        mc = TheManager::menuController.get();
+    FreeroamCamerasTest() {
+        LoadFreeroam(0.5f);
         rig = TheManager::vehicleCamera.get();
-    }
-    ~FreeroamCamerasTest() override { TheManager::ResetForTests(); }
-    void Run(float seconds) {
-        for (float t = 0; t < seconds; t += kFrame) engine.Frame(kFrame);
     }
     // The object the camera rig hangs under (null: the world).
     GameObject* RigParent() const {
         Transform* p = rig->gameObject().transform().Parent();
         return p ? &p->gameObject() : nullptr;
     }
-    Engine engine;
-    MenuController* mc = nullptr;
     VehicleCamera* rig = nullptr;
 };
 

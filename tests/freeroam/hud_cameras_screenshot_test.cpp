@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/render/texture.h"
+#include "support/virtual_screen.h"
 
 namespace sl {
 namespace {
@@ -55,12 +56,10 @@ std::shared_ptr<Texture2D> FreeRoamShot(const std::string& name, float hour) {
                                 "' --scenario '" + script.string() + "' > /dev/null 2>&1";
     if (std::system(prepare.c_str()) != 0) return nullptr;
     const std::filesystem::path shot = dir / "shot.png";
-    const std::string cmd =
-        "env -u SL_HEADLESS ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "
-        "'-screen 0 1280x720x24' '" +
-        bin + "' --scene freeroam --size 640x360 --screenshot '" + shot.string() +
-        "' --at 3 --save-dir '" + save + "' > '" + (dir / "log.txt").string() + "' 2>&1";
-    if (std::system(cmd.c_str()) != 0) return nullptr;
+    if (RunOnVirtualScreen("--scene freeroam --size 640x360 --screenshot '" + shot.string() +
+                               "' --at 3 --save-dir '" + save + "'",
+                           dir / "log.txt") != 0)
+        return nullptr;
     std::string error;
     return LoadPng(shot, error);
 }
@@ -69,8 +68,7 @@ TEST(FreeroamHudCameras, MinimapAndMirrorShowTheWorldByDayAndByNight) {
 #ifndef SL_HAVE_DESKTOP
     GTEST_SKIP() << "this build has no desktop shell";
 #endif
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     for (const auto& [name, hour] : {std::pair{"freeroam_day", 12.0f}, {"freeroam_night", 22.0f}}) {
         SCOPED_TRACE(name);
         auto img = FreeRoamShot(name, hour);

@@ -15,6 +15,7 @@
 #include "platform/ui/rect_transform.h"
 #include "scenes/registry.h"
 #include "state/the_manager.h"
+#include "support/freeroam_scene.h"
 #include "ui/slider_percentage.h"
 #include "vehicle/vehicle_controller.h"
 
@@ -111,28 +112,19 @@ TEST(SteeringWheelDrag, ReturnsByItsFreeSpeedAndRoundsHalvesToEven) {
     EXPECT_EQ(w.GetAngle(), 200);
 }
 
-class SteeringSceneTest : public ::testing::Test {
+class SteeringSceneTest : public FreeroamScene {
   protected:
-    SteeringSceneTest() : engine(EngineOptions{SL_TEST_ASSETS, 1}) {
-        TheManager::ResetForTests();
-        engine.SetPrefs(PreferenceStore::InMemory());
-    }
-    ~SteeringSceneTest() override { TheManager::ResetForTests(); }
     void Load() {
-        InstallGame(engine);
-        ASSERT_TRUE(engine.scenes().LoadSceneNow("Freeroam"));
-        Run(0.3f);
-        MenuController* mc = TheManager::menuController.get();
-        ASSERT_NE(mc, nullptr);
+        ASSERT_TRUE(LoadFreeroam(0.3f));
         s = mc->steering.get();
         ASSERT_NE(s, nullptr);
         vc = TheManager::vehicleController.get();
         ASSERT_NE(vc, nullptr);
     }
+    // Whole frames: a duration of whole frames never runs one more.
     void Run(float seconds) {
-        for (float t = 0; t < seconds - 1e-4f; t += 1.0f / 60) engine.Frame(1.0f / 60);
+        for (float t = 0; t < seconds - 1e-4f; t += kFrame) engine.Frame(kFrame);
     }
-    Engine engine;
     SteeringControls* s = nullptr;
     VehicleController* vc = nullptr;
 };

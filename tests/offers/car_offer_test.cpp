@@ -17,11 +17,10 @@
 #include "platform/store/preference_store.h"
 #include "scenes/registry.h"
 #include "state/the_manager.h"
+#include "support/freeroam_scene.h"
 
 namespace sl {
 namespace {
-
-constexpr float kFrame = 1.0f / 60;
 
 std::shared_ptr<const StockCarData> Car(std::string id, Money money, int32_t price) {
     auto c = std::make_shared<StockCarData>();
@@ -58,25 +57,14 @@ TEST(OfferCandidates, OnlyCashCarsNotOwnedAndAffordableInCatalogueOrder) {
     EXPECT_TRUE(OfferCandidates(catalogue, *prefs, 1 << 30).empty());
 }
 
-class CarOfferScene : public ::testing::Test {
+class CarOfferScene : public FreeroamScene {
   protected:
-    CarOfferScene() : engine(EngineOptions{SL_TEST_ASSETS, 1}) {
-        TheManager::ResetForTests();
-        engine.SetPrefs(PreferenceStore::InMemory());
-        InstallGame(engine);
-        EXPECT_TRUE(engine.scenes().LoadSceneNow("Freeroam"));
-        Run(0.3f);
-        mc = TheManager::menuController.get();
+    CarOfferScene() {
+        LoadFreeroam(0.3f);
         gpm = engine.FindObjectOfType<GamePlayManager>();
         popup = mc ? mc->suggestCarCtrl.get() : nullptr;
     }
-    ~CarOfferScene() override { TheManager::ResetForTests(); }
-    void Run(float seconds) {
-        for (float t = 0; t < seconds; t += kFrame) engine.Frame(kFrame);
-    }
     Camera* PreviewCam() const { return popup ? popup->cam.get() : nullptr; }
-    Engine engine;
-    MenuController* mc = nullptr;
     GamePlayManager* gpm = nullptr;
     SuggestCarCtrl* popup = nullptr;
 };

@@ -8,37 +8,21 @@
 #include "offers/car_offer.h"
 #include "offers/gift_ctrl.h"
 #include "offers/shop_manager.h"
-#include "platform/core/engine.h"
 #include "platform/core/game_object.h"
-#include "platform/store/preference_store.h"
-#include "scenes/registry.h"
 #include "state/the_manager.h"
+#include "support/freeroam_scene.h"
 
 namespace sl {
 
-class OffersScene : public ::testing::Test {
+class OffersScene : public FreeroamScene {
   protected:
-    static constexpr float kFrame = 1.0f / 60;
-    OffersScene() : engine(EngineOptions{SL_TEST_ASSETS, 1}) {
-        TheManager::ResetForTests();
-        engine.SetPrefs(PreferenceStore::InMemory());
-        InstallGame(engine);
-        EXPECT_TRUE(engine.scenes().LoadSceneNow("Freeroam"));
-        Run(0.3f);
-        mc = TheManager::menuController.get();
+    OffersScene() {
+        LoadFreeroam(0.3f);
         gpm = engine.FindObjectOfType<GamePlayManager>();
         gift = mc ? mc->giftCtrl.get() : nullptr;
         shop = TheManager::shopManager.get();
         offers = engine.FindObjectOfType<FreeroamOffers>();
     }
-    ~OffersScene() override { TheManager::ResetForTests(); }
-    // Real seconds of frames (the time scale makes them fewer game seconds).
-    void Run(float seconds) {
-        for (float t = 0; t < seconds; t += kFrame) engine.Frame(kFrame);
-    }
-    PreferenceStore& prefs() { return engine.prefs(); }
-    Engine engine;
-    MenuController* mc = nullptr;
     GamePlayManager* gpm = nullptr;
     GiftCtrl* gift = nullptr;
     ShopManager* shop = nullptr;

@@ -1,11 +1,13 @@
 #include "platform/desktop/audio_output.h"
 
+#include <AL/alext.h>
 #include <AL/efx.h>
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <unordered_set>
 
 #include "platform/audio/audio_source.h"
@@ -44,6 +46,44 @@ void SetPosition(ALuint id, ALenum param, const Vec3& p) {
 }
 }  // namespace
 
+// The capture's file: a WAV header whose sizes are written again as the file closes, then the
+// samples as they are mixed.
+struct AudioOutput::Capture {
+    static constexpr int kRate = 44100, kChannels = 2;
+    std::ofstream file;
+    std::filesystem::path path;
+    LPALCRENDERSAMPLESSOFT render = nullptr;
+    int64_t frames = 0;  // sample frames written
+
+    void Header() {
+        const uint32_t data = uint32_t(frames * kChannels * 2);
+        auto u32 = [&](uint32_t v) { file.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](uint16_t v) { file.write(reinterpret_cast<const char*>(&v), 2); };
+        file.seekp(0);
+        file.write("RIFF", 4);
+        u32(36 + data);
+        file.write("WAVEfmt ", 8);
+        u32(16);
+        u16(1);  // PCM
+        u16(kChannels);
+        u32(kRate);
+        u32(kRate * kChannels * 2);
+        u16(kChannels * 2);
+        u16(16);
+        file.write("data", 4);
+        u32(data);
+        file.seekp(0, std::ios::end);
+    }
+    ~Capture() {
+        if (!file.is_open()) return;
+        Header();
+        file.close();
+        if (!file) Log::Error("sound capture: cannot finish " + path.string());
+    }
+};
+
+AudioOutput::AudioOutput() = default;
+
 AudioOutput::~AudioOutput() {
     if (!context_) return;
     for (auto& [k, v] : voices_) {
@@ -56,6 +96,7 @@ AudioOutput::~AudioOutput() {
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context_);
     alcCloseDevice(device_);
+    capture_.reset();
 }
 
 bool AudioOutput::Open(std::string& error) {
@@ -65,7 +106,61 @@ bool AudioOutput::Open(std::string& error) {
         error = "no sound device";
         return false;
     }
-    context_ = alcCreateContext(device_, nullptr);
+    return StartContext(nullptr, error);
+}
+
+bool AudioOutput::OpenCapture(const std::filesystem::path& wav, std::string& error) {
+    QuietSoundLibraries();
+    auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
+        alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") || !openLoopback || !render) {
+        error = "the sound library cannot mix into a file (no loopback device)";
+        return false;
+    }
+    auto c = std::make_unique<Capture>();
+    c->path = wav;
+    c->render = render;
+    c->file.open(wav, std::ios::binary | std::ios::trunc);
+    if (!c->file) {
+        error = "cannot write " + wav.string();
+        return false;
+    }
+    c->Header();
+    device_ = openLoopback(nullptr);
+    if (!device_) {
+        error = "the sound library cannot open a loopback device";
+        return false;
+    }
+    const ALCint attributes[] = {ALC_FREQUENCY,
+                                 Capture::kRate,
+                                 ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_SHORT_SOFT,
+                                 0};
+    if (!StartContext(attributes, error)) return false;
+    capture_ = std::move(c);
+    return true;
+}
+
+void AudioOutput::RenderUntil(double seconds) {
+    if (!capture_ || !context_) return;
+    const int64_t want = std::llround(std::max(0.0, seconds) * Capture::kRate);
+    std::vector<int16_t> block;
+    while (capture_->frames < want) {
+        const int64_t n = std::min<int64_t>(want - capture_->frames, 4096);
+        block.resize(size_t(n * Capture::kChannels));
+        capture_->render(device_, block.data(), ALCsizei(n));
+        capture_->file.write(reinterpret_cast<const char*>(block.data()),
+                             std::streamsize(block.size() * sizeof(int16_t)));
+        capture_->frames += n;
+    }
+}
+
+bool AudioOutput::StartContext(const int* attributes, std::string& error) {
+    context_ = alcCreateContext(device_, attributes);
     if (!context_ || !alcMakeContextCurrent(context_)) {
         error = "cannot start the sound device";
         if (context_) alcDestroyContext(context_);

@@ -5,6 +5,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -20,13 +21,22 @@ class AudioSource;
 
 class AudioOutput {
   public:
-    AudioOutput() = default;
+    AudioOutput();
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
     // False with the reason when no device opens.
     bool Open(std::string& error);
+    // Instead of a device: the mix goes into `wav` (16-bit stereo, 44.1 kHz), mixed only when
+    // RenderUntil asks, so the file's clock is the game's and not the wall clock's (a slow
+    // frame delays nothing in it). False with the reason when the sound library cannot mix on
+    // demand or the file cannot be written.
+    bool OpenCapture(const std::filesystem::path& wav, std::string& error);
+    // Capture only: mixes the sound up to `seconds` after the capture opened (the game's
+    // unscaled time) into the file. Called before Update, so what a frame starts is heard from
+    // that frame's time on.
+    void RenderUntil(double seconds);
     bool IsOpen() const { return context_ != nullptr; }
     // Brings the device in line with the model (once a frame, after the engine's frame).
     void Update(Engine& engine);
@@ -47,6 +57,10 @@ class AudioOutput {
     ALuint Buffer(const std::shared_ptr<AudioClip>& clip, float highPassHz = 0);
     void Configure(ALuint id, const AudioSource& s, float gainScale, float masterVolume);
     void ApplyFilter(Voice& v, const AudioSource& s);
+    // The context on the opened device, and the effects extension's functions.
+    bool StartContext(const int* attributes, std::string& error);
+    struct Capture;
+    std::unique_ptr<Capture> capture_;
 
     ALCdevice* device_ = nullptr;
     ALCcontext* context_ = nullptr;

@@ -120,7 +120,16 @@ bool RunDesktop(Engine& engine, const DesktopOptions& options, int& exitCode, st
 
     AudioOutput audio;
     std::string audioError;
-    if (!audio.Open(audioError)) Log::Info("sound is off: " + audioError);
+    const bool soundToFile = !options.soundFile.empty();
+    if (soundToFile) {
+        if (!audio.OpenCapture(options.soundFile, audioError)) {
+            Log::Error("--sound-file: " + audioError);
+            exitCode = 1;
+            return true;
+        }
+    } else if (!audio.Open(audioError)) {
+        Log::Info("sound is off: " + audioError);
+    }
 
     ScreenCapture& capture = ScreenCapture::Of(engine);
     capture.available = true;
@@ -173,7 +182,7 @@ bool RunDesktop(Engine& engine, const DesktopOptions& options, int& exitCode, st
         Clock::time_point now = Clock::now();
         float dt = std::chrono::duration<float>(now - last).count();
         last = now;
-        engine.Frame(std::min(dt, 0.1f));
+        engine.Frame(soundToFile ? options.frameDt : std::min(dt, 0.1f));
         if (engine.QuitRequested()) running = false;
 
         renderer.Render(engine, fbW, fbH);
@@ -199,6 +208,8 @@ bool RunDesktop(Engine& engine, const DesktopOptions& options, int& exitCode, st
                         if (!cmd.UserCallback && cmd.ElemCount > 0) ++uiDraws;
             options.uiDrawsPerFrame->push_back(uiDraws);
         }
+        // The file's mix catches up with the frame's time before the frame's sounds start.
+        audio.RenderUntil(engine.time().unscaledTime);
         audio.Update(engine);
 
         if (f12Pending) {

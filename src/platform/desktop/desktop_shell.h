@@ -20,6 +20,11 @@ struct DesktopOptions {
     std::filesystem::path screenshot;  // save one PNG at `screenshotAt` seconds, then quit
     double screenshotAt = 1.0;
     std::filesystem::path saveDir;  // F12 screenshots go here
+    // The sound into this WAV file instead of the device, mixed in step with the game's clock;
+    // each frame then steps `frameDt` seconds instead of the wall clock's time, so a run and its
+    // sound come out the same on a busy machine as on an idle one (sound tests).
+    std::filesystem::path soundFile;
+    float frameDt = 1.0f / 60;
     // For benchmarks: stop after this many frames (0: run until quit), and record each frame's
     // wall time in milliseconds (input, engine frame, drawing and present).
     int64_t maxFrames = 0;

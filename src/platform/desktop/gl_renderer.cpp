@@ -48,14 +48,11 @@ GlRenderer::~GlRenderer() {
 
 bool GlRenderer::Init(std::string& error) {
     using namespace GlShaders;
-    for (int v = 0; v < kLitVariants; ++v) {
-        if ((v & kLitReflect) && !(v & kLitLit)) continue;  // never drawn: not built
-        const std::string fragment = std::string("#version 330 core\n#define LIT ") +
-                                     ((v & kLitLit) ? "1" : "0") + "\n#define HAS_TEX " +
-                                     ((v & kLitHasTex) ? "1" : "0") + "\n#define SHADOWS " +
-                                     ((v & kLitShadows) ? "1" : "0") + "\n#define REFLECT " +
-                                     ((v & kLitReflect) ? "1" : "0") + "\n" + kLitFragment;
-        if (!litVariants_[v].Build("lit", kLitVertex, fragment.c_str(), error)) return false;
+    // The variants with every light and projector now, so that a GL that cannot build the
+    // program says so at once; the smaller ones when a draw first needs them.
+    for (int f = 0; f < kLitFeatures; ++f) {
+        if ((f & kLitReflect) && !(f & kLitLit)) continue;  // never drawn: not built
+        if (!BuildLit(LitVariant(f, kMaxLights, true), error)) return false;
     }
     if (!shadow_.Build("shadow", kShadowVertex, kShadowFragment, error) ||
         !sky_.Build("sky", kSkyVertex, kSkyFragment, error) ||
@@ -87,6 +84,22 @@ bool GlRenderer::Init(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     return true;
+}
+
+bool GlRenderer::BuildLit(int variant, std::string& error) {
+    using namespace GlShaders;
+    const int f = variant % kLitFeatures;
+    const int lights = kLightBucketSize[(variant / kLitFeatures) % kLightBuckets];
+    const bool projectors = variant / (kLitFeatures * kLightBuckets) != 0;
+    const std::string fragment =
+        std::string("#version 330 core\n#define LIT ") + ((f & kLitLit) ? "1" : "0") +
+        "\n#define HAS_TEX " + ((f & kLitHasTex) ? "1" : "0") + "\n#define SHADOWS " +
+        ((f & kLitShadows) ? "1" : "0") + "\n#define REFLECT " + ((f & kLitReflect) ? "1" : "0") +
+        "\n#define LIGHTS " + std::to_string(lights) + "\n#define PROJECTORS " +
+        (projectors ? "1" : "0") + "\n" + kLitFragment;
+    const bool built = litVariants_[variant].Build("lit", kLitVertex, fragment.c_str(), error);
+    litBuilt_[variant] = built ? 1 : -1;
+    return built;
 }
 
 namespace {
@@ -189,19 +202,32 @@ void GlRenderer::Render(Engine& engine, int width, int height) {
     glDisable(GL_CULL_FACE);
     // Mirrors and maps first, so that the UI drawn after the scene shows this frame's picture.
     RenderTargets(engine, scene);
-    EnsureTarget(sceneTarget_, width, height, true);
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget_.fbo);
+    // The scene goes straight into the window unless a camera blurs it this frame: a software
+    // GL would otherwise finish the whole picture off-screen, then shade every pixel once more
+    // to copy it over.
+    for (Camera* cam : scene.cameras) {
+        if (cam->targetTexture) continue;
+        if (const BlurEffect* b = cam->GetComponent<BlurEffect>();
+            b && b->enabled() && b->blurSize > 0)
+            scene.blur = b;
+    }
+    GLuint fbo = 0;
+    if (scene.blur) {
+        EnsureTarget(sceneTarget_, width, height, true);
+        fbo = sceneTarget_.fbo;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (Camera* cam : scene.cameras) {
         if (cam->targetTexture) continue;  // drawn into its texture above
-        RenderCamera(engine, scene, *cam, sceneTarget_.fbo, width, height, PassDetail{});
-        if (const BlurEffect* b = cam->GetComponent<BlurEffect>(); b && b->enabled())
-            scene.blur = b;
+        RenderCamera(engine, scene, *cam, fbo, width, height, PassDetail{});
     }
-    PostProcess(scene, width, height);
+    if (scene.blur) PostProcess(scene, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
     if (frame_ % 120 == 0) CollectGarbage();
 }
 
@@ -221,6 +247,7 @@ void GlRenderer::RenderCamera(Engine& engine, Scene& scene, Camera& cam, GLuint 
     glViewport(vx, vy, vw, vh);
     glEnable(GL_SCISSOR_TEST);
     glScissor(vx, vy, vw, vh);
+    viewport_ = {vx, vy, vx + vw, vy + vh};
     Mat4 view = cam.WorldToCameraMatrix();
     Mat4 proj = cam.ProjectionMatrix();
     Mat4 viewProj = proj * view;

@@ -11,7 +11,10 @@
 // it changes), repeated meshes of one material are drawn as one instanced call, whatever lies
 // outside a camera's view (or outside the sun's shadow box, for the shadow pass) is not drawn,
 // closed meshes cull their back faces, and each draw runs a variant of the lit program with only
-// the texture, lighting, shadow taps, lights and projectors that reach it.
+// the texture, lighting, shadow taps, lights and projectors that reach it (a light loop of a
+// fixed length, so that a draw near two lamps does not run eight). A large draw that several
+// lights reach is drawn in screen rectangles, each with the lights whose sphere shows there.
+// The scene is drawn straight into the window; only a blur goes through an off-screen picture.
 #include <epoxy/gl.h>
 
 #include <memory>
@@ -112,7 +115,7 @@ class GlRenderer {
         bool transparent;
         bool cullBack;    // closed, opaque and not mirrored: its back faces cannot be seen
         Bounds bounds;    // of everything the draw covers, in world space
-        int variant = 0;  // of the lit program (GlShaders::kLit... bits)
+        int variant = 0;  // features of the lit program (GlShaders::kLit... bits)
     };
     // What every lit variant is given once per camera, and what each was last given.
     struct SceneUniforms {
@@ -130,9 +133,24 @@ class GlRenderer {
     struct LightData {
         Vec4 posRange, color, spot;  // as the lit program takes them
     };
+    // Pixels [x0, x1) × [y0, y1) of the window.
+    struct PixelRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool Overlaps(const PixelRect& o) const {
+            return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
+        }
+    };
+    // Part of a draw: a scissor rectangle (or the whole view) and the lights and projectors
+    // that can reach a pixel in it.
+    struct DrawPiece {
+        bool scissor = false;
+        PixelRect rect;
+        std::vector<int> lights, projectors;
+    };
     struct ProjectorData {
         Mat4 viewProj{1};
         Frustum reach;
+        PixelRect screen;  // where its box can show in the current view
         Color color;
         bool additive = false, hasTexture = false;
         int unit = 0;
@@ -192,18 +210,31 @@ class GlRenderer {
     void SetSceneUniforms(Scene& scene, const Camera& cam, const Mat4& viewProj,
                           const Mat4& shadowVP, bool shadowOn, const RenderSettings& rs);
     void BindMaterial(const Material* m);
-    // Hands the lit program the lights and projectors that reach `bounds`.
-    void SetLocalLights(const Bounds& bounds);
+    // Hands the lit program the lights and projectors ChooseLocal found.
+    void SetLocalLights();
+    // Compiles and links a variant of the lit program (GlShaders::LitVariant).
+    bool BuildLit(int variant, std::string& error);
     // Makes `variant` the current lit program, with this camera pass's scene uniforms.
     void UseLit(int variant);
+    // The lights and projectors that reach `bounds`, into localLights_ and localProjectors_.
+    void ChooseLocal(const Bounds& bounds);
+    // Cuts a large draw reached by several lights or projectors into screen rectangles, each
+    // with only those whose reach shows there (pieces_); one piece for the whole view when
+    // that gains nothing. Uses what ChooseLocal found for the draw.
+    void SplitByReach(const DrawRecord& r);
+    // Where the box of `corners` can show in the current view (all of it when it reaches
+    // behind the camera).
+    PixelRect ScreenRect(const Vec3 corners[8]) const;
     void DrawParticles(Scene& scene, const Camera& cam, const Mat4& viewProj);
     void DrawFlares(Scene& scene, const Camera& cam, const Mat4& viewProj);
     // Issues the occlusion probe of a flare at `ndc` and returns how visible it is now.
     float ProbeFlare(const LensFlare& flare, const Vec3& ndc, bool onScreen, float aspect);
+    // The blurred picture (behind the pause panels) from the off-screen scene into the window.
     void PostProcess(Scene& scene, int width, int height);
     void CollectGarbage();
 
     GlProgram litVariants_[GlShaders::kLitVariants];
+    int litBuilt_[GlShaders::kLitVariants] = {};  // 1 built, -1 failed, 0 not yet tried
     LitState litState_[GlShaders::kLitVariants];
     GlProgram* lit_ = nullptr;  // the current variant
     LitState* litNow_ = nullptr;
@@ -232,7 +263,11 @@ class GlRenderer {
     std::vector<float> instanceData_;
     std::vector<LightData> sceneLights_;
     std::vector<ProjectorData> sceneProjectors_;
-    std::vector<int> chosen_;  // indices into the two above
+    std::vector<int> localLights_, localProjectors_;  // indices into the two above
+    std::vector<PixelRect> lightScreen_;              // of each of sceneLights_
+    std::vector<DrawPiece> pieces_;
+    PixelRect viewport_;  // of the current camera pass
+    Mat4 passViewProj_{1};
     RenderStats stats_;
     int64_t frame_ = 0;
 };

@@ -206,12 +206,7 @@ void GlRenderer::DrawRecords(const std::vector<DrawRecord>& records, size_t begi
             blending = true;
         }
         if (withMaterials) {
-            UseLit(r.variant);
-            if (r.material != litNow_->material) {  // uniforms: each program keeps its own
-                BindMaterial(r.material);
-                litNow_->material = r.material;
-            }
-            // The texture binding is shared by every program.
+            // The texture bindings are shared by every program.
             const GLuint tex = Upload(r.material->mainTexture());
             if (tex != boundTexture_) {
                 glBindTexture(GL_TEXTURE_2D, tex);
@@ -227,7 +222,8 @@ void GlRenderer::DrawRecords(const std::vector<DrawRecord>& records, size_t begi
                 }
                 glActiveTexture(GL_TEXTURE0);
             }
-            SetLocalLights(r.bounds);
+            ChooseLocal(r.bounds);
+            SplitByReach(r);
         }
         if (r.cullBack != culling) {
             culling = r.cullBack;
@@ -249,9 +245,32 @@ void GlRenderer::DrawRecords(const std::vector<DrawRecord>& records, size_t begi
             glVertexAttribPointer(
                 GLuint(GlShaders::kInstanceNormalLocation + i), 3, GL_FLOAT, GL_FALSE, stride,
                 reinterpret_cast<void*>(base + (16 + size_t(i) * 3) * sizeof(float)));
-        glDrawElementsInstanced(GL_TRIANGLES, r.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
-                                r.instanceCount);
-        ++stats_.drawCalls;
+        if (!withMaterials) {
+            glDrawElementsInstanced(GL_TRIANGLES, r.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                    r.instanceCount);
+            ++stats_.drawCalls;
+            continue;
+        }
+        for (DrawPiece& piece : pieces_) {
+            localLights_.swap(piece.lights);
+            localProjectors_.swap(piece.projectors);
+            UseLit(GlShaders::LitVariant(r.variant, int(localLights_.size()),
+                                         !localProjectors_.empty()));
+            if (r.material != litNow_->material) {  // uniforms: each program keeps its own
+                BindMaterial(r.material);
+                litNow_->material = r.material;
+            }
+            SetLocalLights();
+            if (piece.scissor)
+                glScissor(piece.rect.x0, piece.rect.y0, piece.rect.x1 - piece.rect.x0,
+                          piece.rect.y1 - piece.rect.y0);
+            glDrawElementsInstanced(GL_TRIANGLES, r.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                    r.instanceCount);
+            ++stats_.drawCalls;
+        }
+        if (pieces_.size() > 1 || pieces_.front().scissor)
+            glScissor(viewport_.x0, viewport_.y0, viewport_.x1 - viewport_.x0,
+                      viewport_.y1 - viewport_.y0);
     }
     glDisable(GL_CULL_FACE);
     glBindVertexArray(0);

@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
+#include "platform/core/log.h"
 #include "platform/desktop/gl_renderer.h"
 #include "platform/desktop/gl_scene.h"
 #include "platform/desktop/gl_shaders.h"
@@ -288,7 +289,9 @@ void GlRenderer::SetSceneUniforms(Scene& scene, const Camera& cam, const Mat4& v
         return glm::length(a->transform().Position() - camPos) - a->range <
                glm::length(b->transform().Position() - camPos) - b->range;
     });
+    passViewProj_ = viewProj;
     sceneLights_.clear();
+    lightScreen_.clear();
     for (const Light* lp : lights) {
         const Light& l = *lp;
         Vec3 p = l.transform().Position(), rad = l.Radiance(), f = l.transform().Forward();
@@ -296,6 +299,10 @@ void GlRenderer::SetSceneUniforms(Scene& scene, const Camera& cam, const Mat4& v
                                 l.type == LightType::Spot
                                     ? Vec4(f, std::cos(l.spotAngle * 0.5f * kDeg2Rad))
                                     : Vec4(0, 0, 0, -2)});
+        Vec3 corners[8];
+        for (int c = 0; c < 8; ++c)
+            corners[c] = p + l.range * Vec3(c & 1 ? 1 : -1, c & 2 ? 1 : -1, c & 4 ? 1 : -1);
+        lightScreen_.push_back(ScreenRect(corners));
     }
 
     // Projectors: their view-projection, colour, and whether they add light (underglow). Their
@@ -315,6 +322,13 @@ void GlRenderer::SetSceneUniforms(Scene& scene, const Camera& cam, const Mat4& v
         ProjectorData d;
         d.viewProj = proj * view;
         d.reach = Frustum::FromViewProjection(d.viewProj);
+        const Mat4 inv = glm::inverse(d.viewProj);
+        Vec3 corners[8];
+        for (int c = 0; c < 8; ++c) {
+            const Vec4 w = inv * Vec4(c & 1 ? 1 : -1, c & 2 ? 1 : -1, c & 4 ? 1 : -1, 1);
+            corners[c] = Vec3(w) / w.w;
+        }
+        d.screen = ScreenRect(corners);
         d.color = p.material->color();
         d.additive = p.material->shader.find("Additive") != std::string::npos ||
                      p.material->shader.find("Light") != std::string::npos;
@@ -331,6 +345,17 @@ void GlRenderer::SetSceneUniforms(Scene& scene, const Camera& cam, const Mat4& v
 
 void GlRenderer::UseLit(int variant) {
     if (variant == litVariant_) return;
+    if (litBuilt_[variant] == 0) {
+        std::string error;
+        if (!BuildLit(variant, error)) Log::Error("renderer: " + error);
+    }
+    // Init built the same source with every light and projector, so this one should build
+    // too; if the GL disagrees, the draw takes the full variant rather than not being drawn.
+    if (litBuilt_[variant] < 0) {
+        variant =
+            GlShaders::LitVariant(variant % GlShaders::kLitFeatures, GlShaders::kMaxLights, true);
+        if (variant == litVariant_) return;
+    }
     litVariant_ = variant;
     lit_ = &litVariants_[variant];
     litNow_ = &litState_[variant];
@@ -358,22 +383,133 @@ void GlRenderer::UseLit(int variant) {
     glUniform1f(lit_->Uniform("uShadowTexel"), u.shadowTexel);
 }
 
-void GlRenderer::SetLocalLights(const Bounds& bounds) {
+void GlRenderer::ChooseLocal(const Bounds& bounds) {
     // Point and spot lights whose sphere reaches the box, at most kMaxLights of them.
-    chosen_.clear();
-    for (size_t i = 0; i < sceneLights_.size() && int(chosen_.size()) < GlShaders::kMaxLights;
+    localLights_.clear();
+    for (size_t i = 0; i < sceneLights_.size() && int(localLights_.size()) < GlShaders::kMaxLights;
          ++i) {
         const Vec4& pr = sceneLights_[i].posRange;
         const Vec3 d = glm::max(glm::abs(Vec3(pr) - bounds.center) - bounds.extents, Vec3(0));
-        if (glm::dot(d, d) <= pr.w * pr.w) chosen_.push_back(int(i));
+        if (glm::dot(d, d) <= pr.w * pr.w) localLights_.push_back(int(i));
     }
-    if (chosen_ != litNow_->lights) {
-        litNow_->lights = chosen_;
-        const int count = int(chosen_.size());
+    // Projectors whose box reaches it.
+    localProjectors_.clear();
+    for (size_t i = 0; i < sceneProjectors_.size(); ++i)
+        if (sceneProjectors_[i].reach.Intersects(bounds)) localProjectors_.push_back(int(i));
+}
+
+GlRenderer::PixelRect GlRenderer::ScreenRect(const Vec3 corners[8]) const {
+    Vec2 lo(1e9f), hi(-1e9f);
+    for (int c = 0; c < 8; ++c) {
+        const Vec4 clip = passViewProj_ * Vec4(corners[c], 1);
+        if (clip.w <= 1e-3f) return viewport_;  // reaches behind the camera
+        const Vec2 ndc = Vec2(clip) / clip.w;
+        lo = glm::min(lo, ndc);
+        hi = glm::max(hi, ndc);
+    }
+    const float w = float(viewport_.x1 - viewport_.x0), h = float(viewport_.y1 - viewport_.y0);
+    PixelRect r;
+    r.x0 = std::max(viewport_.x0, viewport_.x0 + int(std::floor((lo.x * 0.5f + 0.5f) * w)) - 1);
+    r.y0 = std::max(viewport_.y0, viewport_.y0 + int(std::floor((lo.y * 0.5f + 0.5f) * h)) - 1);
+    r.x1 = std::min(viewport_.x1, viewport_.x0 + int(std::ceil((hi.x * 0.5f + 0.5f) * w)) + 1);
+    r.y1 = std::min(viewport_.y1, viewport_.y0 + int(std::ceil((hi.y * 0.5f + 0.5f) * h)) + 1);
+    if (r.x1 <= r.x0 || r.y1 <= r.y0) return {};  // off the view
+    return r;
+}
+
+void GlRenderer::SplitByReach(const DrawRecord& r) {
+    pieces_.clear();
+    DrawPiece whole;
+    whole.lights = localLights_;
+    whole.projectors = localProjectors_;
+    // Worth it only for a draw that several lights or projectors reach and that covers much
+    // of the view; each piece draws the mesh again, so large meshes stay whole.
+    constexpr int kColumns = 8, kRows = 6, kMaxPieces = 16;
+    constexpr long kMaxIndices = 30000;
+    const size_t reach = localLights_.size() + localProjectors_.size();
+    if (passUnlit_ || reach < 2 || long(r.mesh->indexCount) * r.instanceCount > kMaxIndices) {
+        pieces_.push_back(std::move(whole));
+        return;
+    }
+    Vec3 corners[8];
+    for (int c = 0; c < 8; ++c)
+        corners[c] = r.bounds.center +
+                     r.bounds.extents * Vec3(c & 1 ? 1 : -1, c & 2 ? 1 : -1, c & 4 ? 1 : -1);
+    const PixelRect area = ScreenRect(corners);
+    const int tileW = std::max(1, (viewport_.x1 - viewport_.x0 + kColumns - 1) / kColumns);
+    const int tileH = std::max(1, (viewport_.y1 - viewport_.y0 + kRows - 1) / kRows);
+    if ((area.x1 - area.x0) * (area.y1 - area.y0) < 4 * tileW * tileH) {
+        pieces_.push_back(std::move(whole));
+        return;
+    }
+    // The view's grid of tiles over the draw's rectangle: each tile keeps the lights and
+    // projectors whose rectangle overlaps it; runs of tiles along a row with the same ones
+    // make one piece, and a piece below another of the same columns and lights joins it.
+    auto tileOf = [&](int x, int y) {
+        DrawPiece p;
+        p.scissor = true;
+        p.rect = {std::max(area.x0, viewport_.x0 + x * tileW),
+                  std::max(area.y0, viewport_.y0 + y * tileH),
+                  std::min(area.x1, viewport_.x0 + (x + 1) * tileW),
+                  std::min(area.y1, viewport_.y0 + (y + 1) * tileH)};
+        for (int i : localLights_)
+            if (lightScreen_[size_t(i)].Overlaps(p.rect)) p.lights.push_back(i);
+        for (int i : localProjectors_)
+            if (sceneProjectors_[size_t(i)].screen.Overlaps(p.rect)) p.projectors.push_back(i);
+        return p;
+    };
+    const int cx0 = (area.x0 - viewport_.x0) / tileW, cx1 = (area.x1 - 1 - viewport_.x0) / tileW;
+    const int cy0 = (area.y0 - viewport_.y0) / tileH, cy1 = (area.y1 - 1 - viewport_.y0) / tileH;
+    for (int y = cy0; y <= cy1; ++y) {
+        const size_t rowStart = pieces_.size();
+        for (int x = cx0; x <= cx1; ++x) {
+            DrawPiece t = tileOf(x, y);
+            if (pieces_.size() > rowStart && pieces_.back().lights == t.lights &&
+                pieces_.back().projectors == t.projectors)
+                pieces_.back().rect.x1 = t.rect.x1;
+            else
+                pieces_.push_back(std::move(t));
+        }
+        // Join this row's pieces to the row below's where they match exactly.
+        for (size_t i = rowStart; i < pieces_.size();) {
+            bool joined = false;
+            for (size_t j = 0; j < rowStart; ++j) {
+                DrawPiece& below = pieces_[j];
+                DrawPiece& p = pieces_[i];
+                if (below.rect.x0 == p.rect.x0 && below.rect.x1 == p.rect.x1 &&
+                    below.rect.y1 == p.rect.y0 && below.lights == p.lights &&
+                    below.projectors == p.projectors) {
+                    below.rect.y1 = p.rect.y1;
+                    pieces_.erase(pieces_.begin() + long(i));
+                    joined = true;
+                    break;
+                }
+            }
+            if (!joined) ++i;
+        }
+        if (pieces_.size() > size_t(kMaxPieces)) break;
+    }
+    // Too many pieces, or every one as the whole: the draw stays whole.
+    bool gains = pieces_.size() <= size_t(kMaxPieces);
+    if (gains) {
+        gains = false;
+        for (const DrawPiece& p : pieces_)
+            if (p.lights.size() + p.projectors.size() < reach) gains = true;
+    }
+    if (!gains) {
+        pieces_.clear();
+        pieces_.push_back(std::move(whole));
+    }
+}
+
+void GlRenderer::SetLocalLights() {
+    if (localLights_ != litNow_->lights) {
+        litNow_->lights = localLights_;
+        const int count = int(localLights_.size());
         Vec4 posRange[GlShaders::kMaxLights], color[GlShaders::kMaxLights],
             spot[GlShaders::kMaxLights];
         for (int k = 0; k < count; ++k) {
-            const LightData& l = sceneLights_[size_t(chosen_[size_t(k)])];
+            const LightData& l = sceneLights_[size_t(localLights_[size_t(k)])];
             posRange[k] = l.posRange;
             color[k] = l.color;
             spot[k] = l.spot;
@@ -385,15 +521,11 @@ void GlRenderer::SetLocalLights(const Bounds& bounds) {
             glUniform4fv(lit_->Uniform("uLightSpot"), count, &spot[0][0]);
         }
     }
-    // Projectors whose box reaches it.
-    chosen_.clear();
-    for (size_t i = 0; i < sceneProjectors_.size(); ++i)
-        if (sceneProjectors_[i].reach.Intersects(bounds)) chosen_.push_back(int(i));
-    if (chosen_ != litNow_->projectors) {
-        litNow_->projectors = chosen_;
-        glUniform1i(lit_->Uniform("uProjCount"), int(chosen_.size()));
-        for (size_t k = 0; k < chosen_.size(); ++k) {
-            const ProjectorData& p = sceneProjectors_[size_t(chosen_[k])];
+    if (localProjectors_ != litNow_->projectors) {
+        litNow_->projectors = localProjectors_;
+        glUniform1i(lit_->Uniform("uProjCount"), int(localProjectors_.size()));
+        for (size_t k = 0; k < localProjectors_.size(); ++k) {
+            const ProjectorData& p = sceneProjectors_[size_t(localProjectors_[k])];
             const std::string idx = "[" + std::to_string(k) + "]";
             glUniformMatrix4fv(lit_->Uniform(("uProjVP" + idx).c_str()), 1, GL_FALSE,
                                &p.viewProj[0][0]);

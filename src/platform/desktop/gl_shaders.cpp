@@ -2,6 +2,12 @@
 
 namespace sl::GlShaders {
 
+int LitVariant(int features, int lights, bool projectors) {
+    int bucket = 0;
+    while (bucket < kLightBuckets - 1 && kLightBucketSize[bucket] < lights) ++bucket;
+    return features + kLitFeatures * (bucket + kLightBuckets * (projectors ? 1 : 0));
+}
+
 const char* const kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -31,8 +37,10 @@ void main() {
 )";
 
 // Compiled in variants (see kLitVariants): LIT (off: unlit, the colour as it is), HAS_TEX (the
-// main texture) and SHADOWS (the sun's shadow map). A software GL runs both sides of every
-// branch, so what a draw does not use is left out of its program rather than switched off.
+// main texture), SHADOWS (the sun's shadow map), LIGHTS (how many point and spot lights the
+// loop runs over; uLightCount of them are set) and PROJECTORS. A software GL runs both sides of
+// every branch, and a loop over a uniform count at least once, so what a draw does not use is
+// left out of its program rather than switched off.
 // Lit with "uSelfIllum" above 0 is the self-illuminated mode: the material's colour ×
 // "_Intensity" shines on its own, for lamps and brake lights.
 const char* const kLitFragment = R"(
@@ -91,6 +99,7 @@ float SunShadow(vec3 n) {
 #endif
 }
 
+#if PROJECTORS
 vec4 ProjectorSample(int i) {
     vec4 c = uProjVP[i] * vec4(vWorld, 1.0);
     vec3 p = c.xyz / c.w;
@@ -109,6 +118,7 @@ vec4 ProjectorSample(int i) {
     }
     return t * uProjColor[i];
 }
+#endif
 
 void main() {
     vec4 base = uColor;
@@ -143,7 +153,8 @@ void main() {
                 light += uSunColor * sh * (diffuse * nd + specColor * pow(max(dot(n, h), 0.0), shininess));
             }
         }
-        for (int i = 0; i < uLightCount; ++i) {
+        for (int i = 0; i < LIGHTS; ++i) {
+            if (i >= uLightCount) break;
             vec3 d = uLightPosRange[i].xyz - vWorld;
             float dist = length(d);
             float range = uLightPosRange[i].w;
@@ -171,11 +182,13 @@ void main() {
             rgb += env * k * mix(vec3(1.0), base.rgb, clamp(uMetal, 0.0, 1.0));
         }
 #endif
+#if PROJECTORS
         for (int i = 0; i < uProjCount; ++i) {
             vec4 p = ProjectorSample(i);
             if (uProjAdd[i] == 1) rgb += p.rgb * p.a;
             else rgb = mix(rgb, rgb * p.rgb, p.a);
         }
+#endif
     }
 #endif
     rgb += uEmission;

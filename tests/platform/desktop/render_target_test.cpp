@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/render/texture.h"
+#include "support/virtual_screen.h"
 
 namespace sl {
 namespace {
@@ -21,24 +22,13 @@ TEST(DesktopRenderTargets, TargetPictureShowsAndCoveredFlareDoesNot) {
 #ifndef SL_HAVE_DESKTOP
     GTEST_SKIP() << "this build has no desktop shell";
 #endif
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
     const std::filesystem::path dir =
         std::filesystem::path(SL_BINARY_DIR) / "screenshot-runs/rendertarget";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path shot = dir / "shot.png";
-    const std::string cmd =
-        "env -u SL_HEADLESS ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s "
-        "'-screen 0 1280x720x24' '" +
-        std::string(SL_BINARY_DIR) +
-        "/bin/streetline' --scene rendertarget --size 640x360 --screenshot '" + shot.string() +
-        "' --at 1 --save-dir '" + (dir / "save").string() + "' > '" + (dir / "log.txt").string() +
-        "' 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << (dir / "log.txt");
-    std::string error;
-    auto img = LoadPng(shot, error);
-    ASSERT_NE(img, nullptr) << error;
+    int exitCode = -1;
+    auto img = CaptureScreenshot("--scene rendertarget", dir, 1, exitCode);
+    ASSERT_EQ(exitCode, 0) << "see " << (dir / "log.txt");
+    ASSERT_NE(img, nullptr) << "no screenshot written; see " << (dir / "log.txt");
     auto at = [&](int x, int yFromTop) { return img->GetPixel(x, 359 - yFromTop); };
 
     struct Probe {

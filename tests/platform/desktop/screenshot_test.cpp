@@ -9,33 +9,15 @@
 #include <string>
 
 #include "platform/render/texture.h"
+#include "support/virtual_screen.h"
 
 namespace sl {
 namespace {
 
-bool HaveXvfb() {
-    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
-}
-
-// Runs the game on a virtual screen and returns the screenshot, or null.
+// Runs the game on a virtual screen in `scene` and returns the screenshot, or null.
 std::shared_ptr<Texture2D> Capture(const std::string& scene, const std::filesystem::path& dir,
                                    int& exitCode, double atSeconds = 0.5) {
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    std::filesystem::path shot = dir / "shot.png";
-    std::string bin = std::string(SL_BINARY_DIR) + "/bin/streetline";
-    // The test runner marks the environment headless; the shell under test must not be. Under
-    // the sanitizer build, leak checks are off for this child: the window and GL stack's system
-    // libraries keep allocations of their own; our code's leaks are checked by every other test.
-    std::string cmd =
-        "env -u SL_HEADLESS ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' '" +
-        bin + "' --scene " + scene + " --size 640x360 --screenshot '" + shot.string() + "' --at " +
-        std::to_string(atSeconds) + " --save-dir '" + (dir / "save").string() + "' > '" +
-        (dir / "log.txt").string() + "' 2>&1";
-    int status = std::system(cmd.c_str());
-    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::string error;
-    return std::filesystem::exists(shot) ? LoadPng(shot, error) : nullptr;
+    return CaptureScreenshot("--scene " + scene, dir, atSeconds, exitCode);
 }
 
 TEST(DesktopScreenshot, RedCubeInFrontOfTheCameraOnAGreySky) {

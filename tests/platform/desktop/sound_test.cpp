@@ -1,6 +1,8 @@
-// The desktop shell's sound under a virtual X server: the real binary plays a scene with the
-// sound device swapped for the sound library's file writer (a WAV of the final mix), and the
-// samples say whether the player would have heard what the scene should play.
+// The desktop shell's sound under a virtual X server: the real binary plays a scene with its
+// sound mixed into a WAV file instead of the device (--sound-file), and the samples say whether
+// the player would have heard what the scene should play. The file is mixed on the game's clock
+// and the frames step 1/60 s each, so a moment of the game is the same moment of the file
+// however busy the machine is, and a run gives the same file every time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,15 +15,12 @@
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
+#include "support/virtual_screen.h"
 
 namespace sl {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool HaveXvfb() {
-    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
-}
 
 // The mix as one channel, `rate` samples per second.
 struct Mix {
@@ -39,31 +38,21 @@ struct Recording {
 };
 
 // Runs the scenario (its first line names the scene and asks for the window) with the sound
-// library writing its output to a WAV file, and reads that file back.
+// mixed into a WAV file, and reads that file back.
 Recording Record(const std::string& name, const std::vector<std::string>& scenario) {
     Recording r;
     r.dir = fs::path(SL_BINARY_DIR) / "sound-runs" / name;
     fs::remove_all(r.dir);
     fs::create_directories(r.dir);
-    const fs::path wav = r.dir / "mix.wav", conf = r.dir / "alsoft.conf",
-                   script = r.dir / "scenario.jsonl";
+    const fs::path wav = r.dir / "mix.wav", script = r.dir / "scenario.jsonl";
     {
-        std::ofstream c(conf);
-        c << "[general]\ndrivers=wave\nchannels=stereo\nsample-type=int16\nfrequency=44100\n"
-          << "[wave]\nfile=" << wav.string() << "\n";
         std::ofstream s(script);
         for (const std::string& line : scenario) s << line << "\n";
     }
-    const std::string bin = std::string(SL_BINARY_DIR) + "/bin/streetline";
-    // As in the screenshot tests: the runner marks the environment headless, the shell under
-    // test must not be, and leak checks stay off for the window and sound stack's libraries.
-    const std::string cmd = "env -u SL_HEADLESS ASAN_OPTIONS=detect_leaks=0 ALSOFT_CONF='" +
-                            conf.string() + "' xvfb-run -a -s '-screen 0 1280x720x24' '" + bin +
-                            "' --scenario '" + script.string() + "' --size 640x360 --save-dir '" +
-                            (r.dir / "save").string() + "' > '" + (r.dir / "log.txt").string() +
-                            "' 2>&1";
-    const int status = std::system(cmd.c_str());
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.exitCode = RunOnVirtualScreen(
+        "--scenario '" + script.string() + "' --size 640x360 --frame-dt 0.0166667 --sound-file '" +
+            wav.string() + "' --save-dir '" + (r.dir / "save").string() + "'",
+        r.dir / "log.txt");
     auto clip = fs::exists(wav) ? LoadWav(wav, r.error) : nullptr;
     if (!fs::exists(wav)) r.error = "no WAV written";
     if (!clip) return r;
@@ -215,34 +204,29 @@ TEST(DesktopSound, RaceStartIsHeardBeforeAndAfterGreen) {
                            R"({"op":"expect_field","name":"UiManager.cuesPlayed","equals":4})",
                        });
     ASSERT_RECORDED(r);
-    ASSERT_GE(r.mix.seconds(), 14.5);
+    // The file is as long as the game time the script ran.
+    ASSERT_NEAR(r.mix.seconds(), 15.0, 0.05);
 
-    // The recording's clock is the wall clock; the game's lags it when frames are slow (the
-    // frame time is clamped), so the moments are found in the sound rather than assumed.
+    // The file runs on the game's clock, so every cue is where the game put it, to the tenth
+    // of a second the onsets are measured in.
     const std::vector<double> beeps = ToneOnsets(r.mix, 660), go = ToneOnsets(r.mix, 1320);
-    ASSERT_GE(beeps.size(), 3u) << "the three lamps' tones";
-    const double lastBeep = beeps[beeps.size() - 1];
-    // The lamps two seconds apart (more when the game runs slow), green after the last.
-    const double spacing = (lastBeep - beeps[beeps.size() - 3]) / 2;
-    EXPECT_GE(spacing, 1.7);
-    EXPECT_LE(spacing, 4.5);
-    auto green = std::find_if(go.begin(), go.end(), [&](double t) { return t > lastBeep + 0.5; });
-    ASSERT_NE(green, go.end()) << "the green tone";
-    EXPECT_NEAR(*green - lastBeep, spacing, 0.25 * spacing);
+    ASSERT_EQ(beeps.size(), 3u) << "the three lamps' tones, and nothing else at their pitch";
+    for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(beeps[i], 5.0 + 2.0 * double(i), 0.11) << i;
+    ASSERT_EQ(go.size(), 1u) << "the green tone, once";
+    const double green = go[0];
+    EXPECT_NEAR(green, 11.0, 0.11);
 
-    const double before = Rms(r.mix, 1, *green - 0.5),
-                 after = Rms(r.mix, *green + 0.5, r.mix.seconds());
-    std::printf("race: green heard at %.1f s; RMS before green %.4f, after %.4f\n", *green, before,
+    const double before = Rms(r.mix, 1, green - 0.5), after = Rms(r.mix, green + 0.5, 15);
+    std::printf("race: green heard at %.2f s; RMS before green %.4f, after %.4f\n", green, before,
                 after);
     EXPECT_GT(before, 0.02);
     EXPECT_GT(after, 0.02);
 
-    // The camera button clicks when pressed, a lamp spacing after green. The click is a
-    // short blip, so it is looked for in blocks of 10 ms.
+    // The camera button clicks when it is pressed, at 13 s. The click is a short blip, so it
+    // is looked for in blocks of 10 ms.
     const std::vector<double> clicks = ToneOnsets(r.mix, 1800, 0.05, 0.01);
-    EXPECT_TRUE(std::any_of(
-        clicks.begin(), clicks.end(),
-        [&](double t) { return t > *green + 0.7 * spacing && t < *green + 1.5 * spacing; }))
+    EXPECT_TRUE(
+        std::any_of(clicks.begin(), clicks.end(), [](double t) { return t >= 12.99 && t < 13.1; }))
         << clicks.size() << " clicks heard";
 }
 
@@ -259,8 +243,7 @@ TEST(DesktopSound, TestDriveEnginePitchRisesWithTheThrottle) {
                             });
     ASSERT_RECORDED(r);
     ASSERT_GE(r.mix.seconds(), 8.5);
-    // Idle from the start, full throttle over the last three seconds (the gas goes down after
-    // 4 s of game time, which may be later on the wall clock when frames are slow).
+    // Idle from the start, full throttle over the last three seconds (the gas goes down at 4 s).
     const double end = r.mix.seconds();
     const double idleRms = Rms(r.mix, 1.5, 3.8), fullRms = Rms(r.mix, end - 3, end - 0.2);
     const double idleHz = DominantHz(r.mix, 1.5, 3.8, 30, 600);
