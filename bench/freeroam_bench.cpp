@@ -2,9 +2,10 @@
 // seconds per wall second) and, under a window at 1280×720, the p50/p99 frame times. Without a
 // display the desktop half runs itself again under xvfb-run (Mesa's software GL).
 //
-//   build/release/bin/freeroam_bench [headless game seconds] [desktop frames]
+//   build/release/bin/freeroam_bench [headless game seconds] [desktop frames] [hour]
 //
-// Desktop frames 0 measures the headless speed only (for a profiler).
+// Desktop frames 0 measures the headless speed only (for a profiler). The hour of the sky is
+// noon unless given (22 tours the city at night, its street lamps lit).
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,11 +72,14 @@ void StartTour(sl::Engine& e) {
     d.route = ring;
 }
 
+float g_hour = 12;
+
 std::unique_ptr<sl::Engine> MakeEngine() {
     sl::EngineOptions eo;
     eo.dataDir = SL_BENCH_ASSETS;
     auto e = std::make_unique<sl::Engine>(eo);
     e->SetPrefs(sl::PreferenceStore::InMemory());
+    e->prefs().setFloat("DevGameHour", g_hour);
     sl::InstallGame(*e);
     e->scenes().LoadSceneNow("Freeroam");
     StartTour(*e);
@@ -110,6 +114,14 @@ static int Run(int argc, char** argv) {
     const double seconds = argc > 1 ? std::max(10.0, std::atof(argv[1])) : 120.0;
     const int asked = argc > 2 ? std::atoi(argv[2]) : 600;
     const int frames = std::max(60, asked);
+    if (argc > 3) {
+        const double hour = std::atof(argv[3]);
+        if (!(hour >= 0 && hour < 24)) {
+            std::fprintf(stderr, "freeroam_bench: the hour must be 0 to 24, not \"%s\"\n", argv[3]);
+            return 2;
+        }
+        g_hour = float(hour);
+    }
     if (!std::getenv("SL_BENCH_UNDER_XVFB")) Headless(seconds);
     if (argc > 2 && asked == 0) return 0;
 #ifndef SL_HAVE_DESKTOP
@@ -141,7 +153,8 @@ static int Run(int argc, char** argv) {
         if (r->gameObject().activeInHierarchy()) ++renderers;
     const sl::bench::FrameTimes ft =
         sl::bench::SummariseFrameTimes(times, sl::bench::WarmUpFrames(times.size()));
-    std::printf("freeroam_bench: desktop, %zu frames at 1280x720 touring the city\n", ft.frames);
+    std::printf("freeroam_bench: desktop, %zu frames at 1280x720 touring the city at %.1f h\n",
+                ft.frames, double(g_hour));
     std::printf(
         "  frame time p50 %.2f ms, p99 %.2f ms; %zu mesh renderers active (draws per "
         "frame are at most this many before culling)\n",

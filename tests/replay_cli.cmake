@@ -47,3 +47,17 @@ if(NOT a STREQUAL b)
   run(2 "truncated or corrupted" --replay ${WORK}/bad.slreplay --save-dir ${WORK}/play)
 endif()
 run(2 "cannot open" --replay ${WORK}/none.slreplay --save-dir ${WORK}/play)
+
+# A time trial recorded in free roam: --replay re-simulates its session and ends won, as
+# recorded; a changed challenge file makes it refused before it starts.
+run(0 "" --headless --save-dir ${WORK}/trial --scenario ${TRIAL_SCENARIO})
+file(GLOB trial ${WORK}/trial/replays/best-timetrial-*.slreplay)
+list(LENGTH trial n)
+if(NOT n EQUAL 1)
+  message(FATAL_ERROR "the time trial left ${n} best runs")
+endif()
+run(0 "TimeTrial 0 level 0 won, physics state" --replay ${trial} --save-dir ${WORK}/play)
+file(READ ${WORK}/assets/challenges/timetrial.json trials)
+file(WRITE ${WORK}/assets/challenges/timetrial.json "${trials} ")
+file(WRITE ${WORK}/assets/race/cars.json "${cars}")
+run(3 "other content" --replay ${trial} --data-dir ${WORK}/assets --save-dir ${WORK}/play)

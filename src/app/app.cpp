@@ -193,7 +193,8 @@ int Run(int argc, char** argv) {
         return kSaveUnusable;
     }
 
-    if (!playback) SetReplaySaveDir(saveDir, o.seed);
+    // A playback records nothing, but its viewer shows the kept best run of its course.
+    SetReplaySaveDir(saveDir, o.seed);
     EngineOptions eo;
     eo.dataDir = dataDir;
     eo.seed = o.seed;
@@ -272,7 +273,9 @@ int Run(int argc, char** argv) {
                 return kNoWindow;
             }
             if (o.replayAt) {
-                viewer->SeekTo(engine, viewer->FrameAtSeconds(*o.replayAt));
+                // Seconds into the run (a challenge run's session began before it).
+                viewer->SeekTo(engine,
+                               viewer->FrameAtSeconds(viewer->RunStartSeconds() + *o.replayAt));
                 viewer->SetPaused(true);
             }
             if (!viewer->error().empty()) {

@@ -11,13 +11,8 @@
 namespace sl {
 
 namespace {
-void PlayFrame(Engine& engine, const ReplayFrame& f) {
-    engine.time().timeScale = f.timeScale;
-    engine.Frame(f.dt);
-}
-int FinishPlace() {
-    FieldLookup f = ReadField("UiManager.finishPosition");
-    return f.found ? FieldValueToJson(f.value).get<int>() : 0;
+void PlayFrame(Engine& engine, ReplayPlayback& p) {
+    engine.Frame(PrepareReplayFrame(engine, p));
 }
 }  // namespace
 
@@ -28,25 +23,29 @@ std::string CheckReplayEnd(Engine& engine, const ReplayPlayback& p) {
         return no + "the race took " + std::to_string(p.step) + " of its " +
                std::to_string(p.replay.stepCount) + " recorded steps";
     if (PhysicsHash(engine) != p.replay.finalHash) return no + "the final physics state differs";
-    if (const int place = FinishPlace(); place != p.replay.finishPlace)
-        return no + "the car finished " + std::to_string(place) + ", recorded " +
-               std::to_string(p.replay.finishPlace);
+    if (std::string why = ReplayResultMismatch(engine, p.replay); !why.empty()) return no + why;
     return {};
 }
 
 int RunReplayHeadless(Engine& engine, ReplayPlayback& p) {
-    for (const ReplayFrame& f : p.replay.frames) {
-        if (p.diverged) break;
-        PlayFrame(engine, f);
-    }
-    if (std::string why = CheckReplayEnd(engine, p); !why.empty()) {
+    while (p.frame < p.replay.frames.size() && !p.diverged) PlayFrame(engine, p);
+    const std::string why = CheckReplayEnd(engine, p);
+    EndReplayPlayback(engine, p);
+    if (!why.empty()) {
         std::cerr << "streetline: " << why << "\n";
         return 3;
     }
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(PhysicsHash(engine)));
-    std::cout << "replay played back: " << p.step << " steps, finishing place " << FinishPlace()
-              << ", physics state " << hex << "\n";
+    std::cout << "replay played back: " << p.step << " steps, ";
+    if (p.replay.freeRoam())
+        std::cout << (p.replay.course.empty() ? std::string("free roam") : p.replay.course) << " "
+                  << (p.replay.challenge.result == ReplayChallenge::Result::won    ? "won"
+                      : p.replay.challenge.result == ReplayChallenge::Result::lost ? "lost"
+                                                                                   : "unfinished");
+    else
+        std::cout << "finishing place " << RaceFinishPlace(engine);
+    std::cout << ", physics state " << hex << "\n";
     return 0;
 }
 
@@ -80,7 +79,10 @@ bool ReplaySimulation::SeekTo(size_t frame, std::string& error) {
     frame = std::min(frame, replay_.frames.size());
     if (!engine_ || frame < frame_)
         if (!Rebuild(error)) return false;
-    while (frame_ < frame && !playback_->diverged) PlayFrame(*engine_, replay_.frames[frame_++]);
+    while (frame_ < frame && !playback_->diverged) {
+        PlayFrame(*engine_, *playback_);
+        ++frame_;
+    }
     if (playback_->diverged) {
         error = playback_->message;
         return false;

@@ -58,6 +58,10 @@ struct ChallengeRun {
     SequenceHandle eventCo, countdownCo, resultsCo;
     bool eventFinished = false;
     bool fromRetry = false;
+    // The next retry after a win races the level just won again (its ghost's course) instead of
+    // moving on; a win of it raises the level no further than that one win did.
+    bool retrySameLevel = false;
+    bool rerunOfWonLevel = false;
     int32_t cashBeforEvent = 0;
     int32_t betTaken = 0;  // what the last start took from the cash
     bool eventMenu = false, zeroLose = false;

@@ -263,6 +263,7 @@ void MenuController::StartEvent() {
         return;
     }
     if (!run.machine.Enter(S::starting, "a start")) return;
+    if (!run.fromRetry) run.rerunOfWonLevel = false;
     Ref<MenuController> self = *this;
     ShowInterstialOrRun(P::gameplay_event_archievement, [self] {
         if (MenuController* m = self.get()) m->BeginStart();

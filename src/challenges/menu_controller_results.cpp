@@ -48,7 +48,9 @@ void MenuController::SaveEvent() {
     const EventRecord& e = run.eventProperties;
     TheManager::cash += e.winCash;
     PreferenceStore& p = engine().prefs();
-    p.setInt(LevelKey(e), p.getInt(LevelKey(e)) + 1);
+    const int32_t next = run.rerunOfWonLevel ? std::max(p.getInt(LevelKey(e)), e.level + 1)
+                                             : p.getInt(LevelKey(e)) + 1;
+    p.setInt(LevelKey(e), next);
     TheManager::SaveMoney();
 }
 
@@ -302,7 +304,9 @@ Sequence MenuController::RetrySequence() {
     // After a win the challenge has moved on a level: the retry races that level, with its own
     // course, bet and prize (the level just won is done). Where the family has no next level,
     // the level just won is raced again.
-    if (run.machine.Is(S::won) && run.content && !run.driveModeRun) {
+    run.rerunOfWonLevel = run.retrySameLevel && run.machine.Is(S::won);
+    run.retrySameLevel = false;
+    if (run.machine.Is(S::won) && run.content && !run.driveModeRun && !run.rerunOfWonLevel) {
         const EventRecord& e = run.eventProperties;
         const int32_t level = engine().prefs().getInt(e.eventType + "Level" + e.eventNo);
         if (auto next = run.content->Find(e.eventType, e.eventNo, level))

@@ -207,6 +207,16 @@ void BuildFreeroam(Engine& engine) {
     mc.cityOffroad = world.cityOffroad;
     mc.airportOffroad = world.airportOffroad;
     mc.audioReverbZone = world.audioReverbZone;
+    mc.areaRegions = kit->content->areas;
+    mc.haveAreaRegions = true;
+    for (const RoadSpec& r : kit->content->roads) {
+        const char* order[4] = {"PortCity", "CityAirport", "CityOffroad", "AirportOffroad"};
+        for (size_t i = 0; i < 4; ++i)
+            if (r.name == order[i])
+                for (const std::string& name : r.seenFrom)
+                    for (WorldArea a : kWorldAreas)
+                        if (name == AreaName(a)) mc.connectionSeenFrom[i].push_back(a);
+    }
     BindHud(canvas, mc);
     InstallFreeroamOffers(engine, canvas, mc, gpm);
     {

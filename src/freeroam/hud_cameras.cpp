@@ -72,6 +72,7 @@ HudCameras AttachHudCameras(Engine& e, GameObject& hud, GameObject& car) {
         // At half the frame rate, on the odd frames the map never takes: the two never add up.
         tex->updateInterval = 2;
         tex->updateOffset = 1;
+        tex->minObjectPixels = 2;  // a mirror this small shows no lamp, cone or pickup anyway
         auto tint = std::make_shared<Material>("Unlit/Texture", "RearViewMaterial");
         // On the roof, looking back and a little down; the car itself is left out of the view.
         GameObject& anchor = Anchor(e, car, "MirrorAnchor", {0, 1.6f, -0.4f}, {4, 180, 0});

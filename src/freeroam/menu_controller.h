@@ -8,6 +8,7 @@
 // Its operations are spread over files by topic: menu_controller_hud.cpp (start and HUD),
 // _stunts.cpp (jumps, drifts, cash bonus), _pause.cpp (pause, units, settings, leaving),
 // _world.cpp (pickups, zones, areas, damage and repair) and _controls.cpp (keys, cameras).
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "freeroam/stunt_rules.h"
+#include "freeroam/world_content.h"
 #include "platform/core/component.h"
 #include "platform/ui/graphic.h"
 #include "ui/game_play_parent_ctrl.h"
@@ -65,6 +67,19 @@ class MenuController : public Component, public ClaimRewardPayer {
     Ref<TimeOfDaySky> sky;
     Ref<GameObject> city, port, airport, offroad, cityDetails, trafficHolder;
     Ref<GameObject> portCity, cityAirport, cityOffroad, airportOffroad, audioReverbZone;
+    // Where each area is shown (the area volumes' rectangles) and, for port–city, city–airport,
+    // city–off-road and airport–off-road in that order, the areas each can be seen from.
+    AreaRegions areaRegions;
+    bool haveAreaRegions = false;
+    std::array<std::vector<WorldArea>, 4> connectionSeenFrom;
+    std::array<bool, 4> carInArea{};  // where the car was at the last look
+    // Shows the areas a car at `position` is in and hides the others (the scene's start).
+    void ShowAreasAt(const Vec3& position);
+    // Every frame: an area the car has come into is shown, one it has left is hidden, as a
+    // trigger volume per area would do (teleports included), for the price of four
+    // rectangle tests instead of four huge volumes the physics would test against everything.
+    void FollowAreas();
+    bool AreaShown(WorldArea a) const;
     Ref<GameObject> headLight;
     Ref<SceneOpenerButton> backToGarage;  // leaves through the loading scene
     Ref<SteeringControls> steering;       // the arrows, wheel or tilt layout
@@ -176,6 +191,11 @@ class MenuController : public Component, public ClaimRewardPayer {
     void DisableAirport();
     void EnableOffroad();
     void DisableOffroad();
+    // Each road between two areas is shown while an area it can be seen from is.
+    void RefreshConnections();
+    // The far plane and the headlight range for the areas shown: the city's own, or longer
+    // over the open airport and hills once the city is out of sight.
+    void ApplyAreaViewDistance();
     void BoosterEntered();
     void BoosterLeft();
     void CrashedCar(float intensity);

@@ -88,7 +88,10 @@ void MenuController::Start() {
         stockTpsHeight = vcam->TPSHeight;
     }
     SetBrakeMaterial(TheManager::brakeLightsOnDefaultEmmision);
-    if (GameObject* car = TheManager::carObject.get()) drive.Start(car->transform().Position());
+    if (GameObject* car = TheManager::carObject.get()) {
+        drive.Start(car->transform().Position());
+        ShowAreasAt(car->transform().Position());
+    }
     driveKmTimer_ = InvokeRepeating([this] { UpdateDriveKM(); }, 0, 1);
     if (vc)
         if (Rigidbody* rb = vc->rigidbody.get()) {
@@ -122,6 +125,7 @@ void MenuController::ApplyCameraDistance() {
 void MenuController::Update() {
     if (!paused) DriveFromControls();
     ReadButtons();
+    FollowAreas();
     UpdateHud();
 }
 
@@ -278,6 +282,10 @@ void MenuController::VisitFields(FieldVisitor& v) const {
     v("boosterCount", boosterCount);
     v("restartingCar", restartingCar);
     v("resetingCar", resetingCar);
+    v("cityShown", AreaShown(WorldArea::city));
+    v("portShown", AreaShown(WorldArea::port));
+    v("airportShown", AreaShown(WorldArea::airport));
+    v("offroadShown", AreaShown(WorldArea::offroad));
     if (challenges) challenges->VisitFields(v);
 }
 

@@ -32,6 +32,8 @@ namespace sl {
 
 namespace {
 using P = AdsManager::PositionAds;
+// m: the headlights reach further over the open airport and hills
+constexpr float kOpenAreaHeadlightRange = 150;
 
 bool Active(const Ref<GameObject>& o) {
     return o && o->activeSelf();
@@ -174,75 +176,128 @@ void MenuController::AudioReverbZoneExit() {
 
 // ---- areas: a missing area (the hills before they were first needed) is inactive ----
 
+bool MenuController::AreaShown(WorldArea a) const {
+    switch (a) {
+        case WorldArea::city:
+            return Active(city);
+        case WorldArea::port:
+            return Active(port);
+        case WorldArea::airport:
+            return Active(airport);
+        case WorldArea::offroad:
+            return Active(offroad);
+    }
+    return false;
+}
+
+void MenuController::RefreshConnections() {
+    const Ref<GameObject>* roads[4] = {&portCity, &cityAirport, &cityOffroad, &airportOffroad};
+    for (size_t i = 0; i < 4; ++i) {
+        bool seen = false;
+        for (WorldArea a : connectionSeenFrom[i]) seen = seen || AreaShown(a);
+        if (Active(*roads[i]) != seen) Show(*roads[i], seen);
+    }
+}
+
+void MenuController::ApplyAreaViewDistance() {
+    float far = defaultCameraFar, range = defaultRange;
+    if (!Active(city)) {
+        if (Active(offroad)) {
+            far = defaultCameraFar * 2.2f;
+            range = kOpenAreaHeadlightRange;
+        }
+        if (Active(airport)) {
+            far = defaultCameraFar * 3;
+            range = kOpenAreaHeadlightRange;
+        }
+    }
+    if (defaultCameraFar <= 0) return;  // before the scene's start measured them
+    SetFar(engine(), far);
+    SetHeadlightRange(range);
+}
+
+void MenuController::ShowAreasAt(const Vec3& position) {
+    if (!haveAreaRegions) return;
+    const std::array<bool, 4> shown = areaRegions.ShownAt(position.x, position.z);
+    carInArea = shown;
+    // Shown first, so that no switch ever sees the car with no area around it.
+    if (shown[size_t(WorldArea::city)]) EnableCity();
+    if (shown[size_t(WorldArea::port)]) EnablePort();
+    if (shown[size_t(WorldArea::airport)]) EnableAirport();
+    if (shown[size_t(WorldArea::offroad)]) EnableOffroad();
+    if (!shown[size_t(WorldArea::city)]) DisableCity();
+    if (!shown[size_t(WorldArea::port)]) DisablePort();
+    if (!shown[size_t(WorldArea::airport)]) DisableAirport();
+    if (!shown[size_t(WorldArea::offroad)]) DisableOffroad();
+}
+
+void MenuController::FollowAreas() {
+    if (!haveAreaRegions) return;
+    GameObject* car = TheManager::carObject.get();
+    if (!car) return;
+    const Vec3 at = car->transform().Position();
+    const std::array<bool, 4> now = areaRegions.ShownAt(at.x, at.z);
+    if (now == carInArea) return;
+    const std::array<bool, 4> was = carInArea;
+    carInArea = now;
+    // Come into first, then left: the car is never without an area around it.
+    auto enter = [&](WorldArea a, void (MenuController::*op)()) {
+        if (now[size_t(a)] && !was[size_t(a)]) (this->*op)();
+    };
+    auto leave = [&](WorldArea a, void (MenuController::*op)()) {
+        if (!now[size_t(a)] && was[size_t(a)]) (this->*op)();
+    };
+    enter(WorldArea::city, &MenuController::EnableCity);
+    enter(WorldArea::port, &MenuController::EnablePort);
+    enter(WorldArea::airport, &MenuController::EnableAirport);
+    enter(WorldArea::offroad, &MenuController::EnableOffroad);
+    leave(WorldArea::city, &MenuController::DisableCity);
+    leave(WorldArea::port, &MenuController::DisablePort);
+    leave(WorldArea::airport, &MenuController::DisableAirport);
+    leave(WorldArea::offroad, &MenuController::DisableOffroad);
+}
+
 void MenuController::EnableCity() {
     Show(city, true);
-    SetFar(engine(), defaultCameraFar);
     Show(trafficHolder, true);
     Show(cityDetails, true);
-    SetHeadlightRange(defaultRange);
+    ApplyAreaViewDistance();
+    RefreshConnections();
 }
 
 void MenuController::DisableCity() {
     if (!Active(city)) return;
-    if (Active(port)) {
-        Show(airportOffroad, false);
-        Show(cityOffroad, false);
-        Show(cityAirport, false);
-        Show(portCity, true);
-    }
-    if (Active(offroad)) {
-        Show(airportOffroad, true);
-        Show(cityAirport, false);
-        Show(portCity, false);
-        SetHeadlightRange(150);
-        SetFar(engine(), defaultCameraFar * 2.2f);
-    }
-    if (Active(airport)) {
-        Show(airportOffroad, true);
-        Show(cityAirport, true);
-        Show(portCity, false);
-        Show(cityOffroad, false);
-        SetHeadlightRange(150);
-        SetFar(engine(), defaultCameraFar * 3);
-    }
     Show(city, false);
     Show(trafficHolder, false);
     Show(cityDetails, false);
+    ApplyAreaViewDistance();
+    RefreshConnections();
 }
 
 void MenuController::EnablePort() {
     Show(port, true);
+    ApplyAreaViewDistance();
+    RefreshConnections();
 }
 
 void MenuController::DisablePort() {
     if (!Active(port)) return;
     Show(port, false);
-    Show(cityOffroad, true);
-    Show(cityAirport, true);
-    Show(portCity, true);
+    ApplyAreaViewDistance();
+    RefreshConnections();
 }
 
 void MenuController::EnableAirport() {
     Show(airport, true);
-    Show(portCity, false);
-    Show(cityOffroad, false);
-    Show(airportOffroad, true);
-    Show(cityAirport, true);
+    ApplyAreaViewDistance();
+    RefreshConnections();
 }
 
 void MenuController::DisableAirport() {
     if (!Active(airport)) return;
     Show(airport, false);
-    if (Active(city)) {
-        Show(airportOffroad, false);
-        Show(portCity, true);
-        Show(cityOffroad, true);
-    }
-    if (Active(offroad)) {
-        Show(airportOffroad, true);
-        Show(cityOffroad, true);
-        Show(cityAirport, false);
-    }
+    ApplyAreaViewDistance();
+    RefreshConnections();
 }
 
 void MenuController::EnableOffroad() {
@@ -253,26 +308,15 @@ void MenuController::EnableOffroad() {
             Log::Error("free roam: the off-road area \"Misc/OffroadParent\" is missing");
     }
     Show(offroad, true);
-    Show(portCity, false);
-    Show(cityAirport, false);
-    Show(cityOffroad, true);
-    Show(airportOffroad, true);
+    ApplyAreaViewDistance();
+    RefreshConnections();
 }
 
 void MenuController::DisableOffroad() {
     if (!Active(offroad)) return;
     Show(offroad, false);
-    if (Active(city)) {
-        Show(airportOffroad, false);
-        Show(portCity, true);
-        Show(cityOffroad, true);
-        Show(cityAirport, true);
-    }
-    if (Active(airport)) {
-        Show(airportOffroad, true);
-        Show(cityAirport, true);
-        Show(cityOffroad, false);
-    }
+    ApplyAreaViewDistance();
+    RefreshConnections();
 }
 
 // ---- boosters: the field of view is the base plus one booster offset while inside any ----

@@ -3,6 +3,8 @@
 // roads (one of them a lit tunnel) and the off-road hills, a height field loaded on demand.
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "freeroam/world_builder.h"
 #include "freeroam/world_builder_internal.h"
@@ -23,6 +25,37 @@ namespace sl {
 namespace {
 
 constexpr float kWaterLevel = -3;
+constexpr float kChunkMetres = 200;  // the most one drawn piece of a long surface spans
+
+// A flat surface of `size` (its own x and z) laid at `centre`, turned by `yaw`, drawn in
+// chunks of at most about kChunkMetres a side, so that a view, the sun's shadow box and the
+// lights near the camera take only the chunks they reach. Each chunk but the last along a side
+// is a whole number of texture tiles (`tile` metres), so the pattern runs on across them.
+void FlatChunks(Engine& e, WorldKit& kit, const char* name, GameObject& parent, Vec2 size,
+                Vec2 tile, const std::shared_ptr<Material>& material, Vec3 centre, float yaw) {
+    auto cuts = [](float length, float tileLength) {
+        const float step = std::max(tileLength, std::floor(kChunkMetres / tileLength) * tileLength);
+        std::vector<float> out{0};
+        while (length - out.back() > step + 0.5f) out.push_back(out.back() + step);
+        out.push_back(length);
+        return out;
+    };
+    const std::vector<float> xs = cuts(size.x, tile.x), zs = cuts(size.y, tile.y);
+    // One object at the centre holds the chunks (others find the surface by its name there).
+    GameObject& whole = Group(e, name, &parent);
+    whole.transform().SetPosition(centre);
+    const float r = yaw * kDeg2Rad, c = std::cos(r), sn = std::sin(r);
+    for (size_t i = 0; i + 1 < xs.size(); ++i)
+        for (size_t j = 0; j + 1 < zs.size(); ++j) {
+            const float sx = xs[i + 1] - xs[i], sz = zs[j + 1] - zs[j];
+            const float ox = (xs[i] + xs[i + 1] - size.x) * 0.5f;
+            const float oz = (zs[j] + zs[j + 1] - size.y) * 0.5f;
+            const Vec3 at = centre + Vec3(ox * c + oz * sn, 0, oz * c - ox * sn);
+            FlatOnGround(Piece(e, "Chunk", &whole,
+                               kit.meshes.Quad(sx, sz, sx / tile.x, sz / tile.y), material, at,
+                               yaw));
+        }
+}
 
 void Road(Engine& e, WorldKit& kit, GameObject& parent, const RoadSpec& r) {
     const WorldMaterials& m = kit.materials;
@@ -30,8 +63,8 @@ void Road(Engine& e, WorldKit& kit, GameObject& parent, const RoadSpec& r) {
     const float len = alongX ? std::fabs(r.to.x - r.from.x) : std::fabs(r.to.y - r.from.y);
     const Vec2 mid = (r.from + r.to) * 0.5f;
     const float yaw = alongX ? 90.0f : 0.0f;
-    auto quad = kit.meshes.Quad(r.width, len, 1, len / 12.0f);
-    Piece(e, r.name.c_str(), &parent, quad, r.dirt ? m.dirt : m.road, {mid.x, 0.025f, mid.y}, yaw);
+    FlatChunks(e, kit, r.name.c_str(), parent, {r.width, len}, {r.width, 12},
+               r.dirt ? m.dirt : m.road, {mid.x, 0.025f, mid.y}, yaw);
     SolidBox(e, "RoadSlab", &parent, {mid.x, -0.49f, mid.y}, {r.width + 2, 1, len}, yaw,
              r.dirt ? Grounds().dirt : Grounds().asphalt);
     if (!r.tunnel) return;
@@ -64,13 +97,13 @@ void Port(Engine& e, WorldKit& kit, GameObject& port) {
     const WorldMaterials& m = kit.materials;
     const GroundRect a = p.area;
     const Vec3 centre{a.minX + a.sizeX * 0.5f, 0, a.minZ + a.sizeZ * 0.5f};
-    Piece(e, "Quay", &port, kit.meshes.Quad(a.sizeX, a.sizeZ, a.sizeX / 16, a.sizeZ / 16),
-          m.concrete, centre + Vec3(0, 0.015f, 0));
+    FlatChunks(e, kit, "Quay", port, {a.sizeX, a.sizeZ}, {16, 16}, m.concrete,
+               centre + Vec3(0, 0.015f, 0), 0);
     SolidBox(e, "QuaySlab", &port, centre + Vec3(0, -2, 0), {a.sizeX, 4, a.sizeZ}, 0,
              Grounds().concrete);
     // The sea beyond the quay's east edge: a drop into water caught by a restart zone.
-    Piece(e, "Water", &port, kit.meshes.Quad(400, a.sizeZ + 400, 1, 1), m.water,
-          {a.maxX() + 200, kWaterLevel, centre.z});
+    FlatOnGround(Piece(e, "Water", &port, kit.meshes.Quad(400, a.sizeZ + 400, 1, 1), m.water,
+                       {a.maxX() + 200, kWaterLevel, centre.z}));
     SolidBox(e, "Seabed", &port, {a.maxX() + 200, kWaterLevel - 6, centre.z},
              {400, 1, a.sizeZ + 400}, 0, Grounds().grass);
     // Bollards along the edge.
@@ -126,25 +159,22 @@ void Airport(Engine& e, WorldKit& kit, GameObject& airport) {
     const float cx = a.minX + a.sizeX * 0.5f, cz = a.minZ + a.sizeZ * 0.5f;
     SolidBox(e, "AirportGround", &airport, {cx, -0.5f, cz}, {a.sizeX, 1, a.sizeZ}, 0,
              Grounds().asphalt);
-    Piece(e, "Field", &airport, kit.meshes.Quad(a.sizeX, a.sizeZ, a.sizeX / 20, a.sizeZ / 20),
-          m.grass, {cx, 0.005f, cz});
+    FlatChunks(e, kit, "Field", airport, {a.sizeX, a.sizeZ}, {20, 20}, m.grass, {cx, 0.005f, cz},
+               0);
     const float runwayZ = cz - a.sizeZ * 0.15f;
-    Piece(e, "Runway", &airport,
-          kit.meshes.Quad(p.runwayWidth, p.runwayLength, 1, p.runwayLength / 60), m.runway,
-          {cx, 0.02f, runwayZ}, 90);
+    FlatChunks(e, kit, "Runway", airport, {p.runwayWidth, p.runwayLength}, {p.runwayWidth, 60},
+               m.runway, {cx, 0.02f, runwayZ}, 90);
     const float taxiZ = runwayZ + p.runwayWidth * 0.5f + 50;
-    Piece(e, "Taxiway", &airport,
-          kit.meshes.Quad(22, p.runwayLength * 0.9f, 1, p.runwayLength * 0.9f / 12), m.road,
-          {cx, 0.02f, taxiZ}, 90);
+    FlatChunks(e, kit, "Taxiway", airport, {22, p.runwayLength * 0.9f}, {22, 12}, m.road,
+               {cx, 0.02f, taxiZ}, 90);
     for (int i = 0; i < 5; ++i) {  // links from the taxiway to the runway
         const float x = cx - p.runwayLength * 0.4f + float(i) * p.runwayLength * 0.2f;
-        Piece(e, "TaxiLink", &airport, kit.meshes.Quad(18, 50, 1, 50 / 12.0f), m.road,
-              {x, 0.021f, runwayZ + p.runwayWidth * 0.5f + 25});
+        FlatOnGround(Piece(e, "TaxiLink", &airport, kit.meshes.Quad(18, 50, 1, 50 / 12.0f), m.road,
+                           {x, 0.021f, runwayZ + p.runwayWidth * 0.5f + 25}));
     }
     const float apronZ = taxiZ + 80;
-    Piece(e, "Apron", &airport,
-          kit.meshes.Quad(a.sizeX * 0.6f, 90, a.sizeX * 0.6f / 16, 90 / 16.0f), m.concrete,
-          {cx, 0.022f, apronZ});
+    FlatChunks(e, kit, "Apron", airport, {a.sizeX * 0.6f, 90}, {16, 16}, m.concrete,
+               {cx, 0.022f, apronZ}, 0);
     for (int h = 0; h < p.hangars; ++h) {
         const float x = cx - a.sizeX * 0.25f + float(h) * 100;
         const float z = apronZ + 45 + 25;

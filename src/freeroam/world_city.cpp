@@ -22,8 +22,6 @@ constexpr float kPavement = 6;  // m of pavement around a block
 constexpr float kKerbHeight = 0.15f;
 constexpr float kFloor = 3.5f;  // m a storey
 constexpr float kRoadTileMetres = 12;
-constexpr float kDetailMetres = 260;  // street furniture is drawn nearer than this
-constexpr float kBlockMetres = 700;   // and buildings nearer than this
 
 float Quantise(float v, float step) {
     return std::max(step, std::round(v / step) * step);
@@ -39,11 +37,13 @@ void Streets(Engine& e, WorldKit& kit, GameObject& city) {
     for (int i = 0; i <= c.blocksX; ++i)
         for (int j = 0; j <= c.blocksZ; ++j) {
             const float x = c.StreetX(i), z = c.StreetZ(j);
-            Piece(e, "Junction", &streets, junction, m.junction, {x, 0.02f, z});
+            FlatOnGround(Piece(e, "Junction", &streets, junction, m.junction, {x, 0.02f, z}));
             if (j < c.blocksZ)  // along z, north of this junction
-                Piece(e, "Street", &streets, segment, m.road, {x, 0.02f, z + c.Pitch() * 0.5f});
+                FlatOnGround(Piece(e, "Street", &streets, segment, m.road,
+                                   {x, 0.02f, z + c.Pitch() * 0.5f}));
             if (i < c.blocksX)  // along x, east of it
-                Piece(e, "Street", &streets, segment, m.road, {x + c.Pitch() * 0.5f, 0.02f, z}, 90);
+                FlatOnGround(Piece(e, "Street", &streets, segment, m.road,
+                                   {x + c.Pitch() * 0.5f, 0.02f, z}, 90));
         }
 }
 
@@ -81,8 +81,9 @@ void Block(Engine& e, WorldKit& kit, GameObject& city, GameObject& details, Game
     const bool plaza =
         std::find(c.plazas.begin(), c.plazas.end(), std::array<int, 2>{bi, bj}) != c.plazas.end();
     // Pavement (or a plaza's open concrete) raised by the kerb, the kerb stones around it.
-    Piece(e, plaza ? "Plaza" : "Pavement", &block, kit.meshes.Quad(s, s, s / 8.0f, s / 8.0f),
-          plaza ? m.concrete : m.pavement, {cx, kerbTop(), cz});
+    FlatOnGround(Piece(e, plaza ? "Plaza" : "Pavement", &block,
+                       kit.meshes.Quad(s, s, s / 8.0f, s / 8.0f), plaza ? m.concrete : m.pavement,
+                       {cx, kerbTop(), cz}));
     SolidBox(e, "PavementSlab", &block, {cx, kKerbHeight * 0.5f - 0.25f, cz},
              {s, kKerbHeight + 0.5f, s}, 0, Grounds().concrete);
     auto kerbX = kit.meshes.Box({s + 0.3f, kKerbHeight + 0.04f, 0.3f});
@@ -92,14 +93,13 @@ void Block(Engine& e, WorldKit& kit, GameObject& city, GameObject& details, Game
     Piece(e, "Kerb", &block, kerbX, m.kerb, {cx, ky, z0 + s});
     Piece(e, "Kerb", &block, kerbZ, m.kerb, {x0, ky, cz});
     Piece(e, "Kerb", &block, kerbZ, m.kerb, {x0 + s, ky, cz});
-    // Street lights at two corners, facing the street; near the camera only.
+    // Street lights at two corners, facing the street. Like the buildings they stay put in the
+    // renderer's merged scenery: hiding static pieces by distance would have it merge the
+    // scenery anew each time one came or went, and beyond the far plane they are not drawn.
     GameObject& near = Group(e, "NearDetails", &details);
     near.transform().SetPosition({cx, 0, cz});
     StreetLight(e, kit, near, night, {x0 + 1.2f, kKerbHeight, z0 + 1.2f}, 225);
     StreetLight(e, kit, near, night, {x0 + s - 1.2f, kKerbHeight, z0 + s - 1.2f}, 45);
-    DistanceDisableObject& nearRule = block.AddComponent<DistanceDisableObject>();
-    nearRule.distance = kDetailMetres;
-    nearRule.objectToDisable = near;
     if (plaza) return;
     // Buildings on a grid of lots; taller towards the middle of the city.
     const float inner = s - 2 * kPavement;
@@ -109,10 +109,6 @@ void Block(Engine& e, WorldKit& kit, GameObject& city, GameObject& details, Game
                                  float(bj) - float(c.blocksZ - 1) * 0.5f) /
                       (0.5f * std::hypot(float(c.blocksX), float(c.blocksZ)));
     GameObject& buildings = Group(e, "Buildings", &block);
-    // Whole blocks beyond the haze are not drawn.
-    DistanceDisableObject& farRule = block.AddComponent<DistanceDisableObject>();
-    farRule.distance = kBlockMetres;
-    farRule.objectToDisable = buildings;
     for (int a = 0; a < lots; ++a)
         for (int b = 0; b < lots; ++b) {
             if (lots == 3 && a == 1 && b == 1) continue;  // a courtyard
@@ -153,6 +149,7 @@ void BuildCity(Engine& e, WorldKit& kit, WorldObjects& out) {
     Random rnd(c.seed);
     for (int i = 0; i < c.blocksX; ++i)
         for (int j = 0; j < c.blocksZ; ++j) Block(e, kit, city, details, night, i, j, rnd);
+    night.AddComponent<StreetLightPool>();
 }
 
 }  // namespace sl

@@ -1,9 +1,13 @@
 #include "freeroam/world_components.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/light.h"
 #include "platform/render/material.h"
 #include "platform/store/preference_store.h"
 #include "platform/tween/tween_engine.h"
@@ -77,6 +81,42 @@ void DistanceDisableObject::Update() {
     const float d = glm::length(cam->transform().Position() - gameObject().transform().Position());
     const bool shown = Shown(d, distance);
     if (target->activeSelf() != shown) target->SetActive(shown);
+}
+
+std::vector<size_t> StreetLightPool::Choose(const std::vector<Vec3>& positions, const Vec3& camera,
+                                            int count, float reach) {
+    std::vector<std::pair<float, size_t>> near;
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const Vec3 d = positions[i] - camera;
+        const float d2 = glm::dot(d, d);
+        if (d2 < reach * reach) near.push_back({d2, i});
+    }
+    std::sort(near.begin(), near.end());
+    std::vector<size_t> out;
+    for (size_t k = 0; k < near.size() && int(k) < count; ++k) out.push_back(near[k].second);
+    return out;
+}
+
+void StreetLightPool::Start() {
+    if (lights.empty())
+        for (Light* l : gameObject().GetComponentsInChildren<Light>(true)) lights.push_back(*l);
+    nextChoice_ = 0;
+}
+
+void StreetLightPool::Update() {
+    const float now = engine().time().unscaledTime;
+    if (now < nextChoice_) return;
+    nextChoice_ = now + refreshSeconds;
+    GameObject* cam = TheManager::cameraPosition.get();
+    if (!cam) return;
+    std::vector<Vec3> at;
+    at.reserve(lights.size());
+    for (const Ref<Light>& l : lights)
+        at.push_back(l ? l->transform().Position() : Vec3(1e9f, 1e9f, 1e9f));
+    std::vector<bool> on(lights.size(), false);
+    for (size_t i : Choose(at, cam->transform().Position(), realLights, reachMetres)) on[i] = true;
+    for (size_t i = 0; i < lights.size(); ++i)
+        if (Light* l = lights[i].get(); l && l->enabled() != on[i]) l->SetEnabled(on[i]);
 }
 
 void CityEnviCtrl::Day() {

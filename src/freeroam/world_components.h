@@ -13,6 +13,7 @@
 
 namespace sl {
 
+class Light;
 class Material;
 class Rigidbody;
 class Texture2D;
@@ -107,6 +108,26 @@ class DistanceDisableObject : public Component {
     void Update() override;
     // The rule itself: shown exactly when nearer than the distance.
     static bool Shown(float cameraDistance, float distance) { return cameraDistance < distance; }
+};
+
+// The street lamps at night: each keeps its glow, but only the few nearest the camera light the
+// street around them. A software renderer pays for every light that reaches a surface, on every
+// pixel of it; the lamps far off are seen by their glows, not by the light they throw.
+class StreetLightPool : public Component {
+  public:
+    int realLights = 6;           // lamps that shine at once
+    float reachMetres = 140;      // none beyond this from the camera
+    float refreshSeconds = 0.2f;  // real time between choices
+    std::vector<Ref<Light>> lights;
+    void Start() override;
+    void Update() override;
+    // The lamps of `positions` that shine for a camera at `camera`: the nearest `count` within
+    // `reach`, nearest first.
+    static std::vector<size_t> Choose(const std::vector<Vec3>& positions, const Vec3& camera,
+                                      int count, float reach);
+
+  private:
+    float nextChoice_ = 0;
 };
 
 // The city's day and night looks. The building materials are shared by every building, so

@@ -13,6 +13,31 @@ GroundRect CitySpec::Bounds() const {
     return {origin.x, origin.y, sx, sz};
 }
 
+const char* AreaName(WorldArea a) {
+    switch (a) {
+        case WorldArea::city:
+            return "city";
+        case WorldArea::port:
+            return "port";
+        case WorldArea::airport:
+            return "airport";
+        case WorldArea::offroad:
+            return "offroad";
+    }
+    return "";
+}
+
+std::array<bool, 4> AreaRegions::ShownAt(float x, float z) const {
+    std::array<bool, 4> shown{};
+    for (size_t i = 0; i < rects.size(); ++i) shown[i] = rects[i].Contains(x, z);
+    return shown;
+}
+
+bool IsConnectionRoad(const std::string& name) {
+    return name == "PortCity" || name == "CityAirport" || name == "CityOffroad" ||
+           name == "AirportOffroad";
+}
+
 namespace {
 
 GroundRect ReadRect(const JsonReader& r) {
@@ -79,7 +104,7 @@ CitySpec ReadCity(const JsonReader& r) {
 }
 
 RoadSpec ReadRoad(const JsonReader& r) {
-    r.AllowOnly({"name", "from", "to", "width", "surface", "tunnel"});
+    r.AllowOnly({"name", "from", "to", "width", "surface", "tunnel", "seenFrom"});
     RoadSpec road;
     road.name = r.Require<std::string>("name");
     road.from = r.Require<Vec2>("from");
@@ -90,6 +115,18 @@ RoadSpec ReadRoad(const JsonReader& r) {
         r.Member("surface").Fail("expected \"asphalt\" or \"dirt\"");
     road.dirt = surface == "dirt";
     road.tunnel = r.Optional<bool>("tunnel", false);
+    if (r.Has("seenFrom")) {
+        for (const JsonReader& a : r.Array("seenFrom").Elements()) {
+            const std::string area = a.As<std::string>();
+            bool known = false;
+            for (WorldArea w : kWorldAreas) known = known || area == AreaName(w);
+            if (!known) a.Fail("no area \"" + area + "\" (city, port, airport or offroad)");
+            road.seenFrom.push_back(area);
+        }
+    }
+    if (IsConnectionRoad(road.name) && road.seenFrom.empty())
+        r.Fail("the road \"" + road.name +
+               "\" joins two areas and needs \"seenFrom\": the areas it can be seen from");
     const bool alongX = road.from.y == road.to.y, alongZ = road.from.x == road.to.x;
     if (alongX == alongZ) r.Member("to").Fail("a road runs straight along x or along z");
     return road;
@@ -118,10 +155,10 @@ void ReadCash(const JsonReader& r, WorldContent& w) {
 }  // namespace
 
 WorldContent ReadWorldContent(const JsonReader& r) {
-    r.AllowOnly({"size",    "city",         "roads",       "port",        "airport",    "offroad",
-                 "gara",    "carStart",     "cashLayouts", "diamonds",    "ramps",      "boosters",
-                 "tnt",     "restartZones", "zones",       "props",       "pointBoxes", "antiBoxes",
-                 "hammers", "platforms",    "rotators",    "doubleScores"});
+    r.AllowOnly({"size",      "city",    "roads",        "areas",       "port",        "airport",
+                 "offroad",   "gara",    "carStart",     "cashLayouts", "diamonds",    "ramps",
+                 "boosters",  "tnt",     "restartZones", "zones",       "props",       "pointBoxes",
+                 "antiBoxes", "hammers", "platforms",    "rotators",    "doubleScores"});
     WorldContent w;
     w.source = r.source();
     w.size = r.Require<Vec2>("size");
@@ -129,6 +166,12 @@ WorldContent ReadWorldContent(const JsonReader& r) {
         r.Member("size").Fail("the map is at least 2 km a side");
     w.city = ReadCity(r.Child("city"));
     for (const JsonReader& e : r.Array("roads").Elements()) w.roads.push_back(ReadRoad(e));
+    {
+        JsonReader a = r.Child("areas");
+        a.AllowOnly({"city", "port", "airport", "offroad"});
+        for (WorldArea area : kWorldAreas)
+            w.areas.rects[size_t(area)] = ReadRect(a.Child(AreaName(area)));
+    }
     {
         JsonReader p = r.Child("port");
         p.AllowOnly({"area", "containerRows", "cranes"});

@@ -47,6 +47,28 @@ struct RoadSpec {
     float width = 14;
     bool dirt = false;
     bool tunnel = false;  // covered over its whole length (with a reverb zone)
+    // For a road that joins two areas: the areas it can be seen from. It is shown while any of
+    // them is (the hiding of the areas keeps it in view wherever a player could see it).
+    std::vector<std::string> seenFrom;
+};
+
+// The four areas of the map, in the order the area switches know them.
+enum class WorldArea { city, port, airport, offroad };
+inline constexpr std::array<WorldArea, 4> kWorldAreas = {WorldArea::city, WorldArea::port,
+                                                         WorldArea::airport, WorldArea::offroad};
+const char* AreaName(WorldArea a);  // "city", "port", "airport", "offroad"
+// PortCity, CityAirport, CityOffroad, AirportOffroad: the roads the area switches show and hide.
+bool IsConnectionRoad(const std::string& name);
+
+// Where each area is shown: while the player's car is inside its rectangle (on the ground; any
+// height; the free-roam controller looks every frame). Each reaches past its area's edge by about a
+// view distance, so an area is shown before anything of it can be seen and hidden only once it lies
+// beyond the haze; neighbours' rectangles overlap where the player could see both.
+struct AreaRegions {
+    std::array<GroundRect, 4> rects;
+    const GroundRect& Of(WorldArea a) const { return rects[size_t(a)]; }
+    // Which areas a player at (x, z) is shown, by area.
+    std::array<bool, 4> ShownAt(float x, float z) const;
 };
 
 struct PortSpec {
@@ -106,6 +128,7 @@ struct WorldContent {
     Vec2 size{2400, 2400};
     CitySpec city;
     std::vector<RoadSpec> roads;
+    AreaRegions areas;
     PortSpec port;
     AirportSpec airport;
     OffroadSpec offroad;

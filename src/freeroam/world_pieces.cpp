@@ -46,6 +46,11 @@ GameObject& Piece(Engine& e, const char* name, GameObject* parent, std::shared_p
     return o;
 }
 
+GameObject& FlatOnGround(GameObject& o) {
+    if (MeshRenderer* r = o.GetComponent<MeshRenderer>()) r->shadowCastingMode = ShadowCasting::Off;
+    return o;
+}
+
 void MarkMoving(GameObject& o) {
     if (MeshRenderer* r = o.GetComponent<MeshRenderer>()) r->isStatic = false;
     for (Transform* c : o.transform().Children()) MarkMoving(c->gameObject());

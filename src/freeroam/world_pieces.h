@@ -24,6 +24,9 @@ GameObject& Group(Engine& e, const char* name, GameObject* parent);
 GameObject& Piece(Engine& e, const char* name, GameObject* parent, std::shared_ptr<Mesh> mesh,
                   std::shared_ptr<Material> material, Vec3 position, float yaw = 0,
                   bool solid = false, PhysicMaterialPtr ground = nullptr);
+// A flat surface on the ground (a road, a pavement, a field): it takes shadows but casts none,
+// so the sun's shadow map never draws the ground under everything else.
+GameObject& FlatOnGround(GameObject& o);
 // Takes an object and its children out of the static scenery (it moves or is destroyed).
 void MarkMoving(GameObject& o);
 // A static box collider without drawing (ground slabs under drawn quads).

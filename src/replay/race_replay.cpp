@@ -262,6 +262,19 @@ void ArmReplayPlayback(std::shared_ptr<ReplayPlayback> playback) {
     Armed() = std::move(playback);
 }
 
+std::shared_ptr<ReplayPlayback> ArmedPlayback() {
+    return Armed();
+}
+
+uint64_t ReplaySeed() {
+    return Seed();
+}
+
+int RaceFinishPlace(Engine& engine) {
+    const UiManager* ui = engine.FindObjectOfType<UiManager>();
+    return ui ? ui->finishPosition : 0;
+}
+
 ReplayStart BeginRaceReplay(Engine& engine) {
     Time& t = engine.time();
     if (const auto& p = Armed()) {

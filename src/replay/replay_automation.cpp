@@ -5,7 +5,6 @@
 
 #include "platform/core/automation.h"
 #include "platform/core/engine.h"
-#include "race/ui_manager.h"
 #include "replay/race_replay.h"
 
 namespace sl {
@@ -30,12 +29,15 @@ void RegisterReplayAutomation() {
             ArmReplayPlayback(nullptr);
             return AutomationResult::Fail("no scene named '" + p->replay.scene + "'");
         }
-        for (const ReplayFrame& f : p->replay.frames) {
-            if (p->diverged) break;
-            engine.time().timeScale = f.timeScale;
-            engine.Frame(f.dt);
-        }
+        while (p->frame < p->replay.frames.size() && !p->diverged)
+            engine.Frame(PrepareReplayFrame(engine, *p));
         engine.time().timeScale = 1;
+        // The checks read the played-back scene; the player's save comes back after them.
+        struct GiveBack {
+            Engine& e;
+            ReplayPlayback& p;
+            ~GiveBack() { EndReplayPlayback(e, p); }
+        } giveBack{engine, *p};
         if (p->diverged) return AutomationResult::Fail(p->message);
         if (p->step != p->replay.stepCount)
             return AutomationResult::Fail("the playback took " + std::to_string(p->step) +
@@ -43,11 +45,8 @@ void RegisterReplayAutomation() {
                                           " recorded steps");
         if (PhysicsHash(engine) != p->replay.finalHash)
             return AutomationResult::Fail("the final physics state differs from the recorded one");
-        const UiManager* ui = engine.FindObjectOfType<UiManager>();
-        const int place = ui ? ui->finishPosition : 0;
-        if (place != p->replay.finishPlace)
-            return AutomationResult::Fail("the car finished " + std::to_string(place) +
-                                          ", recorded " + std::to_string(p->replay.finishPlace));
+        if (std::string why = ReplayResultMismatch(engine, p->replay); !why.empty())
+            return AutomationResult::Fail(why);
         return AutomationResult::Pass();
     });
 }

@@ -38,6 +38,12 @@ class Writer {
         }
         out.push_back(uint8_t(v));
     }
+    // Up to 65535 bytes; the reader bounds it further.
+    void LongText(const std::string& s) {
+        const size_t n = std::min<size_t>(s.size(), 0xffff);
+        U16(uint16_t(n));
+        out.insert(out.end(), s.begin(), s.begin() + long(n));
+    }
     void Text(const std::string& s) {
         U8(uint8_t(std::min(s.size(), kMaxText)));
         out.insert(out.end(), s.begin(), s.begin() + long(std::min(s.size(), kMaxText)));
@@ -76,6 +82,16 @@ class Reader {
     std::string Text(const char* field) {
         const size_t n = U8(field);
         if (!ok || n > kMaxText || n > left()) {
+            Fail(field);
+            return {};
+        }
+        std::string s(reinterpret_cast<const char*>(p_ + at_), n);
+        at_ += n;
+        return s;
+    }
+    std::string LongText(const char* field, size_t max) {
+        const size_t n = U16(field);
+        if (!ok || n > max || n > left()) {
             Fail(field);
             return {};
         }
@@ -227,6 +243,230 @@ bool ReadPoses(Reader& rd, uint64_t maxSamples, PoseTrack& track, std::string& w
     return true;
 }
 
+void WriteSession(Writer& w, const Replay& r) {
+    const ReplaySession& s = r.session;
+    w.Var(s.prefs.size());
+    for (const PrefEntry& e : s.prefs) {
+        w.LongText(e.key);
+        w.U8(uint8_t(e.kind));
+        switch (e.kind) {
+            case PrefKind::Int:
+                w.U32(uint32_t(e.intValue));
+                break;
+            case PrefKind::Float:
+                w.F32(e.floatValue);
+                break;
+            case PrefKind::String:
+                w.LongText(e.stringValue);
+                break;
+        }
+    }
+    w.F32(s.gameHour);
+    w.U8(uint8_t(s.driveMode));
+    w.U8(s.moneyLoaded ? 1 : 0);
+    w.U32(uint32_t(s.cash));
+    w.U32(uint32_t(s.diamond));
+    w.Var(s.controlNames.size());
+    for (const std::string& n : s.controlNames) w.Text(n);
+    // Each change: the frames since the last change, the control and its value.
+    w.Var(s.controls.size());
+    uint64_t last = 0;
+    for (const ReplaySession::Change& c : s.controls) {
+        w.Var(c.frame - last);
+        w.Var(c.name);
+        w.F32(c.value);
+        last = c.frame;
+    }
+    w.F32(s.screenWidth);
+    w.F32(s.screenHeight);
+    w.Var(s.pointers.size());
+    last = 0;
+    for (const ReplaySession::Pointer& p : s.pointers) {
+        w.Var(p.frame - last);
+        w.U8(p.type);
+        w.Var(ZigZag(p.id));
+        w.F32(p.x);
+        w.F32(p.y);
+        last = p.frame;
+    }
+    w.Var(s.newBests.size());
+    for (uint8_t b : s.newBests) w.U8(b);
+    const ReplayChallenge& c = r.challenge;
+    w.Text(c.kind);
+    w.Text(c.number);
+    w.U32(uint32_t(c.level));
+    w.U8(uint8_t(c.result));
+    w.Var(c.runFrame);
+    w.U32(uint32_t(c.endCash));
+}
+
+bool ReadSession(Reader& rd, Replay& r, std::string& why) {
+    ReplaySession& s = r.session;
+    const uint64_t prefCount = rd.Var("save entry count");
+    if (!rd.ok) return true;
+    if (prefCount > ReplaySession::kMaxPrefs) {
+        why = "the save entry count is out of range";
+        return false;
+    }
+    for (uint64_t i = 0; i < prefCount && rd.ok; ++i) {
+        PrefEntry e;
+        e.key = rd.LongText("save entry", ReplaySession::kMaxPrefText);
+        const uint8_t kind = rd.U8("save entry");
+        if (!rd.ok) return true;
+        if (e.key.empty()) {
+            why = "a save entry has no key";
+            return false;
+        }
+        if (kind > uint8_t(PrefKind::String)) {
+            why = "a save entry of an unknown kind";
+            return false;
+        }
+        e.kind = PrefKind(kind);
+        if (e.kind == PrefKind::Int) e.intValue = int32_t(rd.U32("save entry"));
+        if (e.kind == PrefKind::Float) e.floatValue = rd.F32("save entry");
+        if (e.kind == PrefKind::String)
+            e.stringValue = rd.LongText("save entry", ReplaySession::kMaxPrefText);
+        if (!s.prefs.empty() && !(s.prefs.back().key < e.key)) {
+            why = "the save entries are not in order or repeat a key";
+            return false;
+        }
+        s.prefs.push_back(std::move(e));
+    }
+    s.gameHour = rd.F32("game hour");
+    const uint8_t mode = rd.U8("drive mode");
+    const uint8_t loaded = rd.U8("balances");
+    s.cash = int32_t(rd.U32("balances"));
+    s.diamond = int32_t(rd.U32("balances"));
+    if (!rd.ok) return true;
+    if (loaded > 1) {
+        why = "unknown balances state";
+        return false;
+    }
+    s.moneyLoaded = loaded == 1;
+    if (!InRange(s.gameHour, 0, 24)) {
+        why = "the game hour is out of range";
+        return false;
+    }
+    if (mode > 3) {
+        why = "unknown drive mode";
+        return false;
+    }
+    s.driveMode = mode;
+    const uint64_t nameCount = rd.Var("control names");
+    if (!rd.ok) return true;
+    if (nameCount > ReplaySession::kMaxControlNames) {
+        why = "too many control names";
+        return false;
+    }
+    for (uint64_t i = 0; i < nameCount && rd.ok; ++i) {
+        std::string n = rd.Text("control name");
+        if (rd.ok && (n.empty() || !ValidText(n))) {
+            why = "a control name is empty or holds control bytes";
+            return false;
+        }
+        s.controlNames.push_back(std::move(n));
+    }
+    const uint64_t changeCount = rd.Var("control changes");
+    if (!rd.ok) return true;
+    if (changeCount > r.frames.size() * s.controlNames.size()) {
+        why = "more control changes than the frames have room for";
+        return false;
+    }
+    uint64_t frame = 0;
+    for (uint64_t i = 0; i < changeCount && rd.ok; ++i) {
+        const uint64_t gap = rd.Var("control change");
+        const uint64_t name = rd.Var("control change");
+        const float value = rd.F32("control change");
+        if (!rd.ok) return true;
+        frame += gap;
+        if (frame >= r.frames.size() || name >= s.controlNames.size()) {
+            why = "a control change lies outside the frames or names";
+            return false;
+        }
+        if (!InRange(value, -1e5f, 1e5f)) {  // the mouse's place is in pixels
+            why = "a control value is out of range";
+            return false;
+        }
+        s.controls.push_back({uint32_t(frame), uint32_t(name), value});
+    }
+    s.screenWidth = rd.F32("window size");
+    s.screenHeight = rd.F32("window size");
+    if (!rd.ok) return true;
+    if (!InRange(s.screenWidth, 1, 100000) || !InRange(s.screenHeight, 1, 100000)) {
+        why = "the window size is out of range";
+        return false;
+    }
+    const uint64_t pointerCount = rd.Var("pointer events");
+    if (!rd.ok) return true;
+    if (pointerCount > r.frames.size() * 64) {
+        why = "more pointer events than the frames have room for";
+        return false;
+    }
+    frame = 0;
+    for (uint64_t i = 0; i < pointerCount && rd.ok; ++i) {
+        ReplaySession::Pointer p;
+        frame += rd.Var("pointer event");
+        p.type = rd.U8("pointer event");
+        const int64_t id = UnZigZag(rd.Var("pointer event"));
+        p.x = rd.F32("pointer event");
+        p.y = rd.F32("pointer event");
+        if (!rd.ok) return true;
+        if (frame >= r.frames.size() || (p.type & 3) > 2 || p.type > 6 || id < INT32_MIN ||
+            id > INT32_MAX) {
+            why = "a pointer event lies outside the frames or is of no kind";
+            return false;
+        }
+        if (!InRange(p.x, -s.screenWidth, 2 * s.screenWidth) ||
+            !InRange(p.y, -s.screenHeight, 2 * s.screenHeight)) {
+            why = "a pointer event lies far outside the screen";
+            return false;
+        }
+        p.frame = uint32_t(frame);
+        p.id = int32_t(id);
+        s.pointers.push_back(p);
+    }
+    const uint64_t runs = rd.Var("run verdicts");
+    if (!rd.ok) return true;
+    if (runs > r.frames.size()) {
+        why = "more run verdicts than frames";
+        return false;
+    }
+    for (uint64_t i = 0; i < runs && rd.ok; ++i) {
+        const uint8_t b = rd.U8("run verdicts");
+        if (rd.ok && b > 1) {
+            why = "unknown run verdict";
+            return false;
+        }
+        s.newBests.push_back(b);
+    }
+    ReplayChallenge& c = r.challenge;
+    c.kind = rd.Text("challenge");
+    c.number = rd.Text("challenge number");
+    c.level = int32_t(rd.U32("challenge level"));
+    const uint8_t result = rd.U8("challenge result");
+    c.runFrame = rd.Var("run frame");
+    c.endCash = int32_t(rd.U32("cash at the end"));
+    if (!rd.ok) return true;
+    if (c.kind.empty() || !ValidText(c.kind) || !ValidText(c.number)) {
+        why = "the challenge's name is empty or holds control bytes";
+        return false;
+    }
+    if (c.level < 0 || c.level > 1000) {
+        why = "the challenge level is out of range";
+        return false;
+    }
+    if (result > 2) {
+        why = "unknown challenge result";
+        return false;
+    }
+    c.result = ReplayChallenge::Result(result);
+    if (c.runFrame > r.frames.size()) {
+        why = "the run's first frame lies outside the frames";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 PoseTrack::Pose PoseTrack::At(double step) const {
@@ -278,7 +518,7 @@ std::vector<uint8_t> EncodeReplay(const Replay& r) {
         w.F32(r.frames[i].timeScale);
         i = j;
     }
-    w.U8(r.computerDriven ? 1 : 0);
+    w.U8(r.freeRoam() ? 2 : r.computerDriven ? 1 : 0);
     w.Var(r.stepCount);
     // Each change: the number of steps it holds, a mask of the values that differ from the
     // previous controls, and those values.
@@ -316,6 +556,8 @@ std::vector<uint8_t> EncodeReplay(const Replay& r) {
         last = c;
     }
     WritePoses(w, r.poses);
+    w.Var(r.poseBase);
+    if (r.freeRoam()) WriteSession(w, r);
     w.U64(Fnv1a(w.out.data(), w.out.size()));
     return std::move(w.out);
 }
@@ -331,7 +573,7 @@ bool DecodeReplay(const uint8_t* data, size_t size, Replay& out, std::string& er
     for (int i = 0; i < 8; ++i) checksum |= uint64_t(data[size - 8 + i]) << (8 * i);
     Reader rd(data + 4, size - 4 - 8);
     const uint16_t format = rd.U16("format");
-    if (format != Replay::kFormat && format != 1) {
+    if (format < 1 || format > Replay::kFormat) {
         error = "replay format " + std::to_string(format) + " is not the one this build reads (" +
                 std::to_string(Replay::kFormat) + ")";
         return false;
@@ -357,7 +599,8 @@ bool DecodeReplay(const uint8_t* data, size_t size, Replay& out, std::string& er
     for (uint64_t& s : r.start.random) s = rd.U64("random state");
     if (!rd.ok) return bad("the " + rd.what + " is cut short");
     if (!ValidText(r.gameVersion) || !ValidText(r.car)) return bad("a name holds control bytes");
-    if (r.scene != "race" && r.scene != "race_auto") return bad("unknown scene '" + r.scene + "'");
+    if (r.scene != "race" && r.scene != "race_auto" && (r.scene != "Freeroam" || format < 3))
+        return bad("unknown scene '" + r.scene + "'");
     for (double t : {r.start.time, r.start.unscaledTime, r.start.fixedTime})
         if (!std::isfinite(t) || t < 0 || t > 1e9) return bad("a start time is out of range");
     if (!std::isfinite(r.start.fixedAccumulator) || r.start.fixedAccumulator < 0 ||
@@ -380,13 +623,14 @@ bool DecodeReplay(const uint8_t* data, size_t size, Replay& out, std::string& er
         r.frames.insert(r.frames.end(), run, f);
     }
     const uint8_t driven = rd.U8("driver");
-    if (rd.ok && driven > 1) return bad("unknown driver kind");
+    if (rd.ok && driven > 2) return bad("unknown driver kind");
     r.computerDriven = driven == 1;
-    if (r.computerDriven != (r.scene == "race_auto"))
+    if (r.computerDriven != (r.scene == "race_auto") || (driven == 2) != r.freeRoam())
         return bad("the driver does not fit the scene");
     r.stepCount = rd.Var("step count");
     if (!rd.ok || r.stepCount > Replay::kMaxSteps) return bad("the step count is out of range");
-    const uint64_t stored = r.computerDriven ? 0 : r.stepCount;
+    // A free-roam session replays its named controls, not the car's.
+    const uint64_t stored = r.computerDriven || r.freeRoam() ? 0 : r.stepCount;
     r.steps.reserve(stored);
     DriverInput prev;
     while (rd.ok && r.steps.size() < stored) {
@@ -447,6 +691,16 @@ bool DecodeReplay(const uint8_t* data, size_t size, Replay& out, std::string& er
         std::string why;
         if (!ReadPoses(rd, r.stepCount / PoseTrack::kStepsPerSample + 1, r.poses, why))
             return bad(why);
+        if (!rd.ok) return bad("the " + rd.what + " is cut short");
+    }
+    if (format >= 3) {
+        r.poseBase = rd.Var("pose base");
+        if (!rd.ok) return bad("the " + rd.what + " is cut short");
+        if (r.poseBase > r.stepCount ||
+            r.poses.samples.size() > (r.stepCount - r.poseBase) / PoseTrack::kStepsPerSample + 1)
+            return bad("the poses do not fit the run");
+        std::string why;
+        if (r.freeRoam() && !ReadSession(rd, r, why)) return bad(why);
         if (!rd.ok) return bad("the " + rd.what + " is cut short");
     }
     if (rd.left() != 0) return bad("bytes follow the end of the replay");

@@ -1,14 +1,17 @@
 #pragma once
-// A lap-race replay as data, and its binary file. A replay holds what makes a run happen again
-// exactly on the same build and content: where the run started (clock and random generator), the
-// frame times, the player's car controls each physics step, and the physics state hash at marks
-// along the way to prove that it did. Files are untrusted: Decode checks every field and bound.
+// A replay (a lap race, or a free-roam session with a challenge run) as data, and its binary
+// file. A replay holds what makes a run happen again exactly on the same build and content: where
+// the run started (clock and random generator), the frame times, the controls (the race car's
+// each physics step, free roam's named controls and clicks each frame), and the physics state
+// hash at marks along the way to prove that it did. Files are untrusted: Decode checks every
+// field and bound.
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/core/math_types.h"
+#include "platform/store/preference_store.h"
 #include "wheels/driver_input.h"
 
 namespace sl {
@@ -47,16 +50,72 @@ struct PoseTrack {
     Pose At(double step) const;
 };
 
+// A free-roam session, re-simulated from the scene's build: what the build reads (the save's
+// entries and the game hour carried over from an earlier visit) and the named controls each
+// frame, as the devices (or a script's computer driver) left them when the frame's fixed steps
+// began. Recording controls rather than the car's inputs replays everything they drive: the
+// car, the offers' and the runs' keys, the pause.
+struct ReplaySession {
+    static constexpr size_t kMaxPrefs = 100000;
+    static constexpr size_t kMaxControlNames = 256;
+    static constexpr size_t kMaxPrefText = 0xffff;  // what the file's length field holds
+    std::vector<PrefEntry> prefs;                   // the whole save as the scene was built
+    float gameHour = 0;
+    int32_t driveMode = 0;  // the garage's mode card (0: plain free roam)
+    // The balances in memory, when the game had read them already (else they are read from
+    // the save during the build).
+    bool moneyLoaded = false;
+    int32_t cash = 0, diamond = 0;
+    std::vector<std::string> controlNames;
+    struct Change {
+        uint32_t frame = 0;  // applied before this frame runs
+        uint32_t name = 0;   // index into controlNames
+        float value = 0;
+        bool operator==(const Change&) const = default;
+    };
+    std::vector<Change> controls;  // by frame, in order
+    // The window's size in pixels as recorded: pointer places are kept in its pixels (exactly
+    // as the game saw them) and scaled only onto a window of another size.
+    float screenWidth = 1280, screenHeight = 720;
+    // Pointer presses, moves and releases routed to the UI (buttons, the on-screen wheel).
+    struct Pointer {
+        uint32_t frame = 0;  // routed as this frame begins
+        uint8_t type = 0;    // 0 down, 1 move, 2 up; + 4 when routed before the frame began
+                             // (a script's click) rather than in its input step (a device)
+        int32_t id = 0;
+        float x = 0, y = 0;  // pixels across and up the window
+        bool operator==(const Pointer&) const = default;
+    };
+    std::vector<Pointer> pointers;  // by frame, in order
+    // For each run of the session that ended, in order: whether it became the best of its
+    // course (the results then offer its ghost). Decided by the files the save held, so kept
+    // rather than decided again.
+    std::vector<uint8_t> newBests;
+};
+
+// Which challenge run of the session the replay is of, and how it ended.
+struct ReplayChallenge {
+    std::string kind;    // "TimeTrial", "Parkour", ...
+    std::string number;  // the challenge's number among its kind
+    int32_t level = 0;   // the course level run
+    enum class Result : uint8_t { unfinished = 0, won = 1, lost = 2 };
+    Result result = Result::unfinished;
+    uint64_t runFrame = 0;  // the frame the run began on (the viewer opens there)
+    int32_t endCash = 0;    // the cash in hand when the replay ends (bets and prizes paid)
+};
+
 struct Replay {
-    static constexpr uint16_t kFormat = 2;         // 1: without the course, the times and the poses
-    static constexpr uint32_t kMarkInterval = 50;  // physics steps between hash marks (1 s)
+    // 1: without the course, the times and the poses; 2: lap races only; 3: free-roam challenge
+    // runs besides (the session, the challenge, the poses' first step).
+    static constexpr uint16_t kFormat = 3;
+    static constexpr uint32_t kMarkInterval = 50;        // physics steps between hash marks (1 s)
     static constexpr size_t kMaxFrames = 60 * 60 * 240;  // four hours at 240 frames a second
     static constexpr size_t kMaxSteps = 50 * 60 * 240;
 
     std::string gameVersion;
     uint64_t contentHash = 0;
     uint64_t seed = 0;
-    std::string scene;  // "race" or "race_auto"
+    std::string scene;  // "race", "race_auto" or "Freeroam"
     std::string car;    // the player's car
     ReplayStart start;
     std::vector<ReplayFrame> frames;
@@ -80,7 +139,13 @@ struct Replay {
     uint64_t finishStep = 0;  // the step it crossed the finish on (0: did not finish)
     // Steps after the release at which the player's car passed each checkpoint, in order.
     std::vector<uint64_t> checkpoints;
-    PoseTrack poses;  // the player's car
+    PoseTrack poses;        // the player's car
+    uint64_t poseBase = 0;  // the step of poses.samples[0] (a challenge run's start)
+
+    // A free-roam replay (scene "Freeroam"): the session and the challenge run it keeps.
+    ReplaySession session;
+    ReplayChallenge challenge;
+    bool freeRoam() const { return scene == "Freeroam"; }
 
     bool finished() const { return finishStep > startStep && startStep > 0; }
     // Seconds from the release to the finish (0 when the run did not finish).

@@ -1,6 +1,7 @@
 #include "replay/replay_list.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <ctime>
 
@@ -22,10 +23,34 @@ std::string Ordinal(int place) {
     return std::to_string(place) + (teen || last > 3 ? "th" : kSuffix[last]);
 }
 
+// "TimeTrial" as the player reads it: "Time trial".
+std::string KindName(const std::string& kind) {
+    std::string out;
+    for (char c : kind) {
+        if (std::isupper(static_cast<unsigned char>(c)) && !out.empty()) {
+            out += ' ';
+            out += char(std::tolower(static_cast<unsigned char>(c)));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string ReplayEntry::Line() const {
     if (!readable) return fileName + "   unreadable: " + error;
+    if (!challenge.empty()) {
+        std::string line = KindName(challenge) + " " + challengeNumber + ", level " +
+                           std::to_string(level) + "   " + car;
+        if (!carClass.empty() && carClass != car) line += " (" + carClass + ")";
+        line += "   " + (seconds > 0 ? FormatRunTime(seconds) : std::string("no time")) + "   " +
+                result + "   " + date;
+        if (best) line += "   BEST";
+        if (!playable) line += "   (" + error + ")";
+        return line;
+    }
     std::string line = (course.empty() ? std::string("Lap race") : course) + "   " + car;
     if (!carClass.empty() && carClass != car) line += " (" + carClass + ")";
     // Replays older than the race times have a place but no time.
@@ -82,6 +107,14 @@ std::vector<ReplayEntry> ListReplays(const std::filesystem::path& replaysDir,
         e.carClass = r.carClass;
         e.seconds = r.RaceSeconds();
         e.place = r.finishPlace;
+        if (r.freeRoam()) {
+            e.challenge = r.challenge.kind;
+            e.challengeNumber = r.challenge.number;
+            e.level = r.challenge.level;
+            e.result = r.challenge.result == ReplayChallenge::Result::won    ? "won"
+                       : r.challenge.result == ReplayChallenge::Result::lost ? "lost"
+                                                                             : "not finished";
+        }
         e.best = e.fileName == BestRunFileName({r.course, r.carClass});
         // The gist; playing it says it in full.
         if (r.gameVersion != SL_VERSION)

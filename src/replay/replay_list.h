@@ -19,8 +19,13 @@ struct ReplayEntry {
     std::string course, car, carClass;
     double seconds = 0;  // the race time; 0 when the run did not finish
     int place = 0;
-    std::string date;  // "2026-12-25 14:03" (UTC), when the file was written
-    // One line for the list: course, car, time, place and date, or what is wrong.
+    // A challenge run: its kind and number ("TimeTrial", "0"), level and how it ended.
+    std::string challenge, challengeNumber;
+    int level = 0;
+    std::string result;  // "won", "lost", "not finished"
+    std::string date;    // "2026-12-25 14:03" (UTC), when the file was written
+    // One line for the list: course (a challenge's kind, number and level), car, time, place
+    // (a challenge's result) and date, or what is wrong.
     std::string Line() const;
 };
 

@@ -14,16 +14,24 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/layout.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_system.h"
 #include "race/ui_manager.h"
 #include "replay/best_runs.h"
+#include "replay/ghost_car.h"
 
 namespace sl {
 
 ReplayViewer::ReplayViewer(Replay replay) : replay_(std::move(replay)) {}
 
 bool ReplayViewer::Start(Engine& engine, std::string& error) {
+    FindGhost();
     if (!Rebuild(engine)) {
+        error = error_;
+        return false;
+    }
+    // A challenge run opens where it begins, not where its session did.
+    if (runFrame() > 0 && !SeekTo(engine, runFrame())) {
         error = error_;
         return false;
     }
@@ -40,7 +48,82 @@ bool ReplayViewer::Start(Engine& engine, std::string& error) {
     return true;
 }
 
+void ReplayViewer::Finish(Engine& engine) {
+    if (playback_) EndReplayPlayback(engine, *playback_);
+}
+
+void ReplayViewer::FindGhost() {
+    if (ReplaySaveDir().empty() || replay_.course.empty()) return;
+    std::string error;
+    std::optional<Replay> best =
+        BestRuns(ReplaySaveDir() / "replays").Best({replay_.course, replay_.carClass}, &error);
+    if (!best || best->poses.empty() || best->startStep < best->poseBase) return;
+    // The watched run is the kept best itself: no ghost of it over it.
+    if (best->finalHash == replay_.finalHash && best->stepCount == replay_.stepCount &&
+        best->startStep == replay_.startStep && best->checkpoints == replay_.checkpoints &&
+        best->poses.samples.size() == replay_.poses.samples.size())
+        return;
+    ghostRelease_ = best->startStep - best->poseBase;
+    ghostCheckpoints_ = best->checkpoints;
+    ghostStepSeconds_ = best->stepSeconds;
+    ghostTrack_ = std::make_shared<const PoseTrack>(std::move(best->poses));
+}
+
+void ReplayViewer::BuildGhost(Engine& engine) {
+    ghostCar_ = {};
+    ghostGap_ = {};
+    if (!ghostTrack_) return;
+    ghostCar_ = &BuildGhostCar(engine, "Replay Ghost", ghostTrack_).gameObject();
+    if (GameObject* root = controls_.get()) {
+        GameObject& o = engine.CreateObject("Ghost Gap", root);
+        RectTransform& r = EnsureRect(o);
+        r.SetAnchors({0.5f, 1}, {0.5f, 1});
+        r.SetSizeDelta({760, 64});
+        r.SetAnchoredPosition({0, -385});  // under the HUD's top panels
+        Text& t = o.AddComponent<Text>();
+        t.fontSize = 44;
+        ghostGap_ = t;
+    }
+    UpdateGhost();
+}
+
+void ReplayViewer::UpdateGhost() {
+    GameObject* car = ghostCar_.get();
+    if (!car || !playback_) return;
+    const uint64_t step = playback_->step;
+    // Before the watched run's start (free roam before a challenge) the ghost has no place.
+    const bool before = step < replay_.poseBase || replay_.startStep == 0;
+    car->SetActive(ghostShown_ && !before);
+    double at = double(ghostRelease_) - 1;
+    if (step >= replay_.startStep && replay_.startStep > 0)
+        at = double(ghostRelease_) + double(step - replay_.startStep);
+    if (auto* g = car->GetComponent<GhostCar>()) g->ShowAt(std::max(0.0, at));
+    // The gap at the last checkpoint passed, for four seconds after it.
+    ghostGapText_.clear();
+    size_t passed = 0;
+    while (passed < replay_.checkpoints.size() && replay_.startStep > 0 &&
+           replay_.startStep + replay_.checkpoints[passed] <= step)
+        ++passed;
+    Color colour(1, 1, 1, 1);
+    if (passed > 0 && passed <= ghostCheckpoints_.size()) {
+        const uint64_t at_ = replay_.startStep + replay_.checkpoints[passed - 1];
+        if (double(step - at_) * replay_.stepSeconds < 4) {
+            const double gap = double(replay_.checkpoints[passed - 1]) * replay_.stepSeconds -
+                               double(ghostCheckpoints_[passed - 1]) * ghostStepSeconds_;
+            ghostGapText_ = "GHOST  CHECKPOINT " + std::to_string(passed) + "  " + FormatGap(gap);
+            colour = gap <= 0 ? Color(0.3f, 1.0f, 0.45f, 1) : Color(1.0f, 0.35f, 0.3f, 1);
+        }
+    }
+    if (Text* t = ghostGap_.get()) {
+        t->text = ghostGapText_;
+        t->color = colour;
+        t->gameObject().SetActive(ghostShown_ && !ghostGapText_.empty());
+    }
+}
+
 bool ReplayViewer::Rebuild(Engine& engine) {
+    // The next build takes the player's save aside again.
+    if (playback_) EndReplayPlayback(engine, *playback_);
     playback_ = std::make_shared<ReplayPlayback>();
     playback_->replay = replay_;
     ArmReplayPlayback(playback_);
@@ -64,6 +147,7 @@ bool ReplayViewer::Rebuild(Engine& engine) {
     cam.SetActive(freeCamera_);
     freeCam_ = &cam;
     BuildControls(engine);
+    BuildGhost(engine);
     return true;
 }
 
@@ -125,15 +209,17 @@ double ReplayViewer::Seconds(size_t frame) const {
 std::string ReplayViewer::InfoText(Engine& engine) const {
     char shownSpeed[16];
     std::snprintf(shownSpeed, sizeof shownSpeed, "x%g", double(speed()));
-    std::string camera = "Free Camera";
+    std::string camera = freeCamera_ ? "Free Camera" : "Chase Camera";
     if (!freeCamera_)
         if (const UiManager* ui = engine.FindObjectOfType<UiManager>();
             ui && ui->currentActiveCam >= 0 && size_t(ui->currentActiveCam) < ui->cameras.size())
             if (const GameObject* cam = ui->cameras[size_t(ui->currentActiveCam)].get())
                 camera = cam->name();
     return std::string(paused_ ? "PAUSED" : "PLAYING") + "  " + shownSpeed + "  " +
-           FormatRunTime(Seconds(frame_)) + " / " + FormatRunTime(Seconds(replay_.frames.size())) +
-           "  " + camera;
+           // A challenge run's times count from its start (its session began before it).
+           FormatRunTime(std::max(0.0, Seconds(frame_) - RunStartSeconds())) + " / " +
+           FormatRunTime(Seconds(replay_.frames.size()) - RunStartSeconds()) + "  " + camera +
+           (ghostTrack_ ? ghostShown_ ? "  GHOST ON" : "  GHOST OFF" : "");
 }
 
 void ReplayViewer::Do(Engine& engine, Command command) {
@@ -158,10 +244,14 @@ void ReplayViewer::Do(Engine& engine, Command command) {
             SeekTo(engine, FrameAtSeconds(Seconds(frame_) + 5));
             break;
         case Command::Restart:
-            SeekTo(engine, 0);
+            SeekTo(engine, runFrame());
             break;
         case Command::Camera:
             NextCamera(engine);
+            break;
+        case Command::Ghost:
+            ghostShown_ = !ghostShown_;
+            UpdateGhost();
             break;
         case Command::Exit:
             exitRequested_ = true;
@@ -171,13 +261,12 @@ void ReplayViewer::Do(Engine& engine, Command command) {
 
 bool ReplayViewer::RunFrame(Engine& engine) {
     if (frame_ >= replay_.frames.size() || !error_.empty()) return false;
-    const ReplayFrame& f = replay_.frames[frame_++];
+    ++frame_;
     // The race's frames see no device: the viewer's keys must not drive or pause the race.
     InputState held = std::move(engine.input());
     engine.input() = InputState{};
     engine.controls().Clear();
-    engine.time().timeScale = f.timeScale;
-    engine.DrivenFrame(f.dt);
+    engine.DrivenFrame(PrepareReplayFrame(engine, *playback_));
     engine.input() = std::move(held);
     if (playback_->diverged) {
         error_ = playback_->message;
@@ -203,6 +292,7 @@ bool ReplayViewer::SeekTo(Engine& engine, size_t frame) {
     while (frame_ < frame)
         if (!RunFrame(engine)) return false;
     owed_ = 0;
+    UpdateGhost();
     return true;
 }
 
@@ -210,6 +300,7 @@ void ReplayViewer::StepPhysics(Engine& engine) {
     const size_t step = playback_->step;
     while (playback_->step == step && RunFrame(engine)) {
     }
+    UpdateGhost();
 }
 
 void ReplayViewer::NextCamera(Engine& engine) {
@@ -255,7 +346,7 @@ void ReplayViewer::Drive(Engine& engine, float realSeconds) {
         {"replay_faster", Command::Faster},   {"replay_slower", Command::Slower},
         {"replay_camera", Command::Camera},   {"replay_back", Command::Back},
         {"replay_forward", Command::Forward}, {"replay_restart", Command::Restart},
-        {"replay_step", Command::Step}};
+        {"replay_step", Command::Step},       {"replay_ghost", Command::Ghost}};
     std::vector<Command> commands;
     for (const auto& [name, command] : keys)
         if (pressed(name)) commands.push_back(command);
@@ -285,6 +376,7 @@ void ReplayViewer::Drive(Engine& engine, float realSeconds) {
             owed_ = 0;
         }
     }
+    UpdateGhost();
     if (Text* t = info_.get()) t->text = InfoText(engine);
     if (Text* t = pauseLabel_.get()) t->text = paused_ ? "PLAY" : "PAUSE";
 }

@@ -35,7 +35,7 @@ class ReplayViewer {
     bool exitRequested() const { return exitRequested_; }
 
     // The viewer's commands, from its keys and its on-screen buttons alike.
-    enum class Command { Pause, Slower, Faster, Step, Back, Forward, Restart, Camera, Exit };
+    enum class Command { Pause, Slower, Faster, Step, Back, Forward, Restart, Camera, Ghost, Exit };
     void Do(Engine& engine, Command command);
     // The on-screen buttons' read-out: "PAUSED  x0.5  0:12.34 / 4:26.88  Chase Camera".
     std::string InfoText(Engine& engine) const;
@@ -55,6 +55,16 @@ class ReplayViewer {
     bool freeCamera() const { return freeCamera_; }
     // Empty while the replay matches; the message once it stopped matching.
     const std::string& error() const { return error_; }
+    // Where a challenge run begins in its session's frames (0 for a race): the viewer opens there.
+    size_t runFrame() const { return replay_.freeRoam() ? replay_.challenge.runFrame : 0; }
+    double RunStartSeconds() const { return Seconds(runFrame()); }
+    // The ghost of the kept best run on the watched course (another run than the watched one),
+    // shown step for step with the watched car, and the gap to it at each checkpoint.
+    bool hasGhost() const { return bool(ghostTrack_); }
+    bool ghostShown() const { return ghostShown_; }
+    const std::string& ghostGapText() const { return ghostGapText_; }
+    // Leaving: the player's save and state back in place of the playback's.
+    void Finish(Engine& engine);
 
   private:
     bool Rebuild(Engine& engine);
@@ -64,6 +74,9 @@ class ReplayViewer {
     void BuildControls(Engine& engine);
     void RoutePointers(Engine& engine);
     double Seconds(size_t frame) const;
+    void FindGhost();
+    void BuildGhost(Engine& engine);
+    void UpdateGhost();
 
     Replay replay_;
     std::shared_ptr<ReplayPlayback> playback_;
@@ -83,6 +96,15 @@ class ReplayViewer {
     Ref<Text> info_, pauseLabel_;
     std::vector<Command> clicked_;
     std::set<int> capturedPointers_;  // pointers pressed on the viewer's controls
+    // The ghost: its run (found once), its car and gap read-out (built with each rebuild).
+    std::shared_ptr<const PoseTrack> ghostTrack_;
+    uint64_t ghostRelease_ = 0;  // steps from the ghost's first pose to its release
+    std::vector<uint64_t> ghostCheckpoints_;
+    float ghostStepSeconds_ = 0.02f;
+    bool ghostShown_ = true;
+    Ref<GameObject> ghostCar_;
+    Ref<Text> ghostGap_;
+    std::string ghostGapText_;
 };
 
 }  // namespace sl

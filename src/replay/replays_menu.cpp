@@ -54,6 +54,7 @@ bool ReplayViewerHost::Play(Engine& engine, Replay replay, std::string backScene
         engine.SetFrameDriver(nullptr);
         engine.time().timeScale = 1;
         const std::string message = viewer_->error();
+        viewer_->Finish(engine);
         std::unique_ptr<ReplayViewer> done = std::move(viewer_);
         if (!engine.scenes().LoadSceneNow(backScene)) engine.Quit();
         if (!message.empty())
@@ -62,6 +63,7 @@ bool ReplayViewerHost::Play(Engine& engine, Replay replay, std::string backScene
     });
     if (!viewer_->Start(engine, error)) {
         engine.SetFrameDriver(nullptr);
+        viewer_->Finish(engine);
         viewer_.reset();
         engine.scenes().LoadSceneNow(backScene);
         return false;

@@ -166,6 +166,9 @@ class TheManager {
     static void AddCash(int32_t amount);
     static void AddDiamond(int32_t amount);
     static bool MoneyLoaded() { return moneyLoaded_; }
+    // The balances read from the store again at their next use (a replay's playback puts the
+    // game back as it stood when its recording began).
+    static void ForgetMoney() { moneyLoaded_ = false; }
 
     static int32_t currentGraphicsLevel();
 

@@ -3,6 +3,7 @@
 // drift toggle, names called by triggers, repairs, teleports, day and night).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,8 +19,10 @@
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/packages/time_of_day_sky.h"
 #include "platform/packages/traffic_system.h"
 #include "platform/physics/collider.h"
+#include "platform/render/light.h"
 #include "platform/render/material.h"
 #include "platform/render/particle_system.h"
 #include "platform/store/preference_store.h"
@@ -190,6 +193,49 @@ TEST_F(FreeroamSceneTest, NightIsUndoneByDay) {
     gpm->ApplyDayNight(false);
     EXPECT_EQ(mat->mainTexture(), envi->listMaterialDay.front());
     EXPECT_EQ(mat->shader, "Standard");
+}
+
+// At night only the lamps nearest the camera light the street; the rest glow.
+TEST_F(FreeroamSceneTest, OnlyTheNearestStreetLampsShineAtNight) {
+    ASSERT_TRUE(gpm->sky);
+    gpm->sky->SetHour(22);
+    for (int i = 0; i < 3; ++i) engine.Frame(1.0f / 60);
+    ASSERT_TRUE(gpm->night);
+    StreetLightPool* pool = engine.FindObjectOfType<StreetLightPool>();
+    ASSERT_NE(pool, nullptr);
+    ASSERT_GT(pool->lights.size(), 100u);
+    const Vec3 cam = TheManager::cameraPosition->transform().Position();
+    int on = 0;
+    float farthestOn = 0, nearestOff = 1e9f;
+    for (const Ref<Light>& l : pool->lights) {
+        const float d = glm::length(l->transform().Position() - cam);
+        if (l->enabled()) {
+            ++on;
+            farthestOn = std::max(farthestOn, d);
+        } else {
+            nearestOff = std::min(nearestOff, d);
+        }
+    }
+    EXPECT_EQ(on, pool->realLights);
+    EXPECT_LE(farthestOn, nearestOff);
+}
+
+TEST(StreetLightPool, TheNearestWithinReachNearestFirst) {
+    const std::vector<Vec3> lamps = {{50, 0, 0}, {10, 0, 0}, {0, 0, 30}, {200, 0, 0}, {0, 5, 0}};
+    struct Case {
+        Vec3 camera;
+        int count;
+        float reach;
+        std::vector<size_t> shining;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, 3, 140, {4, 1, 2}},
+        {{0, 0, 0}, 10, 140, {4, 1, 2, 0}},  // the one 200 m off is out of reach
+        {{0, 0, 0}, 0, 140, {}},
+        {{190, 0, 0}, 2, 100, {3}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StreetLightPool::Choose(lamps, c.camera, c.count, c.reach), c.shining);
 }
 
 TEST(RestartPoints, TheNearestWinsAndTiesKeepTheEarlier) {

@@ -6,6 +6,9 @@
 #include "platform/core/game_object.h"
 #include "platform/packages/traffic_system.h"
 #include "platform/physics/physics_system.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_renderer.h"
 
 namespace sl {
 namespace {
@@ -44,6 +47,52 @@ TEST(TrafficPace, FarCarsKeepTheirPaceAndFollowersKeepTheirGap) {
     const float gap = t.Cars()[2]->along - t.Cars()[1]->along;
     EXPECT_GT(gap, 8.0f);
     EXPECT_LT(gap, 12.0f);
+}
+
+// A far car is drawn without its wheels, a farther one without its lamps too; coming near brings
+// them back.
+TEST(TrafficDetail, FarCarsGoWithoutWheelsAndThenLamps) {
+    Engine engine(EngineOptions{SL_TEST_ASSETS, 1});
+    engine.AddSystem<PhysicsSystem>();
+    GameObject& player = engine.CreateObject("Player");
+    TrafficSystem& t = engine.CreateObject("TrafficHolder").AddComponent<TrafficSystem>();
+    t.lanes = {TrafficLane{{0, 0, 0}, {0, 0, 3000}, {}}};
+    t.player = player;
+    t.carCount = 3;
+    t.spawnRadius = 5000;
+    auto paint = std::make_shared<Material>("Standard", "Paint");
+    t.look.body = t.look.cabin = t.look.lamp = Mesh::Box({1, 1, 1});
+    t.look.wheel = Mesh::Box({1, 1, 1});
+    t.look.paints = {paint};
+    t.look.glass = t.look.tyre = t.look.headLamp = t.look.tailLamp = paint;
+    engine.Frame(1.0f / 60);
+    ASSERT_EQ(t.Cars().size(), 3u);
+    const float at[] = {40, 120, 800};  // near, beyond the wheels' radius, beyond the lamps'
+    for (size_t i = 0; i < 3; ++i) {
+        TrafficCar* c = t.Cars()[i].get();
+        c->lane = 0;
+        c->nextLane = -1;
+        c->cruise = c->speed = 0;
+        c->along = at[i];
+        c->gameObject().SetActive(true);
+    }
+    auto shown = [](const std::vector<Ref<MeshRenderer>>& parts) {
+        int n = 0;
+        for (const Ref<MeshRenderer>& r : parts) n += r && r->enabled() ? 1 : 0;
+        return n;
+    };
+    for (int i = 0; i < 10; ++i) engine.Frame(0.02f);
+    const int wheels[] = {4, 0, 0}, lamps[] = {4, 4, 0};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(at[i]);
+        EXPECT_EQ(shown(t.Cars()[i]->wheels), wheels[i]);
+        EXPECT_EQ(shown(t.Cars()[i]->lamps), lamps[i]);
+    }
+    player.transform().SetPosition({0, 0, 790});
+    for (int i = 0; i < 10; ++i) engine.Frame(0.02f);
+    EXPECT_EQ(shown(t.Cars()[2]->wheels), 4);
+    EXPECT_EQ(shown(t.Cars()[2]->lamps), 4);
+    EXPECT_EQ(shown(t.Cars()[0]->wheels), 0);
 }
 
 }  // namespace

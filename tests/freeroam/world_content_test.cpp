@@ -70,6 +70,11 @@ TEST(WorldContent, BrokenContentIsRefusedNamingTheField) {
              j["city"]["plazas"][0] = {40, 1};
          },
          "city.plazas[0]"},
+        {"a connection without the areas it is seen from",
+         [](Json& j) { j["roads"][1].erase("seenFrom"); }, "roads[1]"},
+        {"an area nobody knows", [](Json& j) { j["roads"][0]["seenFrom"][1] = "harbour"; },
+         "roads[0].seenFrom[1]"},
+        {"a missing area volume", [](Json& j) { j["areas"].erase("airport"); }, "areas.airport"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -20,7 +20,13 @@ void Check(const uint8_t* data, size_t size) {
         sl::fuzz::Broken("a replay read from a file does not read back once written");
     if (back.frames != r.frames || back.steps.size() != r.steps.size() || back.marks != r.marks ||
         back.checkpoints != r.checkpoints || back.poses.samples.size() != r.poses.samples.size() ||
-        back.course != r.course)
+        back.course != r.course || back.poseBase != r.poseBase ||
+        back.session.controls != r.session.controls ||
+        back.session.pointers != r.session.pointers ||
+        back.session.prefs.size() != r.session.prefs.size() ||
+        back.session.newBests != r.session.newBests || back.challenge.kind != r.challenge.kind ||
+        back.challenge.level != r.challenge.level ||
+        back.challenge.runFrame != r.challenge.runFrame)
         sl::fuzz::Broken("a replay changed on its way through a file");
     // A ghost asks for poses anywhere along the run, and beyond it.
     for (double step : {-1.0, 0.0, 2.5, 1e9}) (void)r.poses.At(step);

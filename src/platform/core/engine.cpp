@@ -49,6 +49,11 @@ void Engine::SetPrefs(std::unique_ptr<PreferenceStore> store) {
     prefs_ = std::move(store);
 }
 
+std::unique_ptr<PreferenceStore> Engine::SwapPrefs(std::unique_ptr<PreferenceStore> store) {
+    std::swap(prefs_, store);
+    return store;
+}
+
 // ---------------------------------------------------------------- objects
 
 Scene* Engine::SceneForNewObjects() const {

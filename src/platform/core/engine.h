@@ -65,6 +65,11 @@ class Engine {
     SequenceScheduler& sequences() { return sequences_; }
     PreferenceStore& prefs();
     void SetPrefs(std::unique_ptr<PreferenceStore> store);
+    // Puts `store` in place and hands back the one it replaces (a replay's playback runs on a
+    // copy of the recorded save and gives the player's back afterwards).
+    std::unique_ptr<PreferenceStore> SwapPrefs(std::unique_ptr<PreferenceStore> store);
+    // Inside Frame (false between frames, where scripts act).
+    bool InFrame() const { return inFrame_; }
     bool HasPrefs() const { return bool(prefs_); }
 
     // ---- objects ----

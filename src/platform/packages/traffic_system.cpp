@@ -119,6 +119,7 @@ GameObject& TrafficSystem::BuildCar(int index) {
             GameObject& w =
                 part("Wheel", &root, look.wheel, look.tyre, {x, 0.34f, z}, {0.68f, 0.25f, 0.68f});
             w.transform().SetLocalEulerAngles({0, 0, 90});
+            if (MeshRenderer* r = w.GetComponent<MeshRenderer>()) car.wheels.push_back(*r);
         }
     GameObject& head = part("HeadLights", &root, nullptr, nullptr, {0, 0, 0}, {1, 1, 1});
     for (float x : {-0.6f, 0.6f})
@@ -129,6 +130,10 @@ GameObject& TrafficSystem::BuildCar(int index) {
              {0.35f, 0.12f, 0.04f});
     car.headLights = head;
     car.tailLights = tail;
+    for (GameObject* group : {&head, &tail})
+        for (Transform* lamp : group->transform().Children())
+            if (MeshRenderer* r = lamp->gameObject().GetComponent<MeshRenderer>())
+                car.lamps.push_back(*r);
     if (onCarBuilt) onCarBuilt(root);
     return root;
 }
@@ -260,6 +265,7 @@ void TrafficSystem::FixedUpdate() {
             continue;
         }
         const float d = glm::length(Flat(car->gameObject().transform().Position() - centre));
+        ShowDetail(*car, d);
         if (d > nearRadius) {
             // Far away: one step in `every`, spread over the cars so the work stays even.
             if ((step_ + i) % uint64_t(every) != 0) continue;
@@ -268,6 +274,17 @@ void TrafficSystem::FixedUpdate() {
             Advance(*car, dt);
         }
     }
+}
+
+void TrafficSystem::ShowDetail(TrafficCar& car, float distance) {
+    auto show = [](std::vector<Ref<MeshRenderer>>& parts, bool& shown, bool on) {
+        if (shown == on) return;
+        shown = on;
+        for (const Ref<MeshRenderer>& r : parts)
+            if (MeshRenderer* m = r.get()) m->SetEnabled(on);
+    };
+    show(car.wheels, car.wheelsShown, distance < wheelsRadius);
+    show(car.lamps, car.lampsShown, distance < lampsRadius);
 }
 
 void TrafficSystem::Clear() {

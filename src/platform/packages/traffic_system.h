@@ -22,6 +22,7 @@ namespace sl {
 
 class Material;
 class Mesh;
+class MeshRenderer;
 class Rigidbody;
 
 struct TrafficLane {
@@ -46,6 +47,9 @@ class TrafficCar : public Component {
     float knockedSeconds = 0;
     Ref<GameObject> headLights, tailLights;
     Ref<Rigidbody> body;
+    // What a far car goes without: its wheels, and further off its lamps.
+    std::vector<Ref<MeshRenderer>> wheels, lamps;
+    bool wheelsShown = true, lampsShown = true;
     void OnCollisionEnter(const Collision& c) override;
 };
 
@@ -61,6 +65,9 @@ class TrafficSystem : public Component {
     // steps' time): out there nobody hits it or sees it closely, so it costs a fraction.
     float nearRadius = 140;  // m
     int farStepEvery = 4;
+    // Beyond these from the player a car is drawn without its wheels, and then without its
+    // lamps: a few pixels nobody misses, and fewer things to draw.
+    float wheelsRadius = 90, lampsRadius = 150;   // m
     std::function<void(GameObject&)> onCarBuilt;  // the game's lights and extras
     uint64_t seed = 7;
 
@@ -85,6 +92,7 @@ class TrafficSystem : public Component {
     bool Place(TrafficCar& car, bool anywhere);
     float GapAhead(const TrafficCar& car) const;
     void Advance(TrafficCar& car, float dt);
+    void ShowDetail(TrafficCar& car, float distance);
     std::vector<Ref<TrafficCar>> cars_;
     // The live cars on each lane, gathered once a step for the gap search.
     std::vector<std::vector<const TrafficCar*>> onLane_;

@@ -169,6 +169,12 @@ PointerData UiSystem::MakeData(int id, Vec2 screen, const PointerState& s) const
 
 void UiSystem::Route(Engine& engine, const PointerEvent& e) {
     using T = PointerEvent::Type;
+    if (routeObserver && routeDepth_ == 0) routeObserver(e);
+    ++routeDepth_;
+    struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{routeDepth_};
     if (e.type == T::Down) {
         if (pointers_.count(e.id)) Route(engine, {T::Up, e.id, e.position});  // a lost release
         UiHit hit = Raycast(engine, e.position);

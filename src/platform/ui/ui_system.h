@@ -4,6 +4,7 @@
 // own (several fingers at once): a press goes to the topmost graphic under it that takes
 // pointers, and from there up to the nearest object with a handler for the event; the release,
 // the click (released over the same control) and the drag follow that press.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,6 +41,9 @@ class UiSystem : public EngineSystem {
 
     // Routes one event as if it came from a device (tests and the scenario ops use it).
     void Route(Engine& engine, const PointerEvent& event);
+    // Told of every event routed from outside (devices, scripts), before it is routed: a
+    // recording of the session keeps them.
+    std::function<void(const PointerEvent&)> routeObserver;
     // Routes a wheel turn to the nearest widget under the point, from the hit graphic upwards,
     // that takes the wheel. False when nothing there does.
     bool RouteScroll(Engine& engine, const ScrollEvent& event);
@@ -69,6 +73,7 @@ class UiSystem : public EngineSystem {
     std::map<std::string, int> pressIds_;  // synthetic pointers held by the press op
     Ref<Component> hovered_;               // the control under a mouse that is not pressed
     int nextSyntheticId_ = 1000;
+    int routeDepth_ = 0;  // Route calls itself for a lost release
 };
 
 // The first object from `from` upwards with an enabled handler for `kind`; null when none.
