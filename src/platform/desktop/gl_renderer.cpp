@@ -234,16 +234,22 @@ void GlRenderer::Render(Engine& engine, int width, int height) {
 void GlRenderer::RenderCamera(Engine& engine, Scene& scene, Camera& cam, GLuint fbo, int width,
                               int height, const PassDetail& detail) {
     RenderSettings& rs = RenderSettings::Of(engine);
+    // A target texture is drawn whole; the window by the camera's rectangle of it.
+    const Vec4 rect = cam.targetTexture ? Vec4(0, 0, 1, 1) : cam.rect;
+    int vx = int(rect.x * float(width)), vy = int(rect.y * float(height));
+    int vw = std::max(1, int(rect.z * float(width))), vh = std::max(1, int(rect.w * float(height)));
+    const float perMetre =
+        cam.orthographic
+            ? float(vh) / (2 * std::max(1e-3f, cam.orthographicSize))
+            : float(vh) / (2 * std::tan(std::max(1.0f, cam.fieldOfView) * 0.5f * kDeg2Rad));
+    lodView_ = {cam.transform().Position(), perMetre, cam.orthographic};
+
     Mat4 shadowVP(1);
     bool shadowOn = detail.shadows && scene.sun && scene.sun->shadows != LightShadows::None &&
                     rs.graphicsLevel != GraphicsLevel::Low;
     if (shadowOn) RenderShadowMap(scene, cam, shadowVP);
 
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    // A target texture is drawn whole; the window by the camera's rectangle of it.
-    const Vec4 rect = cam.targetTexture ? Vec4(0, 0, 1, 1) : cam.rect;
-    int vx = int(rect.x * float(width)), vy = int(rect.y * float(height));
-    int vw = std::max(1, int(rect.z * float(width))), vh = std::max(1, int(rect.w * float(height)));
     glViewport(vx, vy, vw, vh);
     glEnable(GL_SCISSOR_TEST);
     glScissor(vx, vy, vw, vh);
@@ -271,10 +277,7 @@ void GlRenderer::RenderCamera(Engine& engine, Scene& scene, Camera& cam, GLuint 
     if (detail.minObjectPixels > 0) {
         smallCull_.minPixels = detail.minObjectPixels;
         smallCull_.orthographic = cam.orthographic;
-        smallCull_.perMetre =
-            cam.orthographic
-                ? float(vh) / (2 * std::max(1e-3f, cam.orthographicSize))
-                : float(vh) / (2 * std::tan(std::max(1.0f, cam.fieldOfView) * 0.5f * kDeg2Rad));
+        smallCull_.perMetre = perMetre;
     }
     DrawMeshes(scene, cam, viewProj, shadowVP, shadowOn, rs,
                cam.clearFlags == CameraClearFlags::Skybox);

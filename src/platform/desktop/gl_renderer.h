@@ -123,7 +123,6 @@ class GlRenderer {
         Vec3 camPos{0}, ambient{0}, sunDir{0, -1, 0}, sunColor{0}, fogColor{0};
         bool hasSun = false, fog = false;
         Vec2 fog2{0};
-        float shadowTexel = 0;
     };
     struct LitState {
         int64_t pass = -1;  // the camera pass whose scene uniforms it holds
@@ -256,6 +255,15 @@ class GlRenderer {
     std::unordered_map<const LensFlare*, FlareProbe> flareProbes_;
     bool passUnlit_ = false;  // the current camera pass draws flat colours
     SmallCull smallCull_;
+    // The camera being drawn, for choosing the coarser stand-ins of small or far meshes: its
+    // position and pixels per metre at a metre's distance (or per metre, orthographic). The
+    // shadow pass chooses by the same camera, so a far object's shadow is as coarse as it is.
+    struct LodView {
+        Vec3 eye{0};
+        float perMetre = 0;
+        bool orthographic = false;
+    };
+    LodView lodView_;
     std::vector<StaticBatch> staticBatches_;
     uint64_t staticSignature_ = 0;
     std::vector<float> spriteData_;

@@ -18,6 +18,9 @@ namespace {
 // Static renderers are merged per patch of ground this wide, so that a camera (and the sun's
 // shadow box) can still leave out the parts of a large scene it does not see.
 constexpr float kBatchCellMetres = 80;
+// An object smaller than this in the camera's picture casts no shadow: its shadow would be a
+// few pixels, yet it would cost a draw in the shadow map.
+constexpr float kMinCasterPixels = 6;
 
 void PushInstance(std::vector<float>& out, const Mat4& model, bool withNormals) {
     out.insert(out.end(), &model[0][0], &model[0][0] + 16);
@@ -135,6 +138,21 @@ void GlRenderer::BuildDrawList(Scene& scene, const Mat4& viewProj, const Vec3& e
             if (px < smallCull_.minPixels) {
                 ++stats_.culled;
                 continue;
+            }
+        }
+        if ((shadowPass || !e.mesh->lods().empty()) && lodView_.perMetre > 0) {
+            // How large the object is in the camera's picture, for its stand-in and, in the
+            // shadow pass, whether its shadow would be worth drawing at all.
+            const float size = 2 * glm::length(world.extents);
+            const float px = lodView_.orthographic
+                                 ? size * lodView_.perMetre
+                                 : size * lodView_.perMetre /
+                                       std::max(0.1f, glm::length(world.center - lodView_.eye));
+            if (shadowPass && px < kMinCasterPixels) continue;
+            const std::shared_ptr<Mesh>& pick = e.mesh->ForPixels(e.mesh, px);
+            if (pick != e.mesh) {
+                GpuMesh* coarse = Upload(pick);
+                if (coarse && coarse->indexCount) m = coarse;
             }
         }
         if (!shadowPass) ++stats_.meshes;

@@ -225,8 +225,11 @@ void GlRenderer::EnsureShadowMap(int size) {
                  GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Beyond the map's edge the far depth: what lies outside the shadow box is lit.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    const float farDepth[4] = {1, 1, 1, 1};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, farDepth);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
@@ -267,7 +270,8 @@ void GlRenderer::SetSceneUniforms(Scene& scene, const Camera& cam, const Mat4& v
     ++pass_;
     SceneUniforms& u = sceneUniforms_;
     u.viewProj = viewProj;
-    u.shadowVP = shadowVP;
+    // Into the map's coordinates (−1..1 to 0..1) here, once, rather than per pixel.
+    u.shadowVP = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f)) * shadowVP;
     u.camPos = camPos;
     u.ambient = Vec3(rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b);
     u.hasSun = scene.sun != nullptr;
@@ -278,7 +282,6 @@ void GlRenderer::SetSceneUniforms(Scene& scene, const Camera& cam, const Mat4& v
     u.fog = rs.fog && !passUnlit_;
     u.fogColor = Vec3(rs.fogColor.r, rs.fogColor.g, rs.fogColor.b);
     u.fog2 = Vec2(rs.fogStartDistance, rs.fogEndDistance);
-    u.shadowTexel = shadowSize_ > 0 ? 1.0f / float(shadowSize_) : 0.0f;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowOn ? shadowTex_ : 0);
 
@@ -380,7 +383,6 @@ void GlRenderer::UseLit(int variant) {
     glUniform1i(lit_->Uniform("uTex"), 0);
     glUniform1i(lit_->Uniform("uShadowMap"), 1);
     glUniform1i(lit_->Uniform("uCube"), 2);
-    glUniform1f(lit_->Uniform("uShadowTexel"), u.shadowTexel);
 }
 
 void GlRenderer::ChooseLocal(const Bounds& bounds) {

@@ -21,17 +21,22 @@ layout(location = 7) in vec3 iNormal0;
 layout(location = 8) in vec3 iNormal1;
 layout(location = 9) in vec3 iNormal2;
 uniform mat4 uViewProj;
+// The sun's view to shadow-map coordinates (0 to 1), orthographic: no divide.
 uniform mat4 uShadowVP;
+uniform vec3 uSunDir;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
-out vec4 vShadow;
+out vec3 vShadow;
 void main() {
     vec4 w = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
     vUv = aUv;
-    vShadow = uShadowVP * w;
+    vShadow = (uShadowVP * w).xyz;
+    // The depth bias against acne, larger where the surface slopes away from the sun: per
+    // vertex, since it is flat over a face and barely varies over a smooth one.
+    vShadow.z -= max(0.0015 * (1.0 - dot(normalize(vNormal), -uSunDir)), 0.0005);
     gl_Position = uViewProj * w;
 }
 )";
@@ -47,7 +52,7 @@ const char* const kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
-in vec4 vShadow;
+in vec3 vShadow;
 out vec4 fragColor;
 uniform vec4 uColor;
 uniform sampler2D uTex;
@@ -73,7 +78,6 @@ uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform int uFogOn;
 uniform sampler2DShadow uShadowMap;
-uniform float uShadowTexel;
 uniform int uProjCount;
 uniform mat4 uProjVP[4];
 uniform vec4 uProjColor[4];
@@ -81,21 +85,13 @@ uniform int uProjAdd[4];
 uniform sampler2D uProjTex[4];
 uniform int uProjHasTex[4];
 
-float SunShadow(vec3 n) {
+float SunShadow() {
 #if !SHADOWS
     return 1.0;
 #else
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-    float bias = max(0.0015 * (1.0 - dot(n, -uSunDir)), 0.0005);
-    // Four taps, each already a bilinear 2 x 2 comparison: soft edges at a third of the cost
-    // of a 3 x 3 kernel.
-    float s = 0.0;
-    s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z - bias));
-    s += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z - bias));
-    s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z - bias));
-    s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z - bias));
-    return s * 0.25;
+    // Outside the map the border (the far depth) leaves the pixel lit, so there is no bounds
+    // check here; one tap with linear filtering is already a 2 x 2 comparison.
+    return texture(uShadowMap, vShadow);
 #endif
 }
 
@@ -148,7 +144,7 @@ void main() {
             vec3 l = -uSunDir;
             float nd = dot(n, l);
             if (nd > 0.0) {  // surfaces facing away from the sun need no shadow lookup
-                float sh = SunShadow(n);
+                float sh = SunShadow();
                 vec3 h = normalize(l + v);
                 light += uSunColor * sh * (diffuse * nd + specColor * pow(max(dot(n, h), 0.0), shininess));
             }

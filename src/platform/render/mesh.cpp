@@ -22,7 +22,20 @@ std::shared_ptr<Mesh> Filled(std::shared_ptr<Mesh> m, std::vector<Vec3> v, std::
     return m;
 }
 
+// The stand-ins' thresholds: half the segments below this many pixels across, the fewest that
+// still read as round below the second.
+constexpr float kLodHalfPixels = 40, kLodCoarsePixels = 12;
+constexpr int kLodMinSlices = 6, kLodMinStacks = 4;
+
 }  // namespace
+
+const std::shared_ptr<Mesh>& Mesh::ForPixels(const std::shared_ptr<Mesh>& self,
+                                             float pixels) const {
+    const std::shared_ptr<Mesh>* pick = &self;
+    for (const Lod& l : lods_)
+        if (pixels < l.belowPixels) pick = &l.mesh;
+    return *pick;
+}
 
 bool Bounds::Contains(const Vec3& p) const {
     Vec3 d = glm::abs(p - center);
@@ -34,6 +47,7 @@ void Mesh::SetVertices(std::vector<Vec3> v) {
         if (!Finite(v[i]))
             throw std::invalid_argument("mesh '" + name + "': vertex " + std::to_string(i) +
                                         " is not finite");
+    lods_.clear();
     if (v.size() != vertices_.size()) {
         triangles_.clear();
         normals_.clear();
@@ -71,6 +85,7 @@ void Mesh::SetTriangles(std::vector<uint32_t> t) {
                                         " names no vertex (" + std::to_string(vertices_.size()) +
                                         " vertices)");
     triangles_ = std::move(t);
+    lods_.clear();
     ++version_;
 }
 
@@ -172,9 +187,8 @@ std::shared_ptr<Mesh> Mesh::Plane(float width, float depth, int segments) {
     return Filled(std::move(m), std::move(v), std::move(n), std::move(uv), std::move(t));
 }
 
-std::shared_ptr<Mesh> Mesh::Sphere(float radius, int slices, int stacks) {
-    slices = std::max(slices, 3);
-    stacks = std::max(stacks, 2);
+namespace {
+std::shared_ptr<Mesh> SphereMesh(float radius, int slices, int stacks) {
     auto m = std::make_shared<Mesh>();
     m->name = "Sphere";
     std::vector<Vec3> v, n;
@@ -204,8 +218,7 @@ std::shared_ptr<Mesh> Mesh::Sphere(float radius, int slices, int stacks) {
     return Filled(std::move(m), std::move(v), std::move(n), std::move(uv), std::move(t));
 }
 
-std::shared_ptr<Mesh> Mesh::Cylinder(float radius, float height, int slices) {
-    slices = std::max(slices, 3);
+std::shared_ptr<Mesh> CylinderMesh(float radius, float height, int slices) {
     auto m = std::make_shared<Mesh>();
     m->name = "Cylinder";
     std::vector<Vec3> v, n;
@@ -251,6 +264,39 @@ std::shared_ptr<Mesh> Mesh::Cylinder(float radius, float height, int slices) {
     }
     m->closed = true;
     return Filled(std::move(m), std::move(v), std::move(n), std::move(uv), std::move(t));
+}
+
+}  // namespace
+
+std::shared_ptr<Mesh> Mesh::Sphere(float radius, int slices, int stacks) {
+    slices = std::max(slices, 3);
+    stacks = std::max(stacks, 2);
+    auto m = SphereMesh(radius, slices, stacks);
+    int s = slices, t = stacks;
+    for (float below : {kLodHalfPixels, kLodCoarsePixels}) {
+        const int ns = below == kLodHalfPixels ? std::max(kLodMinSlices, s / 2) : kLodMinSlices;
+        // An even count of stacks keeps a ring at the equator, so the outline stays as wide.
+        const int nt =
+            below == kLodHalfPixels ? std::max(kLodMinStacks, (t / 2 + 1) / 2 * 2) : kLodMinStacks;
+        if (ns >= s && nt >= t) continue;
+        s = std::min(s, ns);
+        t = std::min(t, nt);
+        m->lods_.push_back({SphereMesh(radius, s, t), below});
+    }
+    return m;
+}
+
+std::shared_ptr<Mesh> Mesh::Cylinder(float radius, float height, int slices) {
+    slices = std::max(slices, 3);
+    auto m = CylinderMesh(radius, height, slices);
+    int s = slices;
+    for (float below : {kLodHalfPixels, kLodCoarsePixels}) {
+        const int ns = below == kLodHalfPixels ? std::max(kLodMinSlices, s / 2) : kLodMinSlices;
+        if (ns >= s) continue;
+        s = ns;
+        m->lods_.push_back({CylinderMesh(radius, height, s), below});
+    }
+    return m;
 }
 
 }  // namespace sl

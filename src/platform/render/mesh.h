@@ -53,6 +53,18 @@ class Mesh {
     // Bumped on every change, so the renderer knows to upload again.
     uint64_t Version() const { return version_; }
 
+    // Coarser stand-ins for when the mesh covers few pixels on screen, finest first: the
+    // renderer draws the last one whose threshold the projected size (the bounds' diagonal,
+    // in pixels) is below. Generated spheres and cylinders come with them; any change to the
+    // vertices or triangles drops them, since they would no longer match.
+    struct Lod {
+        std::shared_ptr<Mesh> mesh;
+        float belowPixels = 0;
+    };
+    const std::vector<Lod>& lods() const { return lods_; }
+    // Picks the mesh to draw at a projected size of `pixels`: this one or a coarser stand-in.
+    const std::shared_ptr<Mesh>& ForPixels(const std::shared_ptr<Mesh>& self, float pixels) const;
+
     // Primitives centred on the origin; uvs from 0 to 1 per face or around the side.
     static std::shared_ptr<Mesh> Box(Vec3 size = {1, 1, 1});
     static std::shared_ptr<Mesh> Plane(float width = 10, float depth = 10, int segments = 1);
@@ -64,6 +76,7 @@ class Mesh {
     std::vector<Vec3> vertices_, normals_;
     std::vector<Vec2> uv_;
     std::vector<uint32_t> triangles_;
+    std::vector<Lod> lods_;
     Bounds bounds_;
     uint64_t version_ = 1;
 };

@@ -112,6 +112,48 @@ TEST(Mesh, VertexEditsKeepTrianglesAndBadDataIsRefused) {
     EXPECT_NEAR(box->vertices()[0].y, -2.5f, 1e-5f);
 }
 
+// Spheres and cylinders bring coarser stand-ins for when they are small on screen: each has
+// fewer triangles than the one before, keeps about the size and the closedness, and is chosen only
+// below its threshold; a hand edit drops them, since they would no longer match the mesh.
+TEST(Mesh, GeneratedRoundPrimitivesHaveCoarserStandInsForFewPixels) {
+    const PrimitiveCase cases[] = {
+        {"sphere", [] { return Mesh::Sphere(0.5f, 16, 10); }, {1, 1, 1}},
+        {"cylinder", [] { return Mesh::Cylinder(0.5f, 2, 24); }, {1, 2, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto mesh = c.make();
+        ASSERT_EQ(mesh->lods().size(), 2u);
+        size_t triangles = mesh->triangles().size();
+        float threshold = 1e9f;
+        for (const Mesh::Lod& lod : mesh->lods()) {
+            ASSERT_NE(lod.mesh, nullptr);
+            EXPECT_LT(lod.mesh->triangles().size(), triangles);
+            EXPECT_LT(lod.belowPixels, threshold);
+            EXPECT_TRUE(lod.mesh->closed);
+            // Fewer sides cut the corners of the round outline, by no more than its seventh.
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(lod.mesh->bounds().Size()[i], c.size[i], 0.14f * c.size[i]);
+            triangles = lod.mesh->triangles().size();
+            threshold = lod.belowPixels;
+        }
+        const auto& lods = mesh->lods();
+        EXPECT_EQ(mesh->ForPixels(mesh, 500), mesh);
+        EXPECT_EQ(mesh->ForPixels(mesh, lods[0].belowPixels), mesh);
+        EXPECT_EQ(mesh->ForPixels(mesh, lods[0].belowPixels - 0.5f), lods[0].mesh);
+        EXPECT_EQ(mesh->ForPixels(mesh, lods[1].belowPixels - 0.5f), lods[1].mesh);
+        EXPECT_EQ(mesh->ForPixels(mesh, 0), lods[1].mesh);
+
+        mesh->SetVertices(mesh->vertices());
+        EXPECT_TRUE(mesh->lods().empty());
+        EXPECT_EQ(mesh->ForPixels(mesh, 0), mesh);
+    }
+    // Already as coarse as a stand-in would be: none.
+    EXPECT_TRUE(Mesh::Sphere(0.5f, 6, 4)->lods().empty());
+    EXPECT_TRUE(Mesh::Cylinder(0.5f, 1, 6)->lods().empty());
+    EXPECT_EQ(Mesh::Cylinder(0.5f, 1, 10)->lods().size(), 1u);
+}
+
 TEST(Mesh, AnObjectsOwnMeshLeavesTheSharedOneAlone) {
     Engine engine;
     auto shared = Mesh::Box();
