@@ -1,7 +1,9 @@
 // Whole-game speed of driving, headless, the game's full frame included:
 //  - the test drive lot with 1, 4, 16 and 64 cars, every one of them driving: each holds a
 //    steady circle at a governed speed on the runway, so it never runs off the end however
-//    long the run; one fixed step per frame. Steps per second and µs per car step.
+//    long the run; one fixed step per frame, one chase camera (on the first car), as a game
+//    with that many cars would have. Steps per second (by the wall clock and by the
+//    process's processor time) and µs per car step (wall).
 //  - the lap race with its four computer-driven cars, and the test drive with its one parked
 //    car, each as the headless runner plays them (1/60 s frames, 30 s of game time).
 // Figures are reported, never asserted. Optional arguments: the measured steps, then one car
@@ -11,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <utility>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -20,18 +24,31 @@
 #include "scenes/registry.h"
 #include "scenes/testdrive_scene.h"
 #include "state/the_manager.h"
+#include "vehicle/vehicle_camera.h"
 #include "vehicle/vehicle_controller.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Processor seconds of this process: on a shared machine the wall clock also counts the time
+// other work held the processor, so both are reported.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 constexpr float kStep = 0.02f;       // s, one fixed step per frame
 constexpr float kCruiseKmh = 40.0f;  // the governor's speed
 constexpr float kSteer = 0.5f;       // half lock to the right: a circle of a few metres
-constexpr float kSpacingM = 30.0f;   // between the cars' starting spots
+constexpr float kSpacingM = 28.0f;   // between the cars' starting spots
 constexpr float kFirstRowZ = 40.0f;  // m: the runway's far half is free of features
-constexpr int kSettleFrames = 150;   // start the engines and get up to speed
+// The circle at half lock and the cruising speed reaches about 3 m left of a car's spot and
+// 23 m right of it (27 m across): the grid is shifted left so that every circle stays on the
+// 240 m wide runway. The cars drive in step, so neighbours never meet.
+constexpr float kGridShiftX = -10.0f;
+constexpr int kSettleFrames = 150;  // start the engines and get up to speed
 
 struct Engineered {
     sl::Engine engine;
@@ -65,8 +82,10 @@ void DriveAll(sl::Engine& engine, const std::vector<sl::Ref<sl::VehicleControlle
 }
 
 struct Driving {
-    double stepsPerSecond = 0;
-    double slowestKmh = 0, meanKmh = 0;  // at the end: every counted car was driving
+    double stepsPerSecond = 0, stepsPerCpuSecond = 0;
+    // At the end: every counted car was driving, none faster than the governor allows (a
+    // car that left the runway would be falling).
+    double slowestKmh = 0, meanKmh = 0, fastestKmh = 0;
     int cars = 0, bodies = 0;
 };
 
@@ -76,7 +95,7 @@ Driving DriveCars(int cars, int steps) {
     // The scene's own car is moved to the first spot; the others join on a square grid.
     const int side = int(std::ceil(std::sqrt(float(cars))));
     auto spot = [&](int i) {
-        float x = (float(i % side) - float(side - 1) / 2) * kSpacingM;
+        float x = (float(i % side) - float(side - 1) / 2) * kSpacingM + kGridShiftX;
         float z = kFirstRowZ + float(i / side) * kSpacingM;
         return sl::Vec3(x, 0.05f, z);
     };
@@ -85,11 +104,23 @@ Driving DriveCars(int cars, int steps) {
     for (sl::VehicleController* vc : engine.FindObjectsOfType<sl::VehicleController>())
         all.emplace_back(vc);
     if (!all.empty()) all.front()->transform().SetPosition(spot(0));
+    // Placing a car brings the player's whole set with it: a chase camera rig and a driver
+    // for the player's car. A game with many cars has one of each (the others are driven as
+    // traffic is, here by DriveAll), so the extra ones go: one camera, following the first car.
+    sl::GameObject* keptCamera = nullptr;
+    if (!all.empty())
+        if (sl::VehicleCamera* cam = all.front()->carCamera.get()) keptCamera = &cam->gameObject();
+    for (sl::VehicleCamera* cam : engine.FindObjectsOfType<sl::VehicleCamera>())
+        if (&cam->gameObject() != keptCamera) engine.Destroy(cam->gameObject());
+    bool keptDriver = false;
+    for (sl::GameObject* o : std::vector<sl::GameObject*>(engine.AllObjects()))
+        if (o->name() == "TestDrive" && std::exchange(keptDriver, true)) engine.Destroy(*o);
     for (int i = 0; i < kSettleFrames; ++i) {
         DriveAll(engine, all);
         engine.Frame(kStep);
     }
     auto t0 = Clock::now();
+    const double c0 = CpuSeconds();
     for (int i = 0; i < steps; ++i) {
         DriveAll(engine, all);
         engine.Frame(kStep);
@@ -97,11 +128,13 @@ Driving DriveCars(int cars, int steps) {
     double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     Driving d;
     d.stepsPerSecond = steps / seconds;
+    d.stepsPerCpuSecond = steps / std::max(CpuSeconds() - c0, 1e-9);
     d.cars = int(all.size());
     d.slowestKmh = 1e9;
     for (const auto& r : all) {
         float v = r.get() ? std::fabs(r->speed) : 0.0f;
         d.slowestKmh = std::min(d.slowestKmh, double(v));
+        d.fastestKmh = std::max(d.fastestKmh, double(v));
         d.meanKmh += v / double(all.size());
     }
     sl::FieldLookup b = sl::ReadField("Physics.bodyCount");
@@ -125,15 +158,17 @@ double TimesRealTime(const char* scene, double gameSeconds) {
 int main(int argc, char** argv) {
     int steps = argc > 1 ? std::max(100, std::atoi(argv[1])) : 1500;
     sl::Log::SetQuiet(true);
-    std::printf("%-5s %-7s %12s %14s %10s %14s %12s\n", "cars", "bodies", "steps/s", "us/car-step",
-                "x real", "slowest km/h", "mean km/h");
+    std::printf("%-5s %-7s %12s %12s %14s %10s %14s %12s %14s\n", "cars", "bodies", "steps/s",
+                "steps/cpu-s", "us/car-step", "x real", "slowest km/h", "mean km/h",
+                "fastest km/h");
     std::vector<int> counts = {1, 4, 16, 64};
     if (argc > 2) counts = {std::max(1, std::atoi(argv[2]))};
     for (int cars : counts) {
         Driving d = DriveCars(cars, cars >= 64 ? std::max(100, steps / 3) : steps);
-        std::printf("%-5d %-7d %12.0f %14.2f %10.0f %14.1f %12.1f\n", d.cars, d.bodies,
-                    d.stepsPerSecond, 1e6 / (d.stepsPerSecond * d.cars), d.stepsPerSecond * kStep,
-                    d.slowestKmh, d.meanKmh);
+        std::printf("%-5d %-7d %12.0f %12.0f %14.2f %10.0f %14.1f %12.1f %14.1f\n", d.cars,
+                    d.bodies, d.stepsPerSecond, d.stepsPerCpuSecond,
+                    1e6 / (d.stepsPerSecond * d.cars), d.stepsPerSecond * kStep, d.slowestKmh,
+                    d.meanKmh, d.fastestKmh);
         std::fflush(stdout);
     }
     if (argc > 2) return 0;

@@ -92,6 +92,8 @@ function(sl_platform_library name)
       endif()
     endforeach()
     sl_sources(files ${paths})
+    # The HTTP client is a module of its own (platform/sdk/http_client_module.h).
+    list(FILTER files EXCLUDE REGEX "/platform/sdk/http_client_module\\.cpp$")
     add_library(sl_platform STATIC ${files})
     sl_include_root(sl_platform ${paths})
     sl_rule_unit(platform platform)

@@ -17,7 +17,8 @@
 #include "replay/replay_viewer.h"
 #include "scenes/registry.h"
 #ifdef SL_HAVE_DESKTOP
-#include "platform/desktop/desktop_shell.h"
+#include "app/desktop_loader.h"
+#include "platform/desktop/desktop_module.h"
 #endif
 
 namespace sl {
@@ -153,7 +154,10 @@ int Run(int argc, char** argv) {
                               : "neither DISPLAY nor WAYLAND_DISPLAY is set";
         bool window = DisplayAvailable();
 #ifdef SL_HAVE_DESKTOP
-        if (window) window = WindowSystemAvailable(why);
+        if (window) {
+            const DesktopShellEntries* shell = LoadDesktopShell(why);
+            window = shell && shell->windowSystemAvailable(why);
+        }
 #endif
         if (!window) {
             if (haveScenario) {
@@ -283,7 +287,8 @@ int Run(int argc, char** argv) {
                 return kNoWindow;
             }
         }
-        bool ran = RunDesktop(engine, d, exitCode, error);
+        const DesktopShellEntries* shell = LoadDesktopShell(error);
+        bool ran = shell && shell->run(engine, d, exitCode, error);
         if (viewer) {
             engine.SetFrameDriver(nullptr);
             if (ran && !viewer->error().empty()) {

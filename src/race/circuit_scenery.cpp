@@ -1,7 +1,9 @@
 #include "race/circuit_scenery.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "platform/core/transform.h"
 #include "platform/physics/collider.h"
 #include "platform/render/material.h"
+#include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
 
 namespace sl {
@@ -21,15 +24,30 @@ std::shared_ptr<Material> Paint(const char* name, Color c) {
     return m;
 }
 
+// Boxes of one size share one mesh: the ground's tiles, the kerbs and most of the road and
+// walls repeat a handful of sizes, and making a mesh for each of well over a thousand boxes was
+// a good part of building the scene (the renderer draws repeated meshes instanced, too).
+class BoxMeshes {
+  public:
+    const std::shared_ptr<Mesh>& For(const Vec3& size) {
+        std::shared_ptr<Mesh>& m = meshes_[{size.x, size.y, size.z}];
+        if (!m) m = Mesh::Box(size);
+        return m;
+    }
+
+  private:
+    std::map<std::array<float, 3>, std::shared_ptr<Mesh>> meshes_;
+};
+
 // One box: its collider and its drawing on one object (the scene holds well over a thousand of
 // them, and every object costs the frame's searches something).
 void SolidBox(Engine& engine, GameObject& parent, const char* name, const TrackBox& box,
-              const std::shared_ptr<Material>& material) {
+              const std::shared_ptr<Material>& material, BoxMeshes& meshes) {
     GameObject& o = engine.CreateObject(name, &parent);
     o.transform().SetPosition(box.center);
     o.transform().SetRotation(AngleAxis(box.yawDegrees, kVecUp));
     o.AddComponent<BoxCollider>().SetSize(box.size);
-    o.AddComponent<MeshFilter>(Mesh::Box(box.size));
+    o.AddComponent<MeshFilter>(meshes.For(box.size));
     o.AddComponent<MeshRenderer>(material);
 }
 
@@ -43,14 +61,15 @@ GameObject& BuildCircuitScenery(Engine& engine, const CircuitGeometry& g,
     const auto kerbWhite = Paint("Kerb White", Color(0.92f, 0.92f, 0.92f));
     const auto wall = Paint("Wall", Color(0.6f, 0.62f, 0.66f));
     const auto grass = Paint("Grass", Color(0.22f, 0.45f, 0.18f));
+    BoxMeshes meshes;
 
     GameObject& road = engine.CreateObject("Road", &root);
-    for (const TrackBox& b : g.road) SolidBox(engine, road, "Road Box", b, asphalt);
+    for (const TrackBox& b : g.road) SolidBox(engine, road, "Road Box", b, asphalt, meshes);
     GameObject& kerbs = engine.CreateObject("Kerbs", &root);
     for (size_t i = 0; i < g.kerbs.size(); ++i)
-        SolidBox(engine, kerbs, "Kerb", g.kerbs[i], (i / 2) % 2 == 0 ? kerbRed : kerbWhite);
+        SolidBox(engine, kerbs, "Kerb", g.kerbs[i], (i / 2) % 2 == 0 ? kerbRed : kerbWhite, meshes);
     GameObject& walls = engine.CreateObject("Walls", &root);
-    for (const TrackBox& b : g.walls) SolidBox(engine, walls, "Wall", b, wall);
+    for (const TrackBox& b : g.walls) SolidBox(engine, walls, "Wall", b, wall, meshes);
 
     // The ground under everything, from the walls' extent plus a margin.
     if (g.walls.empty() && g.road.empty()) return root;
@@ -78,7 +97,7 @@ GameObject& BuildCircuitScenery(Engine& engine, const CircuitGeometry& g,
             b.center = {lo.x + tile * (static_cast<float>(x) + 0.5f), top - 0.5f,
                         lo.z + tile * (static_cast<float>(z) + 0.5f)};
             b.size = {tile, 1, tile};
-            SolidBox(engine, ground, "Ground Tile", b, grass);
+            SolidBox(engine, ground, "Ground Tile", b, grass, meshes);
         }
     }
     return root;

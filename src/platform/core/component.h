@@ -94,6 +94,7 @@ class Component : public Object, public FieldSource {
   private:
     friend class GameObject;
     friend class Engine;
+    friend class SequenceScheduler;
     GameObject* gameObject_ = nullptr;
     const std::string* typeName_ = nullptr;
     uint32_t phases_ = 0;
@@ -104,6 +105,10 @@ class Component : public Object, public FieldSource {
     bool started_ = false;
     bool startQueued_ = false;
     bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
+    // Ever owned a sequence or a timed call: only then do stopping and cancelling by owner
+    // look through the scheduler's lists (most components never own one, and a scene's
+    // teardown asks for each of thousands).
+    bool ownedSequences_ = false;
 };
 
 // Explicit run order for component types whose Parts require it (lower runs first; the

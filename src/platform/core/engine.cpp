@@ -316,15 +316,17 @@ void Engine::FlushDestroys() {
             ++it;
         }
     }
-    // OnDisable/OnDestroy may destroy more; run until nothing is left.
-    std::unordered_set<Component*> hooked;
+    // OnDisable/OnDestroy may destroy more; run until nothing is left. Each hook runs once:
+    // its flag is cleared before it runs (the component is freed at the end of this flush).
     auto runHooks = [&](Component& c) {
-        if (!hooked.insert(&c).second) return;
         if (c.enabledCalled_) {
             c.enabledCalled_ = false;
             c.OnDisable();
         }
-        if (c.awoken_) c.OnDestroy();
+        if (c.awoken_) {
+            c.awoken_ = false;
+            c.OnDestroy();
+        }
     };
     std::vector<GameObject*> deadObjects;
     std::vector<Component*> deadComponents;
@@ -351,16 +353,16 @@ void Engine::FlushDestroys() {
     if (deadObjects.empty() && deadComponents.empty()) return;
 
     // Unlink every dead component from the phase lists in one pass, then free the memory.
-    std::unordered_set<Component*> unlinked;
-    for (Component* c : deadComponents) unlinked.insert(c);
+    // Every component marked destroyed is dying in this flush (whatever marks one also queues
+    // it or its object), and so is every component of a dying object, marked here.
     std::function<void(GameObject*)> collect = [&](GameObject* g) {
-        for (auto& c : g->components_) unlinked.insert(c.get());
+        for (auto& c : g->components_) c->destroyRequested_ = true;
         for (Transform* ch : g->transform_.Children()) collect(&ch->gameObject());
     };
     for (GameObject* o : deadObjects) collect(o);
     for (auto* list : {&updateList_, &fixedList_, &lateList_})
         for (auto& p : *list)
-            if (p && unlinked.count(p)) p = nullptr;
+            if (p && p->destroyRequested_) p = nullptr;
     phasesDirty_ = true;
 
     std::unordered_set<GameObject*> deleted;

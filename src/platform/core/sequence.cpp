@@ -147,6 +147,7 @@ SequenceHandle SequenceScheduler::Start(Component* owner, Sequence seq) {
     auto task = std::make_unique<SequenceTask>();
     task->id = nextId_++;
     task->owner = owner;
+    if (owner) owner->ownedSequences_ = true;
     Sequence::Handle h = seq.Release();
     task->leaf = h;
     task->root = Sequence(h);
@@ -173,6 +174,7 @@ bool SequenceScheduler::IsRunning(uint64_t id) const {
 }
 
 void SequenceScheduler::StopOwnedBy(const Component* owner) {
+    if (owner && !owner->ownedSequences_) return;
     for (auto& t : tasks_)
         if (t->owner == owner && !t->stopped) {
             t->stopped = true;
@@ -254,6 +256,7 @@ void SequenceScheduler::ResumeFixed() {
 
 InvokeHandle SequenceScheduler::Invoke(Component* owner, std::function<void()> fn, float delay,
                                        float period) {
+    if (owner) owner->ownedSequences_ = true;
     Timer tm{nextId_++, owner, std::move(fn), clock_.time + std::max(0.0f, delay), period};
     uint64_t id = tm.id;
     timers_.push_back(std::move(tm));
@@ -272,11 +275,13 @@ bool SequenceScheduler::IsInvokePending(uint64_t id) const {
 }
 
 void SequenceScheduler::CancelInvokesOf(const Component* owner) {
+    if (owner && !owner->ownedSequences_) return;
     for (auto& tm : timers_)
         if (tm.owner == owner) tm.cancelled = true;
 }
 
 bool SequenceScheduler::HasInvokesOf(const Component* owner) const {
+    if (owner && !owner->ownedSequences_) return false;
     for (auto& tm : timers_)
         if (tm.owner == owner && !tm.cancelled) return true;
     return false;

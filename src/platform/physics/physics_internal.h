@@ -82,6 +82,10 @@ struct BodyProxy {
     // What the wheels' rays may meet this step: a range of the system's candidate list.
     int64_t candidateStep = -1;
     int candidateStart = 0, candidateCount = 0;
+    // The body's pose (object frame) as the wheels read it this step, worked out once with
+    // the candidates instead of once per wheel.
+    Quat wheelRot{1, 0, 0, 0};
+    Vec3 wheelPos{0, 0, 0};
     ProxyTag tag;
 };
 
@@ -110,6 +114,35 @@ class FilteringDispatcher : public btCollisionDispatcher {
     const PairFilter& filter_;
 };
 
+// Bullet's world, except that the steps' passes over every collision object (bounds,
+// kinematic state, islands) pass over fixed geometry only once, when it is added: a race
+// track's ~1,500 static colliders never change there (always asleep, never in an island,
+// bounds refreshed by SyncPoses when moved), yet were visited four times a step. Everything
+// else is visited in the same order and treated exactly as Bullet treats it, so the results
+// are the same to the bit.
+class SceneWorld : public btDiscreteDynamicsWorld {
+  public:
+    SceneWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
+               btCollisionConfiguration* c);
+    void addCollisionObject(btCollisionObject* obj, int group = btBroadphaseProxy::StaticFilter,
+                            int mask = btBroadphaseProxy::AllFilter ^
+                                       btBroadphaseProxy::StaticFilter) override;
+    void removeCollisionObject(btCollisionObject* obj) override;
+    void addRigidBody(btRigidBody* body) override;
+    void addRigidBody(btRigidBody* body, int group, int mask) override;
+    void removeRigidBody(btRigidBody* body) override;
+    void updateAabbs() override;
+    // Indices in the object array of everything but fixed geometry, in array order.
+    const btAlignedObjectArray<int>& Movers();
+
+  protected:
+    void saveKinematicState(btScalar timeStep) override;
+
+  private:
+    btAlignedObjectArray<int> movers_;
+    bool moversDirty_ = true;
+};
+
 struct PhysicsWorld {
     explicit PhysicsWorld(const LayerCollisionMatrix& m);
     ~PhysicsWorld();
@@ -118,7 +151,7 @@ struct PhysicsWorld {
     FilteringDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    SceneWorld world;
 };
 
 }  // namespace sl

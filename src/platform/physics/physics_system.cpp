@@ -118,8 +118,23 @@ bool PairFilter::ShouldPair(const btCollisionObject* a, const btCollisionObject*
     return movesA || movesB;
 }
 
+namespace {
+// Bullet fills its pools for 4,096 contact manifolds and pair algorithms when a world is made
+// (about 4 MB written at once, a few milliseconds of every start); a scene uses a few hundred
+// at most, and past the pool Bullet allocates one by one, as it does for any shortfall.
+btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+}  // namespace
+
 PhysicsWorld::PhysicsWorld(const LayerCollisionMatrix& m)
-    : filter(m), dispatcher(&config, filter), world(&dispatcher, &broadphase, &solver, &config) {
+    : config(PoolSizes()),
+      filter(m),
+      dispatcher(&config, filter),
+      world(&dispatcher, &broadphase, &solver, &config) {
     gContactAddedCallback = CombineMaterials;
     world.getPairCache()->setOverlapFilterCallback(&filter);
     // Static geometry refreshes its bounds when it is moved, not every step.

@@ -73,11 +73,10 @@ void WheelSolver::Step(WheelCollider& w, PhysicsSystem& system, float dt) {
 
     // ---- 1. cast from the mount along the body's down
     const Vec3 mountLocal = w.mountLocal_;
-    // The body's pose as the simulation holds it, read once.
-    const btRigidBody& rb = *body->proxy_->body;
-    const Quat bodyRot = FromBt(rb.getWorldTransform().getRotation());
-    const Vec3 bodyPos =
-        FromBt(rb.getWorldTransform().getOrigin()) - bodyRot * body->proxy_->comLocal;
+    // The body's pose as the simulation holds it, read once a step for all its wheels
+    // (GatherWheelCandidates; the wheels before this one only added forces).
+    const Quat bodyRot = body->proxy_->wheelRot;
+    const Vec3 bodyPos = body->proxy_->wheelPos;
     Vec3 up = bodyRot * kVecUp;
     Vec3 mount = bodyPos + bodyRot * mountLocal;
     Vec3 end = mount - up * (sd + r);
@@ -411,11 +410,14 @@ void PhysicsSystem::GatherWheelCandidates() {
         p.candidateStep = steps_;
         p.candidateStart = int(wheelCandidates_.size());
         p.candidateCount = 0;
-        if (p.body->getActivationState() == ISLAND_SLEEPING) continue;
-        // The bounds of all this body's wheel rays, worked out as the wheels will cast them.
+        // The pose even of a body asleep: a wheel before its own may wake it in this pass.
         const btTransform& t = p.body->getWorldTransform();
         const Quat rot = FromBt(t.getRotation());
         const Vec3 pos = FromBt(t.getOrigin()) - rot * p.comLocal;
+        p.wheelRot = rot;
+        p.wheelPos = pos;
+        if (p.body->getActivationState() == ISLAND_SLEEPING) continue;
+        // The bounds of all this body's wheel rays, worked out as the wheels will cast them.
         const Vec3 up = rot * kVecUp;
         btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
         int found = 0;

@@ -133,6 +133,10 @@ std::shared_ptr<Mesh> Mesh::Box(Vec3 size) {
     std::vector<Vec3> v, n;
     std::vector<Vec2> uv;
     std::vector<uint32_t> t;
+    v.reserve(24);
+    n.reserve(24);
+    uv.reserve(24);
+    t.reserve(36);
     // Each face: normal, and two axes (u, v) whose cross product u × v points against the
     // normal, which with left-handed clockwise winding faces outwards.
     struct Face {

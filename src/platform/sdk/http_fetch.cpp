@@ -1,12 +1,13 @@
 #include "platform/sdk/http_fetch.h"
 
-#include <httplib.h>
-
 #include <atomic>
 #include <cctype>
 #include <charconv>
 #include <chrono>
 #include <mutex>
+
+#include "platform/core/modules.h"
+#include "platform/sdk/http_client_module.h"
 
 namespace sl {
 
@@ -74,9 +75,44 @@ bool ParseHttpUrl(std::string_view url, HttpUrl& out, std::string& error) {
     return true;
 }
 
+namespace {
+
+// The HTTP client module, opened at the first fetch.
+struct Client {
+    const HttpClientEntries* entries = nullptr;
+    std::string error;
+};
+
+const Client& TheClient() {
+    static const Client client = [] {
+        Client c;
+        std::string why;
+        using EntriesFn = const HttpClientEntries* (*)();
+        auto fn = reinterpret_cast<EntriesFn>(LoadModuleSymbol(
+            kHttpClientModuleFile, "SL_HTTP_MODULE", "sl_http_client_entries", why));
+        const HttpClientEntries* e = fn ? fn() : nullptr;
+        if (!fn)
+            c.error = "the HTTP client " + why;
+        else if (!e || e->abi != kHttpClientAbi || !e->open || !e->get || !e->stop || !e->close)
+            c.error = "the HTTP client " + std::string(kHttpClientModuleFile) +
+                      " belongs to another build of the game";
+        else
+            c.entries = e;
+        return c;
+    }();
+    return client;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
 struct HttpFetcher::Impl {
     std::mutex mutex;
-    httplib::Client* running = nullptr;
+    void* running = nullptr;  // the module's client while a Get runs
     std::atomic<bool> cancelled{false};
 };
 
@@ -88,23 +124,8 @@ HttpFetcher::~HttpFetcher() {
 void HttpFetcher::Cancel() {
     impl_->cancelled = true;
     std::lock_guard lock(impl_->mutex);
-    if (impl_->running) impl_->running->stop();
+    if (impl_->running) TheClient().entries->stop(impl_->running);
 }
-
-namespace {
-
-std::chrono::microseconds Micros(double seconds) {
-    if (!(seconds > 0)) seconds = 0.001;
-    if (seconds > 3600) seconds = 3600;
-    return std::chrono::microseconds(int64_t(seconds * 1e6));
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-}  // namespace
 
 HttpFetchResult HttpFetcher::Get(const std::string& url,
                                  const std::map<std::string, std::string>& headers,
@@ -115,62 +136,54 @@ HttpFetchResult HttpFetcher::Get(const std::string& url,
         r.outcome = HttpOutcome::BadUrl;
         return r;
     }
-    httplib::Client client(u.host, u.port);
-    client.set_connection_timeout(Micros(limits.connectTimeoutSeconds));
-    client.set_read_timeout(Micros(limits.readTimeoutSeconds));
-    client.set_write_timeout(Micros(limits.readTimeoutSeconds));
-    client.set_follow_location(false);
-    client.set_keep_alive(false);
+    const Client& module = TheClient();
+    if (!module.entries) {
+        r.outcome = HttpOutcome::Failed;
+        r.error = module.error;
+        return r;
+    }
+    const HttpClientEntries& http = *module.entries;
+    void* client =
+        http.open(u.host, u.port, limits.connectTimeoutSeconds, limits.readTimeoutSeconds);
     {
         std::lock_guard lock(impl_->mutex);
         if (impl_->cancelled) {
+            http.close(client);
             r.error = "cancelled";
             return r;
         }
-        impl_->running = &client;
+        impl_->running = client;
     }
-    httplib::Headers h;
-    for (const auto& [k, v] : headers) h.emplace(k, v);
-    bool tooLarge = false;
-    std::string body;
+    HttpClientAnswer a;
     auto started = std::chrono::steady_clock::now();
-    httplib::Result res = client.Get(
-        u.path, h, [&](const httplib::Response&) { return true; },
-        [&](const char* data, size_t len) {
-            if (body.size() + len > limits.maxBodyBytes) {
-                tooLarge = true;
-                return false;
-            }
-            body.append(data, len);
-            return true;
-        });
+    http.get(client, u.path, headers, limits.maxBodyBytes, a);
     double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     {
         std::lock_guard lock(impl_->mutex);
         impl_->running = nullptr;
     }
-    if (tooLarge) {
+    http.close(client);
+    if (a.end == HttpClientEnd::TooLarge) {
         r.outcome = HttpOutcome::TooLarge;
         r.error = "the document is larger than " + std::to_string(limits.maxBodyBytes) + " bytes";
         return r;
     }
-    if (!res) {
-        httplib::Error e = res.error();
-        r.error = httplib::to_string(e);
+    if (a.end != HttpClientEnd::Response) {
+        r.error = a.error;
         if (impl_->cancelled) {
             r.outcome = HttpOutcome::Failed;
             r.error = "cancelled";
-        } else if (e == httplib::Error::ConnectionTimeout) {
+        } else if (a.end == HttpClientEnd::ConnectTimeout) {
             r.outcome = HttpOutcome::Timeout;
             r.error = "no connection within the connect timeout";
-        } else if (e == httplib::Error::Connection) {
+        } else if (a.end == HttpClientEnd::Connection) {
             // A connect that ran out of time is reported as a plain connection error too.
             r.outcome = elapsed + 0.05 >= limits.connectTimeoutSeconds ? HttpOutcome::Timeout
                                                                        : HttpOutcome::Refused;
             if (r.outcome == HttpOutcome::Timeout)
                 r.error = "no connection within the connect timeout";
-        } else if (e == httplib::Error::Read && elapsed + 0.05 >= limits.readTimeoutSeconds) {
+        } else if (a.end == HttpClientEnd::Read && elapsed + 0.05 >= limits.readTimeoutSeconds) {
             r.outcome = HttpOutcome::Timeout;
             r.error = "no answer within the read timeout";
         } else {
@@ -179,9 +192,9 @@ HttpFetchResult HttpFetcher::Get(const std::string& url,
         return r;
     }
     r.outcome = HttpOutcome::Response;
-    r.status = res->status;
-    r.body = std::move(body);
-    for (const auto& [k, v] : res->headers) r.headers[Lower(k)] = v;
+    r.status = a.status;
+    r.body = std::move(a.body);
+    for (const auto& [k, v] : a.headers) r.headers[Lower(k)] = v;
     return r;
 }
 
