@@ -4,7 +4,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <system_error>
+
+#include "platform/core/log.h"
 
 namespace sl {
 
@@ -93,6 +96,54 @@ std::string FormatGap(double seconds) {
     std::snprintf(out, sizeof out, "%c%lld.%02lld", seconds < 0 && hundredths > 0 ? '-' : '+',
                   hundredths / 100, hundredths % 100);
     return out;
+}
+
+bool SaveReplayAs(const std::filesystem::path& dir, const std::string& name, const Replay& run) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::string error;
+    if (!WriteReplayFile((dir / name).string(), run, error)) {
+        Log::Error("replay not saved: " + error);
+        return false;
+    }
+    Log::Info("replay saved: " + (dir / name).string());
+    return true;
+}
+
+KeptRun KeepFinishedRun(const std::filesystem::path& replaysDir, const Replay& run, bool keepEvery,
+                        const char* prefix) {
+    BestRuns best(replaysDir);
+    std::string error;
+    KeptRun kept{best.Offer(run, error), ""};
+    switch (kept.verdict) {
+        case BestRuns::Verdict::NewBest:
+            kept.text = "new best";
+            Log::Info("replay saved: " + best.PathFor({run.course, run.carClass}).string() +
+                      " (the best on " + run.course + ", " + FormatRunTime(run.RaceSeconds()) +
+                      ")");
+            break;
+        case BestRuns::Verdict::Slower:
+            kept.text = "slower";
+            Log::Info("replay not kept: slower than the best on " + run.course);
+            break;
+        case BestRuns::Verdict::NotFinished:
+            kept.text = "not finished";
+            break;
+        case BestRuns::Verdict::Failed:
+            kept.text = "failed";
+            Log::Error("replay not saved: " + error);
+            break;
+    }
+    if (keepEvery) {
+        char name[96];
+        const std::time_t now = std::time(nullptr);
+        std::tm tm{};
+        gmtime_r(&now, &tm);
+        const std::string pattern = std::string(prefix) + "-%Y%m%d-%H%M%S.slreplay";
+        std::strftime(name, sizeof name, pattern.c_str(), &tm);
+        SaveReplayAs(replaysDir, name, run);
+    }
+    return kept;
 }
 
 }  // namespace sl

@@ -48,6 +48,19 @@ class BestRuns {
     std::filesystem::path dir_;
 };
 
+// What became of a finished run offered to the kept bests.
+struct KeptRun {
+    BestRuns::Verdict verdict;
+    std::string text;  // "new best", "slower", "not finished", "failed"
+};
+// Offers a finished run to the best runs kept in `replaysDir`, logging what became of it; with
+// `keepEvery` (the player's KeepEveryReplay preference) the run is also written beside them
+// under a dated name, "PREFIX-YYYYmmdd-HHMMSS.slreplay".
+KeptRun KeepFinishedRun(const std::filesystem::path& replaysDir, const Replay& run, bool keepEvery,
+                        const char* prefix);
+// Writes `run` as `dir`/`name` (the folder made when missing), logging where or why not.
+bool SaveReplayAs(const std::filesystem::path& dir, const std::string& name, const Replay& run);
+
 // A time as the HUD shows it: "1:23.45" (minutes only from one minute on: "9.87").
 std::string FormatRunTime(double seconds);
 // The gap to the ghost at a checkpoint, in seconds: "+0.42" behind it, "-1.05" ahead of it,

@@ -485,51 +485,18 @@ void FreeRoamReplayLink::SaveReplay(std::string name) {
     r.finalHash = PhysicsHash(engine());
     r.challenge.endCash = TheManager::cash;
     if (r.challenge.kind.empty()) r.challenge.kind = "FreeRoam";
-    const std::filesystem::path dir = ReplaySaveDir() / "replays";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    std::string error;
-    if (!WriteReplayFile((dir / name).string(), r, error))
-        Log::Error("replay not saved: " + error);
-    else
-        Log::Info("replay saved: " + (dir / name).string());
+    SaveReplayAs(ReplaySaveDir() / "replays", name, r);
 }
 
 void FreeRoamReplayLink::Keep(Replay& r) {
     if (ReplaySaveDir().empty()) return;
-    const std::filesystem::path dir = ReplaySaveDir() / "replays";
-    BestRuns best(dir);
-    std::string error;
-    switch (best.Offer(r, error)) {
-        case BestRuns::Verdict::NewBest:
-            verdict = "new best";
-            newBest = true;
-            Log::Info("replay saved: " + best.PathFor({r.course, r.carClass}).string() +
-                      " (the best on " + r.course + ", " + FormatRunTime(r.RaceSeconds()) + ")");
-            ShowNewGhostButton();
-            break;
-        case BestRuns::Verdict::Slower:
-            verdict = "slower";
-            Log::Info("replay not kept: slower than the best on " + r.course);
-            break;
-        case BestRuns::Verdict::NotFinished:
-            verdict = "not finished";
-            break;
-        case BestRuns::Verdict::Failed:
-            verdict = "failed";
-            Log::Error("replay not saved: " + error);
-            break;
-    }
-    if (engine().HasPrefs() && engine().prefs().getInt("KeepEveryReplay", 0) != 0) {
-        char name[64];
-        const std::time_t now = std::time(nullptr);
-        std::tm tm{};
-        gmtime_r(&now, &tm);
-        std::strftime(name, sizeof name, "challenge-%Y%m%d-%H%M%S.slreplay", &tm);
-        std::error_code ec;
-        std::filesystem::create_directories(dir, ec);
-        if (!WriteReplayFile((dir / name).string(), r, error))
-            Log::Error("replay not saved: " + error);
+    const KeptRun kept = KeepFinishedRun(
+        ReplaySaveDir() / "replays", r,
+        engine().HasPrefs() && engine().prefs().getInt("KeepEveryReplay", 0) != 0, "challenge");
+    verdict = kept.text;
+    if (kept.verdict == BestRuns::Verdict::NewBest) {
+        newBest = true;
+        ShowNewGhostButton();
     }
 }
 

@@ -110,7 +110,7 @@ class RaceReplayRecorder : public Component {
         Replay r = replay;
         r.finalHash = PhysicsHash(engine());
         if (UiManager* m = ui.get()) r.finishPlace = std::clamp(m->finishPosition, 0, 8);
-        Write(r, name);
+        if (!SaveDir().empty()) SaveReplayAs(SaveDir() / "replays", name, r);
     }
     void DescribeActions(ActionList& a) const override {
         a.Add("SaveReplay", &RaceReplayRecorder::SaveReplay);
@@ -137,52 +137,14 @@ class RaceReplayRecorder : public Component {
     void Keep() {
         bool isNewBest = false;
         if (!SaveDir().empty()) {
-            BestRuns best(SaveDir() / "replays");
-            std::string error;
-            switch (best.Offer(replay, error)) {
-                case BestRuns::Verdict::NewBest:
-                    isNewBest = true;
-                    verdict = "new best";
-                    Log::Info(
-                        "replay saved: " + best.PathFor({replay.course, replay.carClass}).string() +
-                        " (the best on " + replay.course + ", " +
-                        FormatRunTime(replay.RaceSeconds()) + ")");
-                    break;
-                case BestRuns::Verdict::Slower:
-                    verdict = "slower";
-                    Log::Info("replay not kept: slower than the best on " + replay.course);
-                    break;
-                case BestRuns::Verdict::NotFinished:
-                    verdict = "not finished";
-                    break;
-                case BestRuns::Verdict::Failed:
-                    verdict = "failed";
-                    Log::Error("replay not saved: " + error);
-                    break;
-            }
-            if (engine().HasPrefs() && engine().prefs().getInt("KeepEveryReplay", 0) != 0) {
-                char name[64];
-                const std::time_t now = std::time(nullptr);
-                std::tm tm{};
-                gmtime_r(&now, &tm);
-                std::strftime(name, sizeof name, "race-%Y%m%d-%H%M%S.slreplay", &tm);
-                Write(replay, name);
-            }
+            const KeptRun kept = KeepFinishedRun(
+                SaveDir() / "replays", replay,
+                engine().HasPrefs() && engine().prefs().getInt("KeepEveryReplay", 0) != 0, "race");
+            verdict = kept.text;
+            isNewBest = kept.verdict == BestRuns::Verdict::NewBest;
         }
         if (RaceGhostLink* link = ghostLink.get())
             link->RunFinished(replay.RaceSeconds(), isNewBest);
-    }
-
-    static void Write(const Replay& r, const std::string& name) {
-        if (SaveDir().empty()) return;
-        const std::filesystem::path dir = SaveDir() / "replays";
-        std::error_code ec;
-        std::filesystem::create_directories(dir, ec);
-        std::string error;
-        if (!WriteReplayFile((dir / name).string(), r, error))
-            Log::Error("replay not saved: " + error);
-        else
-            Log::Info("replay saved: " + (dir / name).string());
     }
 };
 
