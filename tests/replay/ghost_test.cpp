@@ -103,6 +103,32 @@ TEST(BestRuns, OnlyAFasterRunReplacesTheBestOfItsCourseAndClass) {
     fs::remove_all(best.dir());
 }
 
+// Keeping a finished run: the verdict's text, and with every run kept a dated file beside the
+// best (a slower run too), named by the mode's prefix.
+TEST(BestRuns, KeepingAFinishedRunKeepsEveryRunOnlyWhenAsked) {
+    const fs::path dir = FreshDir("sl_keep_runs");
+    auto files = [&](const std::string& prefix) {
+        int n = 0;
+        for (const auto& f : fs::directory_iterator(dir))
+            if (f.path().filename().string().rfind(prefix + "-", 0) == 0) {
+                ++n;
+                Replay r;
+                std::string error;
+                EXPECT_TRUE(ReadReplayFile(f.path().string(), r, error)) << error;
+            }
+        return n;
+    };
+    KeptRun k = KeepFinishedRun(dir, TimedRun("Ring", "Street", 60), false, "race");
+    EXPECT_EQ(k.verdict, BestRuns::Verdict::NewBest);
+    EXPECT_EQ(k.text, "new best");
+    EXPECT_EQ(files("race"), 0);
+    k = KeepFinishedRun(dir, TimedRun("Ring", "Street", 61), true, "challenge");
+    EXPECT_EQ(k.text, "slower");
+    EXPECT_EQ(files("challenge"), 1);
+    EXPECT_NEAR(BestRuns(dir).Best({"Ring", "Street"})->RaceSeconds(), 60, 1e-4);
+    fs::remove_all(dir);
+}
+
 TEST(BestRuns, TimesAndGapsAsTheHudShowsThem) {
     const std::pair<double, const char*> gaps[] = {
         {0.42, "+0.42"},  {-1.05, "-1.05"},  {0, "+0.00"},     {-0.004, "+0.00"},
