@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/core/component.h"
 #include "platform/core/log.h"
 
 namespace sl {
