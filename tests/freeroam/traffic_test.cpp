@@ -13,15 +13,25 @@
 namespace sl {
 namespace {
 
+// Three traffic cars on one straight 3 km lane, which they may take anywhere along.
+struct OneLongLane {
+    Engine engine{EngineOptions{SL_TEST_ASSETS, 1}};
+    GameObject& player;
+    TrafficSystem& traffic;
+    OneLongLane()
+        : player((engine.AddSystem<PhysicsSystem>(), engine.CreateObject("Player"))),
+          traffic(engine.CreateObject("TrafficHolder").AddComponent<TrafficSystem>()) {
+        traffic.lanes = {TrafficLane{{0, 0, 0}, {0, 0, 3000}, {}}};
+        traffic.player = player;
+        traffic.carCount = 3;
+        traffic.spawnRadius = 5000;
+    }
+};
+
 TEST(TrafficPace, FarCarsKeepTheirPaceAndFollowersKeepTheirGap) {
-    Engine engine(EngineOptions{SL_TEST_ASSETS, 1});
-    engine.AddSystem<PhysicsSystem>();
-    GameObject& player = engine.CreateObject("Player");
-    TrafficSystem& t = engine.CreateObject("TrafficHolder").AddComponent<TrafficSystem>();
-    t.lanes = {TrafficLane{{0, 0, 0}, {0, 0, 3000}, {}}};
-    t.player = player;
-    t.carCount = 3;
-    t.spawnRadius = 5000;
+    OneLongLane lane;
+    Engine& engine = lane.engine;
+    TrafficSystem& t = lane.traffic;
     engine.Frame(1.0f / 60);
     ASSERT_EQ(t.Cars().size(), 3u);
     const float start[] = {40, 800, 820};  // one near the player, two far apart from it
@@ -52,14 +62,10 @@ TEST(TrafficPace, FarCarsKeepTheirPaceAndFollowersKeepTheirGap) {
 // A far car is drawn without its wheels, a farther one without its lamps too; coming near brings
 // them back.
 TEST(TrafficDetail, FarCarsGoWithoutWheelsAndThenLamps) {
-    Engine engine(EngineOptions{SL_TEST_ASSETS, 1});
-    engine.AddSystem<PhysicsSystem>();
-    GameObject& player = engine.CreateObject("Player");
-    TrafficSystem& t = engine.CreateObject("TrafficHolder").AddComponent<TrafficSystem>();
-    t.lanes = {TrafficLane{{0, 0, 0}, {0, 0, 3000}, {}}};
-    t.player = player;
-    t.carCount = 3;
-    t.spawnRadius = 5000;
+    OneLongLane lane;
+    Engine& engine = lane.engine;
+    GameObject& player = lane.player;
+    TrafficSystem& t = lane.traffic;
     auto paint = std::make_shared<Material>("Standard", "Paint");
     t.look.body = t.look.cabin = t.look.lamp = Mesh::Box({1, 1, 1});
     t.look.wheel = Mesh::Box({1, 1, 1});

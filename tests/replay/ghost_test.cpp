@@ -23,18 +23,14 @@
 #include "replay/replay_viewer.h"
 #include "replay/replays_menu.h"
 #include "scenes/registry.h"
+#include "support/fresh_dir.h"
 
 namespace sl {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path FreshDir(const char* name) {
-    const fs::path dir = fs::temp_directory_path() / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+using test::FreshDir;
 
 // A finished run of `seconds` on a course with a car class.
 Replay TimedRun(const std::string& course, const std::string& carClass, double seconds) {

@@ -27,18 +27,14 @@
 #include "replay/replays_menu.h"
 #include "scenes/registry.h"
 #include "state/the_manager.h"
+#include "support/fresh_dir.h"
 
 namespace sl {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path FreshDir(const char* name) {
-    const fs::path dir = fs::temp_directory_path() / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+using test::FreshDir;
 
 // From a fresh save: keys drive the car into the first time trial's starter, Enter accepts, the
 // computer driver takes the checkpoints until the win.
