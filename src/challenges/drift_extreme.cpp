@@ -22,15 +22,6 @@
 
 namespace sl {
 
-namespace {
-void Show(const Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->SetActive(on);
-}
-void SetText(const Ref<Text>& t, const std::string& s) {
-    if (Text* l = t.get()) l->text = s;
-}
-}  // namespace
-
 // ---- the component ----
 
 void DriftExtreme::SetDriftExtremeDashboard() {

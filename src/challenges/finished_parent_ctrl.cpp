@@ -16,9 +16,6 @@
 namespace sl {
 
 namespace {
-void Show(const Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->SetActive(on);
-}
 AlphaGroup& GroupOf(GameObject& obj) {
     AlphaGroup* g = obj.GetComponent<AlphaGroup>();
     return g ? *g : obj.AddComponent<AlphaGroup>();

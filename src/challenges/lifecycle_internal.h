@@ -15,15 +15,6 @@ inline ChallengeRun& Run(const MenuController& mc) {
     return *mc.challenge;
 }
 
-inline void Show(const Ref<GameObject>& obj, bool on) {
-    if (GameObject* o = obj.get()) o->SetActive(on);
-}
-
-inline bool Shown(const Ref<GameObject>& obj) {
-    GameObject* o = obj.get();
-    return o && o->activeSelf();
-}
-
 // A counter: 1 when missing, else + 1.
 void CountUp(PreferenceStore& p, const std::string& key);
 

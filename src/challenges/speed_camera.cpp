@@ -37,9 +37,6 @@ namespace sl {
 namespace {
 using P = AdsManager::PositionAds;
 
-void Show(const Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->SetActive(on);
-}
 void Replay(const Ref<GameObject>& o, TweenProperty p) {
     if (GameObject* g = o.get())
         if (PreparedTween* t = FindPreparedTween(*g, p)) t->PlayFromStart();

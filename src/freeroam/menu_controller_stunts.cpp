@@ -13,12 +13,6 @@
 
 namespace sl {
 
-namespace {
-bool Shown(const Ref<GameObject>& o) {
-    return o && o->activeSelf();
-}
-}  // namespace
-
 void MenuController::TrackStunts() {
     VehicleController* vc = playerVehicle.get();
     CarCollision* cc = TheManager::carCollision.get();

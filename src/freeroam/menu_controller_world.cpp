@@ -38,9 +38,6 @@ constexpr float kOpenAreaHeadlightRange = 150;
 bool Active(const Ref<GameObject>& o) {
     return o && o->activeSelf();
 }
-void Show(const Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->SetActive(on);
-}
 void SetFar(Engine& e, float far) {
     if (Camera* c = TheManager::mainGamePlayCam.get()) SetViewDistance(e, *c, far);
 }

@@ -22,9 +22,6 @@ using P = AdsManager::PositionAds;
 constexpr float kRadToDeg = 57.29578f;
 constexpr float kFullTiltRadians = 0.7853982f;  // a mouse at the window's edge: 45°
 
-void Show(const Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->SetActive(on);
-}
 }  // namespace
 
 float CheckedSensitivity(float stored) {

@@ -9,16 +9,6 @@
 
 namespace sl::garage {
 
-inline void Show(const Ref<GameObject>& obj, bool on) {
-    if (GameObject* o = obj.get()) o->SetActive(on);
-}
-inline bool Shown(const Ref<GameObject>& obj) {
-    const GameObject* o = obj.get();
-    return o && o->activeSelf();
-}
-inline void SetText(const Ref<Text>& t, const std::string& s) {
-    if (Text* x = t.get()) x->text = s;
-}
 inline TweenEngine& Tweens() {
     return TweenEngine::Of(Engine::Current());
 }

@@ -171,8 +171,8 @@ void TuningStanceSetter::UpdateSliders() {
 }
 
 void TuningStanceSetter::UpdateLabels() {
-    garage::SetText(camberLabel, FormatNumber(camberValue, "0.0") + "°");
-    garage::SetText(heightLabel, FormatNumber(heightValue * 100, "0") + " cm");
+    SetText(camberLabel, FormatNumber(camberValue, "0.0") + "°");
+    SetText(heightLabel, FormatNumber(heightValue * 100, "0") + " cm");
 }
 
 void TuningStanceSetter::Update() {
@@ -203,7 +203,7 @@ void RimSizeParentCtrl::Open() {
     countOfRimSize = GetRimSizeLevel(TheManager::currentTireSizeID);
     x = countOfRimSize;
     if (Slider* s = rimSizeSlider.get()) s->SetValueWithoutNotify(float(countOfRimSize) / 6);
-    garage::SetText(sizeLabel, std::to_string(16 + countOfRimSize) + " INCH");
+    SetText(sizeLabel, std::to_string(16 + countOfRimSize) + " INCH");
 }
 
 void RimSizeParentCtrl::Close() {
@@ -226,7 +226,7 @@ void RimSizeParentCtrl::PointUpSlider() {
     if (!s) return;
     x = SnapRimSizeLevel(s->value());
     s->SetValueWithoutNotify(float(x) / 6);
-    garage::SetText(sizeLabel, std::to_string(16 + x) + " INCH");
+    SetText(sizeLabel, std::to_string(16 + x) + " INCH");
     if (MainGarageManager* m = mgm.get()) m->SetRimSizeShow(x);
 }
 
@@ -327,8 +327,8 @@ void ScrollRimsCtrl::Open() {
                  if (r.get()) v.push_back(r.get());
              return v;
          }())
-        garage::Show(it->lockObj, it->itemID != TheManager::currentRimID &&
-                                      engine().prefs().getInt("RimID" + it->itemID) != 1);
+        Show(it->lockObj, it->itemID != TheManager::currentRimID &&
+                              engine().prefs().getInt("RimID" + it->itemID) != 1);
     ShowWindow(1000);
 }
 
@@ -340,7 +340,7 @@ void VinylListCtrl::Open() {
     const bool ours = TheManager::currentVinylType == family;
     for (auto& r : items)
         if (ListItem* it = r.get())
-            garage::Show(it->lockObj, !(ours && it->itemID == TheManager::currentVinylID));
+            Show(it->lockObj, !(ours && it->itemID == TheManager::currentVinylID));
     ShowWindow(-1000);
 }
 

@@ -29,8 +29,6 @@
 
 namespace sl {
 
-using garage::SetText;
-using garage::Show;
 using garage::Tweens;
 using Place = AdsManager::PositionAds;
 

@@ -21,9 +21,6 @@
 
 namespace sl {
 
-using garage::SetText;
-using garage::Show;
-using garage::Shown;
 using garage::Tweens;
 using Place = AdsManager::PositionAds;
 

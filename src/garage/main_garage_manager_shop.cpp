@@ -29,8 +29,6 @@
 
 namespace sl {
 
-using garage::SetText;
-using garage::Show;
 using garage::SlideX;
 using Place = AdsManager::PositionAds;
 
@@ -202,7 +200,7 @@ void MainGarageManager::ShowOwnedLayout(bool slide) {
 void MainGarageManager::ShowLockedLayout() {
     Show(repairCarObj, false);
     Show(selectCarButton, false);
-    if (!garage::Shown(carLockedParent)) {
+    if (!Shown(carLockedParent)) {
         Show(carLockedParent, true);
         if (GameObject* b = openMapsButton.get())
             if (Button* btn = b->GetComponent<Button>()) btn->interactable = false;

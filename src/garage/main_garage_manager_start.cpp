@@ -23,8 +23,6 @@
 
 namespace sl {
 
-using garage::Show;
-
 void MainGarageManager::Awake() {
     PreferenceStore& store = engine().prefs();
     if (!store.hasKey("Story")) {
@@ -163,7 +161,7 @@ void MainGarageManager::Start() {
     StockCarProperties* live = TheManager::scp.get();
     if (live && IsOwned(live->carID) && live->hp < 100) {
         Show(repairCarObj, true);
-        garage::SetText(hpText, std::to_string(int(live->hp)));
+        SetText(hpText, std::to_string(int(live->hp)));
         if (Image* s = sliderHp.get()) s->SetFillAmount(live->hp / 100);
     } else {
         Show(repairCarObj, false);
@@ -208,21 +206,21 @@ void MainGarageManager::Update() {
     const bool marketShown = MarketShown();
     if (marketWasShown_ && !marketShown) CloseMarket();
     marketWasShown_ = marketShown;
-    if (submitTapped && onShow && garage::Shown(exitGameConfirmation)) ExitGame();
+    if (submitTapped && onShow && Shown(exitGameConfirmation)) ExitGame();
     if (backTapped && !leaving_ && onShow && !shop) {
         if (confirmPending_)
             BuyNo();
-        else if (garage::Shown(exitGameConfirmation))
+        else if (Shown(exitGameConfirmation))
             CloseExitGame();
-        else if (garage::Shown(messageParent))
+        else if (Shown(messageParent))
             CloseMessage();
-        else if (garage::Shown(newCareerCreatedParent))
+        else if (Shown(newCareerCreatedParent))
             CloseCareerCreatedParent();
-        else if (garage::Shown(mainWarningParent))
+        else if (Shown(mainWarningParent))
             CloseMainWarning();
-        else if (garage::Shown(questionParent))
+        else if (Shown(questionParent))
             CloseQuestion();
-        else if (garage::Shown(bankAdvisorParent))
+        else if (Shown(bankAdvisorParent))
             CloseBankAdvisor();
         else if (MarketShown())
             CloseMarket();
@@ -241,15 +239,14 @@ void MainGarageManager::Update() {
     if (onShow && !shop && in.GetKeyDown("right")) press(rightArrow);
     // The welcome and the advisor belong to the garage's own screen: they go when a menu opens.
     if (currentMenu != "Garage" || !currentAltMenu.empty()) {
-        if (garage::Shown(newCareerCreatedParent)) DisableCareerCreatedParent();
-        if (garage::Shown(bankAdvisorParent)) CloseBankAdvisor();
+        if (Shown(newCareerCreatedParent)) DisableCareerCreatedParent();
+        if (Shown(bankAdvisorParent)) CloseBankAdvisor();
     }
     // The back button shows wherever there is a step back to take.
     const bool canGoBack = currentMenu == "Upgrade" || currentMenu == "Visual" ||
                            currentMenu == "Parts" || currentMenu == "LookCar" ||
                            currentMenu == "Maps" || !currentAltMenu.empty();
-    if (garage::Shown(backButtonObj) != canGoBack && currentMenu != "Drive")
-        Show(backButtonObj, canGoBack);
+    if (Shown(backButtonObj) != canGoBack && currentMenu != "Drive") Show(backButtonObj, canGoBack);
 }
 
 void MainGarageManager::OnDestroy() {

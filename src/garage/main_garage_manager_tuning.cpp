@@ -25,8 +25,6 @@
 
 namespace sl {
 
-using garage::SetText;
-using garage::Show;
 using M = TheManager;
 using Place = AdsManager::PositionAds;
 

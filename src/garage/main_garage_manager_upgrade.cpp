@@ -13,8 +13,6 @@
 
 namespace sl {
 
-using garage::SetText;
-using garage::Show;
 using Place = AdsManager::PositionAds;
 
 void MainGarageManager::OpenUpgrade() {

@@ -21,8 +21,6 @@
 
 namespace sl {
 
-using garage::SetText;
-using garage::Show;
 using M = TheManager;
 using Place = AdsManager::PositionAds;
 
@@ -161,7 +159,7 @@ void MainGarageManager::SetRimSizeShow(int level) {
     SetRimSize(GetTireSizeID(currentRimSizeLevel));
     SetRimSizeSlider();
     // A new size on the fitted rim, or any size on another rim, can be installed.
-    const bool installed = garage::Shown(installedSprite);
+    const bool installed = Shown(installedSprite);
     Show(installButton, !installed);
     Show(customizationCostParent, !installed);
     if (!installed && currentArrayNumber >= 0 && currentArrayNumber < int(showingRims.size())) {

@@ -10,7 +10,6 @@
 
 namespace sl {
 
-using garage::Show;
 using garage::Tweens;
 
 // ---- dialogue ----
@@ -23,7 +22,7 @@ void UIGaraCtrl::Start() {
         Tweens().Alpha(*b, 0, 1).SetDelay(2).OnComplete([this] { Show(bg, false); });
     }
     numTalk = 0;
-    garage::SetText(talkText, talk.empty() ? std::string() : talk[0]);
+    SetText(talkText, talk.empty() ? std::string() : talk[0]);
     StartSequence(Opening());
 }
 
@@ -43,7 +42,7 @@ void UIGaraCtrl::TapToContinue() {
     if (closing_) return;
     if (numTalk < int(talk.size()) - 1) {
         numTalk += 1;
-        garage::SetText(talkText, talk[size_t(numTalk)]);
+        SetText(talkText, talk[size_t(numTalk)]);
         return;
     }
     // The last line: the bubble closes, the guide steps aside and the "get car" button comes.

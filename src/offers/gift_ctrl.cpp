@@ -47,10 +47,6 @@ void SetAlpha(const Ref<GameObject>& o, float a) {
         gr->color.a = a;
 }
 
-void Show(const Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->SetActive(on);
-}
-
 void PlayState(const Ref<Animator>& a, const char* state) {
     if (Animator* anim = a.get())
         if (anim->HasState(state)) anim->Play(state);

@@ -22,16 +22,6 @@ namespace {
 
 constexpr float kFade = 0.3f;  // real seconds: the shop may be open over a stopped world
 
-void Show(const Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->SetActive(on);
-}
-bool Shown(const Ref<GameObject>& o) {
-    const GameObject* g = o.get();
-    return g && g->activeSelf();
-}
-void SetText(const Ref<Text>& t, const std::string& s) {
-    if (Text* x = t.get()) x->text = s;
-}
 void SetAlpha(GameObject& g, float a) {
     if (AlphaGroup* group = g.GetComponent<AlphaGroup>())
         group->alpha = a;

@@ -11,18 +11,6 @@
 #include "race/track_manager.h"
 
 namespace sl {
-namespace {
-
-void Show(const Ref<GameObject>& obj, bool on) {
-    if (GameObject* o = obj.get()) o->SetActive(on);
-}
-
-void SetText(const Ref<Text>& t, const std::string& value) {
-    if (Text* text = t.get()) text->text = value;
-}
-
-}  // namespace
-
 void UiManager::Start() {
     Show(speedometer, false);
     Show(interiorHi, false);

@@ -9,18 +9,6 @@
 #include "race/ui_manager.h"
 
 namespace sl {
-namespace {
-
-void SetText(const Ref<Text>& t, const std::string& value) {
-    if (Text* text = t.get()) text->text = value;
-}
-
-void Show(const Ref<GameObject>& obj, bool on) {
-    if (GameObject* o = obj.get()) o->SetActive(on);
-}
-
-}  // namespace
-
 void UiManager::Update() {
     if (car.empty()) return;
     CarEngine* player = car.front().get();

@@ -22,10 +22,6 @@ PermissionService* Permissions() {
     return e ? e->GetSystem<PermissionService>() : nullptr;
 }
 
-void Show(const Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get(); g && g->activeSelf() != on) g->SetActive(on);
-}
-
 }  // namespace
 
 bool CheckPermission::ProbeReadable() const {

@@ -10,9 +10,6 @@
 namespace sl {
 namespace {
 
-void Show(const Ref<GameObject>& obj, bool on) {
-    if (GameObject* o = obj.get()) o->SetActive(on);
-}
 bool Showing(const Ref<GameObject>& obj) {
     GameObject* o = obj.get();
     return o && o->activeSelf();

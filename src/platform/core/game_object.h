@@ -164,4 +164,14 @@ T* Component::GetComponent() const {
     return gameObject_->GetComponent<T>();
 }
 
+// A referenced object shown or hidden; nothing when it is gone.
+inline void Show(const Ref<GameObject>& obj, bool on) {
+    if (GameObject* o = obj.get()) o->SetActive(on);
+}
+// Whether a referenced object is there and shown itself (whatever its parents).
+inline bool Shown(const Ref<GameObject>& obj) {
+    const GameObject* o = obj.get();
+    return o && o->activeSelf();
+}
+
 }  // namespace sl

@@ -109,4 +109,9 @@ class Text : public Graphic {
     void VisitFields(FieldVisitor& v) const override;
 };
 
+// A referenced label's text; nothing when the label is gone.
+inline void SetText(const Ref<Text>& t, const std::string& s) {
+    if (Text* x = t.get()) x->text = s;
+}
+
 }  // namespace sl
