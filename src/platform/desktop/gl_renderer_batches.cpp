@@ -5,6 +5,7 @@
 #include <limits>
 #include <tuple>
 
+#include "platform/desktop/draw_rules.h"
 #include "platform/desktop/gl_renderer.h"
 #include "platform/desktop/gl_scene.h"
 #include "platform/desktop/gl_shaders.h"
@@ -218,31 +219,15 @@ void GlRenderer::BuildDrawList(Scene& scene, const Mat4& viewProj, const Vec3& e
 }
 
 void GlRenderer::DropBaseCasters(std::vector<DrawRecord>& records, float lowestNonCaster) const {
-    // With the sun above the horizon a shadow falls downwards: a flat caster (a ground plane)
-    // shades only what lies below it. When nothing in the box lies below its top, it would be
-    // drawn into the whole map for no shadow at all (the ground then finds the far depth in
-    // the map, and is lit, as it would be by its own depth).
-    if (!sunAbove_ || records.empty()) return;
-    constexpr float kFlat = 0.005f;                        // half a centimetre of height: flat
-    float low0 = lowestNonCaster, low1 = lowestNonCaster;  // the two lowest bottoms
-    size_t lowIndex = records.size();                      // the record of low0
-    for (size_t i = 0; i < records.size(); ++i) {
-        const float bottom = records[i].bounds.Min().y;
-        if (bottom < low0) {
-            low1 = low0;
-            low0 = bottom;
-            lowIndex = i;
-        } else if (bottom < low1) {
-            low1 = bottom;
-        }
-    }
+    // A ground plane would be drawn into the whole map for no shadow at all; without it the
+    // ground finds the far depth in the map and is lit, as it would be by its own depth.
+    std::vector<Bounds> boxes;
+    boxes.reserve(records.size());
+    for (const DrawRecord& r : records) boxes.push_back(r.bounds);
+    const std::vector<bool> drop = ShadowlessBaseCasters(boxes, lowestNonCaster, sunAbove_);
     size_t kept = 0;
-    for (size_t i = 0; i < records.size(); ++i) {
-        const Bounds& b = records[i].bounds;
-        const float othersLowest = i == lowIndex ? low1 : low0;
-        if (b.extents.y < kFlat && b.Max().y <= othersLowest + kFlat) continue;
-        records[kept++] = records[i];
-    }
+    for (size_t i = 0; i < records.size(); ++i)
+        if (!drop[i]) records[kept++] = records[i];
     records.resize(kept);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/desktop/draw_rules.h"
 #include "platform/desktop/gl_renderer.h"
 #include "platform/desktop/ui_fonts.h"
 #include "platform/render/texture.h"
@@ -102,10 +103,10 @@ void FillFlatRect(const ImDrawList*, const ImDrawCmd* cmd) {
     const float y0 = (std::max(r.min.y, cmd->ClipRect.y) - off.y) * scale.y;
     const float x1 = (std::min(r.max.x, cmd->ClipRect.z) - off.x) * scale.x;
     const float y1 = (std::min(r.max.y, cmd->ClipRect.w) - off.y) * scale.y;
-    const int px0 = int(std::ceil(x0 - 0.5f)), px1 = int(std::ceil(x1 - 0.5f));
-    const int py0 = int(std::ceil(y0 - 0.5f)), py1 = int(std::ceil(y1 - 0.5f));
+    const PixelSpan xs = CoveredPixels(x0, x1), ys = CoveredPixels(y0, y1);
     const int fbHeight = int(dd->DisplaySize.y * scale.y);
-    r.renderer->FillRect(px0, fbHeight - py1, px1 - px0, py1 - py0, r.rgba);
+    r.renderer->FillRect(xs.first, fbHeight - ys.last, xs.last - xs.first, ys.last - ys.first,
+                         r.rgba);
 }
 
 ImU32 ToImColor(Color c) {
