@@ -292,8 +292,8 @@ class GlRenderer {
     Mat4 passViewProj_{1};
     RenderStats stats_;
     // What was handed to the GL since it was last flushed (DrawRecords flushes past these).
-    static constexpr int kFlushDraws = 48;
-    static constexpr long kFlushTriangles = 24000;
+    static constexpr int kFlushDraws = 96;
+    static constexpr long kFlushTriangles = 48000;
     int drawsSinceFlush_ = 0;
     long trianglesSinceFlush_ = 0;
     int64_t frame_ = 0;
