@@ -14,7 +14,10 @@
 // the texture, lighting, shadow taps, lights and projectors that reach it (a light loop of a
 // fixed length, so that a draw near two lamps does not run eight). A large draw that several
 // lights reach is drawn in screen rectangles, each with the lights whose sphere shows there.
-// The scene is drawn straight into the window; only a blur goes through an off-screen picture.
+// Loose objects are grouped by the lights that reach them, so that a group away from every lamp
+// runs no light loop. The scene is drawn straight into the window; only a blur goes through an
+// off-screen picture. The GL is flushed every few dozen draws, so that a software GL's threads
+// fill pixels while this thread is still handing over the rest of the frame.
 #include <epoxy/gl.h>
 
 #include <memory>
