@@ -3,11 +3,13 @@
 // full-screen HUD; `--scene NAME` runs one of the game's scenes instead (`race`, `race_driver`,
 // `testdrive`, ...). It prints p50 and p99 frame times, the share of frames over 16.7 ms, the
 // processor time per frame over all threads (the software GL draws on several; on a shared
-// machine it moves less than the wall time), and the scene's and the UI's draw calls per frame
-// (median and maximum). Without a display it runs itself again under xvfb-run (Mesa's software
-// GL; LP_NUM_THREADS sets its thread count).
+// machine it moves less than the wall time) and of the main thread alone, and the scene's and the
+// UI's draw calls per frame (median and maximum). Without a display it runs itself again under
+// xvfb-run (Mesa's software GL; LP_NUM_THREADS sets its thread count). `--screenshot FILE` saves
+// the picture after 2 s of the scene instead, to look at what is being measured, and prints no
+// figures.
 //
-//   build/release/bin/desktop_bench [frames] [--scene NAME]
+//   build/release/bin/desktop_bench [frames] [--scene NAME] [--screenshot FILE]
 #include <unistd.h>
 #include <algorithm>
 #include <cstdio>
@@ -40,13 +42,17 @@ int main(int argc, char** argv) {
     if (!sl::bench::HaveDisplayOrReexec("desktop_bench", argc, argv)) return 0;
     int frames = 600;
     std::string scene;  // empty: the renderer's bench scene
+    std::string screenshot;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--scene") == 0 && i + 1 < argc) {
             scene = argv[++i];
+        } else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
+            screenshot = argv[++i];
         } else if (argv[i][0] >= '0' && argv[i][0] <= '9') {
             frames = std::max(60, std::atoi(argv[i]));
         } else {
-            std::fprintf(stderr, "usage: desktop_bench [frames] [--scene NAME]\n");
+            std::fprintf(stderr,
+                         "usage: desktop_bench [frames] [--scene NAME] [--screenshot FILE]\n");
             return 2;
         }
     }
@@ -81,7 +87,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::vector<float> times, cpuTimes;
+    std::vector<float> times, cpuTimes, mainCpuTimes;
     std::vector<int> sceneDraws, uiDraws;
     sl::DesktopOptions d;
     d.width = 1280;
@@ -91,9 +97,15 @@ int main(int argc, char** argv) {
     d.maxFrames = frames;
     d.frameTimesMs = &times;
     d.cpuTimesMs = &cpuTimes;
+    d.mainCpuTimesMs = &mainCpuTimes;
     d.sceneDrawsPerFrame = &sceneDraws;
     d.uiDrawsPerFrame = &uiDraws;
     d.saveDir = saveDir;
+    if (!screenshot.empty()) {
+        d.screenshot = screenshot;
+        d.screenshotAt = 2.0;
+        d.maxFrames = 0;
+    }
     int exitCode = 0;
     std::string error;
     const bool ran = sl::RunDesktop(engine, d, exitCode, error);
@@ -103,11 +115,17 @@ int main(int argc, char** argv) {
         std::printf("desktop_bench: cannot open a window: %s\n", error.c_str());
         return 1;
     }
+    if (!screenshot.empty()) {
+        if (exitCode != 0) return exitCode;
+        std::printf("desktop_bench: picture saved to %s\n", screenshot.c_str());
+        return 0;
+    }
     const size_t warm = sl::bench::WarmUpFrames(times.size());
     const sl::bench::FrameTimes ft = sl::bench::SummariseFrameTimes(times, warm);
     const std::vector<int> sd = sl::bench::AfterWarmUp(sceneDraws, warm);
     const std::vector<int> ud = sl::bench::AfterWarmUp(uiDraws, warm);
     const std::vector<float> ct = sl::bench::AfterWarmUp(cpuTimes, warm);
+    const std::vector<float> mt = sl::bench::AfterWarmUp(mainCpuTimes, warm);
     using sl::bench::Percentile;
     const char* threads = std::getenv("LP_NUM_THREADS");
     if (scene.empty())
@@ -120,6 +138,8 @@ int main(int argc, char** argv) {
                 ft.p50, ft.p99, ft.max, ft.overBudgetPercent);
     std::printf("  processor time per frame (all threads): p50 %.2f ms, p99 %.2f ms\n",
                 double(Percentile(ct, 0.5)), double(Percentile(ct, 0.99)));
+    std::printf("  of which the main thread: p50 %.2f ms, p99 %.2f ms\n",
+                double(Percentile(mt, 0.5)), double(Percentile(mt, 0.99)));
     std::printf("  draws per frame: scene p50 %d, max %d; UI p50 %d, max %d\n", Percentile(sd, 0.5),
                 Percentile(sd, 1.0), Percentile(ud, 0.5), Percentile(ud, 1.0));
     return 0;

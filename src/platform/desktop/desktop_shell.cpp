@@ -155,9 +155,15 @@ bool RunDesktop(Engine& engine, const DesktopOptions& options, int& exitCode, st
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
         return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
     };
+    auto threadCpuMs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+    };
     while (running) {
         Clock::time_point frameStart = Clock::now();
         const double cpuStart = options.cpuTimesMs ? processCpuMs() : 0.0;
+        const double mainCpuStart = options.mainCpuTimesMs ? threadCpuMs() : 0.0;
         int fbW = 0, fbH = 0, winW = 0, winH = 0;
         SDL_GL_GetDrawableSize(win.window, &fbW, &fbH);
         SDL_GetWindowSize(win.window, &winW, &winH);
@@ -205,7 +211,9 @@ bool RunDesktop(Engine& engine, const DesktopOptions& options, int& exitCode, st
             if (const ImDrawData* dd = ImGui::GetDrawData())
                 for (int i = 0; i < dd->CmdListsCount; ++i)
                     for (const ImDrawCmd& cmd : dd->CmdLists[i]->CmdBuffer)
-                        if (!cmd.UserCallback && cmd.ElemCount > 0) ++uiDraws;
+                        if (cmd.UserCallback ? cmd.UserCallback != ImDrawCallback_ResetRenderState
+                                             : cmd.ElemCount > 0)
+                            ++uiDraws;  // a callback other than the reset fills a rectangle
             options.uiDrawsPerFrame->push_back(uiDraws);
         }
         // The file's mix catches up with the frame's time before the frame's sounds start.
@@ -250,6 +258,8 @@ bool RunDesktop(Engine& engine, const DesktopOptions& options, int& exitCode, st
             std::this_thread::sleep_until(target);
         }
         if (options.cpuTimesMs) options.cpuTimesMs->push_back(float(processCpuMs() - cpuStart));
+        if (options.mainCpuTimesMs)
+            options.mainCpuTimesMs->push_back(float(threadCpuMs() - mainCpuStart));
         if (options.frameTimesMs)
             options.frameTimesMs->push_back(
                 std::chrono::duration<float, std::milli>(Clock::now() - frameStart).count());

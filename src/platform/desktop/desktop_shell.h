@@ -41,6 +41,9 @@ struct DesktopOptions {
     // threads (a software GL's drawing threads included); steadier than the wall time on a
     // shared machine.
     std::vector<float>* cpuTimesMs = nullptr;
+    // The same for the thread that runs the frame alone: what it spends before the GL's own
+    // threads can draw, and with them the wall time, is the frame's critical path.
+    std::vector<float>* mainCpuTimesMs = nullptr;
     // Called before each frame's engine step, after the devices were read (a scenario driving
     // a run with sound); returning false ends the run.
     std::function<bool(Engine&)> beforeFrame;

@@ -58,6 +58,7 @@ bool GlRenderer::Init(std::string& error) {
         !sky_.Build("sky", kSkyVertex, kSkyFragment, error) ||
         !sprite_.Build("sprite", kSpriteVertex, kSpriteFragment, error) ||
         !copy_.Build("copy", kPostVertex, kCopyFragment, error) ||
+        !fill_.Build("fill", kPostVertex, kFillFragment, error) ||
         !blur_.Build("blur", kPostVertex, kBlurFragment, error))
         return false;
     glGenVertexArrays(1, &emptyVao_);
@@ -185,6 +186,8 @@ void GlRenderer::Collect(Engine& engine, Scene& scene) {
 void GlRenderer::Render(Engine& engine, int width, int height) {
     ++frame_;
     stats_ = {};
+    drawsSinceFlush_ = 0;  // the last frame's swap flushed everything
+    trianglesSinceFlush_ = 0;
     if (width <= 0 || height <= 0) return;
     Scene scene;
     Collect(engine, scene);
@@ -311,6 +314,7 @@ void GlRenderer::RenderShadowMap(Scene& scene, const Camera& cam, Mat4& shadowVP
     Mat4 lightProj = glm::orthoLH_NO(-kExtent, kExtent, -kExtent, kExtent, 1.0f, kDepth);
     shadowVP = lightProj * lightView;
 
+    sunAbove_ = dir.y < -0.01f;
     BuildDrawList(scene, shadowVP, focus - dir * kBack, cam.cullingMask, true, records_,
                   instanceData_);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
@@ -326,6 +330,17 @@ void GlRenderer::RenderShadowMap(Scene& scene, const Camera& cam, Mat4& shadowVP
     glUniformMatrix4fv(shadow_.Uniform("uViewProj"), 1, GL_FALSE, &shadowVP[0][0]);
     DrawRecords(records_, 0, records_.size(), instanceData_, false);
     glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void GlRenderer::FillRect(int x, int y, int w, int h, const float rgba[4]) {
+    if (w <= 0 || h <= 0) return;
+    // The full-screen triangle of the post passes, cut to the rectangle by the scissor.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+    fill_.Use();
+    glUniform4f(fill_.Uniform("uColor"), rgba[0], rgba[1], rgba[2], rgba[3]);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
 void GlRenderer::DrawSky(const Mat4& viewProj, const Vec3& camPos, const RenderSettings& rs,

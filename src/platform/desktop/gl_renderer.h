@@ -14,7 +14,10 @@
 // the texture, lighting, shadow taps, lights and projectors that reach it (a light loop of a
 // fixed length, so that a draw near two lamps does not run eight). A large draw that several
 // lights reach is drawn in screen rectangles, each with the lights whose sphere shows there.
-// The scene is drawn straight into the window; only a blur goes through an off-screen picture.
+// Loose objects are grouped by the lights that reach them, so that a group away from every lamp
+// runs no light loop. The scene is drawn straight into the window; only a blur goes through an
+// off-screen picture. The GL is flushed every few dozen draws, so that a software GL's threads
+// fill pixels while this thread is still handing over the rest of the frame.
 #include <epoxy/gl.h>
 
 #include <memory>
@@ -71,6 +74,9 @@ class GlRenderer {
     const RenderStats& stats() const { return stats_; }
     // The GL texture a camera last drew `target` into; 0 before its first picture.
     GLuint TargetTexture(const RenderTexture* target) const;
+    // Fills window pixels [x, x + w) × [y, y + h) (GL's rows, from the bottom) with `rgba`
+    // through the current blend state. Leaves its own program, vertex array and scissor bound.
+    void FillRect(int x, int y, int w, int h, const float rgba[4]);
 
   private:
     struct GpuMesh {
@@ -116,7 +122,13 @@ class GlRenderer {
         bool cullBack;    // closed, opaque and not mirrored: its back faces cannot be seen
         Bounds bounds;    // of everything the draw covers, in world space
         int variant = 0;  // features of the lit program (GlShaders::kLit... bits)
+        // The lights (bit i: the pass's light i, nearest the camera first) and projectors (bit
+        // kReachProjectorBit + j) that reach some part of the draw; all ones: not worked out,
+        // take whatever reaches `bounds`.
+        uint64_t reach = ~uint64_t(0);
     };
+    // Bits of DrawRecord::reach: the first kReachLights lights, then the projectors.
+    static constexpr int kReachLights = 60, kReachProjectorBit = 60;
     // What every lit variant is given once per camera, and what each was last given.
     struct SceneUniforms {
         Mat4 viewProj{1}, shadowVP{1};
@@ -193,6 +205,8 @@ class GlRenderer {
     void BuildDrawList(Scene& scene, const Mat4& viewProj, const Vec3& eye, int cullingMask,
                        bool shadowPass, std::vector<DrawRecord>& records,
                        std::vector<float>& instances);
+    // Leaves out of a shadow pass's records the flat casters nothing in the box lies below.
+    void DropBaseCasters(std::vector<DrawRecord>& records, float lowestNonCaster) const;
     // Draws records [begin, end) of what BuildDrawList made; the instance data is uploaded
     // when `begin` is 0.
     void DrawRecords(const std::vector<DrawRecord>& records, size_t begin, size_t end,
@@ -216,7 +230,9 @@ class GlRenderer {
     // Makes `variant` the current lit program, with this camera pass's scene uniforms.
     void UseLit(int variant);
     // The lights and projectors that reach `bounds`, into localLights_ and localProjectors_.
-    void ChooseLocal(const Bounds& bounds);
+    void ChooseLocal(const Bounds& bounds, uint64_t reach);
+    // The lights and projectors of this pass that reach `bounds` (DrawRecord::reach).
+    uint64_t ReachOf(const Bounds& bounds) const;
     // Cuts a large draw reached by several lights or projectors into screen rectangles, each
     // with only those whose reach shows there (pieces_); one piece for the whole view when
     // that gains nothing. Uses what ChooseLocal found for the draw.
@@ -240,7 +256,7 @@ class GlRenderer {
     int litVariant_ = -1;
     SceneUniforms sceneUniforms_;
     int64_t pass_ = 0;
-    GlProgram shadow_, sky_, sprite_, copy_, blur_;
+    GlProgram shadow_, sky_, sprite_, copy_, blur_, fill_;
     GLuint emptyVao_ = 0, spriteVao_ = 0, spriteVbo_ = 0, instanceVbo_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 0;
@@ -254,6 +270,7 @@ class GlRenderer {
     std::unordered_map<const RenderTexture*, Offscreen> offscreen_;
     std::unordered_map<const LensFlare*, FlareProbe> flareProbes_;
     bool passUnlit_ = false;  // the current camera pass draws flat colours
+    bool sunAbove_ = false;   // the sun of the shadow pass shines downwards
     SmallCull smallCull_;
     // The camera being drawn, for choosing the coarser stand-ins of small or far meshes: its
     // position and pixels per metre at a metre's distance (or per metre, orthographic). The
@@ -277,6 +294,11 @@ class GlRenderer {
     PixelRect viewport_;  // of the current camera pass
     Mat4 passViewProj_{1};
     RenderStats stats_;
+    // What was handed to the GL since it was last flushed (DrawRecords flushes past these).
+    static constexpr int kFlushDraws = 96;
+    static constexpr long kFlushTriangles = 48000;
+    int drawsSinceFlush_ = 0;
+    long trianglesSinceFlush_ = 0;
     int64_t frame_ = 0;
 };
 

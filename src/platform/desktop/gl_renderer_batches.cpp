@@ -2,8 +2,10 @@
 // nothing drawn that the view cannot show.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <tuple>
 
+#include "platform/desktop/draw_rules.h"
 #include "platform/desktop/gl_renderer.h"
 #include "platform/desktop/gl_scene.h"
 #include "platform/desktop/gl_shaders.h"
@@ -91,13 +93,18 @@ void GlRenderer::BuildDrawList(Scene& scene, const Mat4& viewProj, const Vec3& e
     PushInstance(instances, Mat4(1), withNormals);  // instance 0: what batches are drawn with
     const Frustum view = Frustum::FromViewProjection(viewProj);
 
+    // The lowest bottom of what the sun's box holds but does not cast (see DropBaseCasters).
+    float lowestNonCaster = std::numeric_limits<float>::infinity();
     for (const StaticBatch& b : staticBatches_) {
         if (!(cullingMask & (1 << b.layer))) continue;
-        if (shadowPass && !b.castShadows) continue;
         GpuMesh* m = Upload(b.mesh);
         if (!m || !m->indexCount) continue;
         if (!view.Intersects(m->bounds)) {  // already in world space
             ++stats_.culled;
+            continue;
+        }
+        if (shadowPass && !b.castShadows) {
+            lowestNonCaster = std::min(lowestNonCaster, m->bounds.Min().y);
             continue;
         }
         records.push_back(
@@ -113,20 +120,27 @@ void GlRenderer::BuildDrawList(Scene& scene, const Mat4& viewProj, const Vec3& e
         const Material* material;
         bool cullBack;
         long cellX, cellZ;
+        uint64_t reach;
         float distance;
         const Mat4* model;
         Bounds bounds;
     };
+    // In a lit pass, objects are grouped by the lights and projectors that reach them too: a
+    // group's draw then runs only those, not every one that reaches somewhere in its patch.
+    const bool byReach = !shadowPass && !passUnlit_;
     std::vector<Item> items;
     items.reserve(scene.meshes.size());
     for (const Scene::MeshEntry& e : scene.meshes) {
         if (!(cullingMask & (1 << e.layer))) continue;
-        if (shadowPass && !e.castShadows) continue;
         GpuMesh* m = Upload(e.mesh);
         if (!m || !m->indexCount) continue;
         const Bounds world = TransformBounds(m->bounds, e.model);
         if (!view.Intersects(world)) {
             ++stats_.culled;
+            continue;
+        }
+        if (shadowPass && !e.castShadows) {
+            lowestNonCaster = std::min(lowestNonCaster, world.Min().y);
             continue;
         }
         if (smallCull_.minPixels > 0 && !shadowPass) {
@@ -148,7 +162,10 @@ void GlRenderer::BuildDrawList(Scene& scene, const Mat4& viewProj, const Vec3& e
                                  ? size * lodView_.perMetre
                                  : size * lodView_.perMetre /
                                        std::max(0.1f, glm::length(world.center - lodView_.eye));
-            if (shadowPass && px < kMinCasterPixels) continue;
+            if (shadowPass && px < kMinCasterPixels) {
+                lowestNonCaster = std::min(lowestNonCaster, world.Min().y);
+                continue;
+            }
             const std::shared_ptr<Mesh>& pick = e.mesh->ForPixels(e.mesh, px);
             if (pick != e.mesh) {
                 GpuMesh* coarse = Upload(pick);
@@ -168,10 +185,10 @@ void GlRenderer::BuildDrawList(Scene& scene, const Mat4& viewProj, const Vec3& e
                          m->closed && !Mirrored(e.model),
                          long(std::floor(world.center.x / kBatchCellMetres)),
                          long(std::floor(world.center.z / kBatchCellMetres)),
-                         DistanceTo(eye, world), &e.model, world});
+                         byReach ? ReachOf(world) : 0, DistanceTo(eye, world), &e.model, world});
     }
     auto group = [](const Item& a) {
-        return std::tie(a.mesh, a.material, a.cullBack, a.cellX, a.cellZ);
+        return std::tie(a.mesh, a.material, a.cullBack, a.cellX, a.cellZ, a.reach);
     };
     std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
         const auto ga = group(a), gb = group(b);
@@ -186,9 +203,12 @@ void GlRenderer::BuildDrawList(Scene& scene, const Mat4& viewProj, const Vec3& e
             all = Union(all, items[j].bounds);
         }
         records.push_back({items[i].mesh, items[i].material, first, int(j - i), items[i].distance,
-                           false, items[i].cullBack, all});
+                           false, items[i].cullBack, all, 0,
+                           byReach ? items[i].reach : ~uint64_t(0)});
         i = j;
     }
+
+    if (shadowPass) DropBaseCasters(records, lowestNonCaster);
 
     // Opaque first, nearest first (what is drawn behind it then fails the depth test early);
     // blended surfaces after them, farthest first.
@@ -196,6 +216,19 @@ void GlRenderer::BuildDrawList(Scene& scene, const Mat4& viewProj, const Vec3& e
         if (a.transparent != b.transparent) return !a.transparent;
         return a.transparent ? a.distance > b.distance : a.distance < b.distance;
     });
+}
+
+void GlRenderer::DropBaseCasters(std::vector<DrawRecord>& records, float lowestNonCaster) const {
+    // A ground plane would be drawn into the whole map for no shadow at all; without it the
+    // ground finds the far depth in the map and is lit, as it would be by its own depth.
+    std::vector<Bounds> boxes;
+    boxes.reserve(records.size());
+    for (const DrawRecord& r : records) boxes.push_back(r.bounds);
+    const std::vector<bool> drop = ShadowlessBaseCasters(boxes, lowestNonCaster, sunAbove_);
+    size_t kept = 0;
+    for (size_t i = 0; i < records.size(); ++i)
+        if (!drop[i]) records[kept++] = records[i];
+    records.resize(kept);
 }
 
 void GlRenderer::DrawRecords(const std::vector<DrawRecord>& records, size_t begin, size_t end,
@@ -217,6 +250,14 @@ void GlRenderer::DrawRecords(const std::vector<DrawRecord>& records, size_t begi
     boundCube_ = 0;
     for (size_t k = begin; k < end; ++k) {
         const DrawRecord& r = records[k];
+        // A software GL draws what it was given only when flushed: handing it the draws so
+        // far every so often lets its threads fill pixels while this one goes on with the
+        // rest, instead of all of them after the last.
+        if (drawsSinceFlush_ >= kFlushDraws || trianglesSinceFlush_ >= kFlushTriangles) {
+            glFlush();
+            drawsSinceFlush_ = 0;
+            trianglesSinceFlush_ = 0;
+        }
         if (withMaterials && r.transparent && !blending) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -240,7 +281,7 @@ void GlRenderer::DrawRecords(const std::vector<DrawRecord>& records, size_t begi
                 }
                 glActiveTexture(GL_TEXTURE0);
             }
-            ChooseLocal(r.bounds);
+            ChooseLocal(r.bounds, r.reach);
             SplitByReach(r);
         }
         if (r.cullBack != culling) {
@@ -267,6 +308,8 @@ void GlRenderer::DrawRecords(const std::vector<DrawRecord>& records, size_t begi
             glDrawElementsInstanced(GL_TRIANGLES, r.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                                     r.instanceCount);
             ++stats_.drawCalls;
+            ++drawsSinceFlush_;
+            trianglesSinceFlush_ += long(r.mesh->indexCount / 3) * r.instanceCount;
             continue;
         }
         for (DrawPiece& piece : pieces_) {
@@ -285,6 +328,8 @@ void GlRenderer::DrawRecords(const std::vector<DrawRecord>& records, size_t begi
             glDrawElementsInstanced(GL_TRIANGLES, r.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                                     r.instanceCount);
             ++stats_.drawCalls;
+            trianglesSinceFlush_ += long(r.mesh->indexCount / 3) * r.instanceCount;
+            ++drawsSinceFlush_;
         }
         if (pieces_.size() > 1 || pieces_.front().scissor)
             glScissor(viewport_.x0, viewport_.y0, viewport_.x1 - viewport_.x0,

@@ -221,7 +221,7 @@ void GlRenderer::EnsureShadowMap(int size) {
     if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
     if (!shadowTex_) glGenTextures(1, &shadowTex_);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT,
                  GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -298,7 +298,7 @@ void GlRenderer::SetSceneUniforms(Scene& scene, const Camera& cam, const Mat4& v
     for (const Light* lp : lights) {
         const Light& l = *lp;
         Vec3 p = l.transform().Position(), rad = l.Radiance(), f = l.transform().Forward();
-        sceneLights_.push_back({Vec4(p, l.range), Vec4(rad, 1),
+        sceneLights_.push_back({Vec4(p, l.range), Vec4(rad, 1.0f / l.range),
                                 l.type == LightType::Spot
                                     ? Vec4(f, std::cos(l.spotAngle * 0.5f * kDeg2Rad))
                                     : Vec4(0, 0, 0, -2)});
@@ -385,19 +385,39 @@ void GlRenderer::UseLit(int variant) {
     glUniform1i(lit_->Uniform("uCube"), 2);
 }
 
-void GlRenderer::ChooseLocal(const Bounds& bounds) {
-    // Point and spot lights whose sphere reaches the box, at most kMaxLights of them.
+namespace {
+bool SphereReaches(const Vec4& posRange, const Bounds& bounds) {
+    const Vec3 d = glm::max(glm::abs(Vec3(posRange) - bounds.center) - bounds.extents, Vec3(0));
+    return glm::dot(d, d) <= posRange.w * posRange.w;
+}
+}  // namespace
+
+uint64_t GlRenderer::ReachOf(const Bounds& bounds) const {
+    uint64_t reach = 0;
+    const size_t lights = std::min(sceneLights_.size(), size_t(kReachLights));
+    for (size_t i = 0; i < lights; ++i)
+        if (SphereReaches(sceneLights_[i].posRange, bounds)) reach |= uint64_t(1) << i;
+    for (size_t i = 0; i < sceneProjectors_.size(); ++i)
+        if (sceneProjectors_[i].reach.Intersects(bounds))
+            reach |= uint64_t(1) << (kReachProjectorBit + int(i));
+    return reach;
+}
+
+void GlRenderer::ChooseLocal(const Bounds& bounds, uint64_t reach) {
+    // Point and spot lights whose sphere reaches the box, at most kMaxLights of them; of the
+    // first kReachLights, only those the draw's parts were found to be reached by.
     localLights_.clear();
+    localProjectors_.clear();
     for (size_t i = 0; i < sceneLights_.size() && int(localLights_.size()) < GlShaders::kMaxLights;
          ++i) {
-        const Vec4& pr = sceneLights_[i].posRange;
-        const Vec3 d = glm::max(glm::abs(Vec3(pr) - bounds.center) - bounds.extents, Vec3(0));
-        if (glm::dot(d, d) <= pr.w * pr.w) localLights_.push_back(int(i));
+        if (i < size_t(kReachLights) && !(reach >> i & 1)) continue;
+        if (SphereReaches(sceneLights_[i].posRange, bounds)) localLights_.push_back(int(i));
     }
     // Projectors whose box reaches it.
-    localProjectors_.clear();
     for (size_t i = 0; i < sceneProjectors_.size(); ++i)
-        if (sceneProjectors_[i].reach.Intersects(bounds)) localProjectors_.push_back(int(i));
+        if ((reach >> (kReachProjectorBit + int(i)) & 1) &&
+            sceneProjectors_[i].reach.Intersects(bounds))
+            localProjectors_.push_back(int(i));
 }
 
 GlRenderer::PixelRect GlRenderer::ScreenRect(const Vec3 corners[8]) const {
@@ -543,6 +563,8 @@ void GlRenderer::SetLocalLights() {
 void GlRenderer::DrawMeshes(Scene& scene, const Camera& cam, const Mat4& viewProj,
                             const Mat4& shadowVP, bool shadowOn, const RenderSettings& rs,
                             bool sky) {
+    // The pass's lights first: the draw list groups objects by the lights that reach them.
+    SetSceneUniforms(scene, cam, viewProj, shadowVP, shadowOn, rs);
     BuildDrawList(scene, viewProj, cam.transform().Position(), cam.cullingMask, false, records_,
                   instanceData_);
     const size_t opaque = size_t(std::find_if(records_.begin(), records_.end(),
@@ -566,7 +588,7 @@ void GlRenderer::DrawMeshes(Scene& scene, const Camera& cam, const Mat4& viewPro
         [](const DrawRecord& a, const DrawRecord& b) { return a.variant < b.variant; });
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    SetSceneUniforms(scene, cam, viewProj, shadowVP, shadowOn, rs);
+    litVariant_ = -1;
     DrawRecords(records_, 0, opaque, instanceData_, true);
     if (sky) {
         DrawSky(viewProj, cam.transform().Position(), rs, scene);

@@ -151,20 +151,19 @@ void main() {
         }
         for (int i = 0; i < LIGHTS; ++i) {
             if (i >= uLightCount) break;
+            // Straight-line code: a software GL runs every branch for every pixel anyway.
+            // Beyond the range the falloff is 0; a point light's cone term is 1 (its cosine
+            // limit is -2); the colour's w holds 1 / range.
             vec3 d = uLightPosRange[i].xyz - vWorld;
-            float dist = length(d);
-            float range = uLightPosRange[i].w;
-            if (dist > range) continue;
-            vec3 l = d / max(dist, 1e-4);
-            float att = clamp(1.0 - dist / range, 0.0, 1.0);
+            float d2 = dot(d, d);
+            float invDist = inversesqrt(max(d2, 1e-8));
+            vec3 l = d * invDist;
+            float att = clamp(1.0 - d2 * invDist * uLightColor[i].w, 0.0, 1.0);
             att *= att;
-            if (uLightSpot[i].w > -1.5) {
-                float c = dot(-l, uLightSpot[i].xyz);
-                att *= smoothstep(uLightSpot[i].w, uLightSpot[i].w + 0.05, c);
-            }
+            att *= smoothstep(uLightSpot[i].w, uLightSpot[i].w + 0.05, dot(-l, uLightSpot[i].xyz));
             float nd = max(dot(n, l), 0.0);
             vec3 h = normalize(l + v);
-            light += uLightColor[i].rgb * att * (diffuse * nd + specColor * pow(max(dot(n, h), 0.0), shininess) * step(0.0, nd));
+            light += uLightColor[i].rgb * att * (diffuse * nd + specColor * pow(max(dot(n, h), 0.0), shininess));
         }
         rgb = light;
 #if REFLECT
@@ -283,6 +282,12 @@ void main() {
     vUv = p;
     gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
+)";
+
+const char* const kFillFragment = R"(#version 330 core
+out vec4 fragColor;
+uniform vec4 uColor;
+void main() { fragColor = uColor; }
 )";
 
 const char* const kCopyFragment = R"(#version 330 core

@@ -24,7 +24,8 @@ extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 extern const char* const kSpriteVertex;  // particles and flares: position, uv, colour
 extern const char* const kSpriteFragment;
-extern const char* const kPostVertex;  // full-screen passes
+extern const char* const kPostVertex;    // full-screen passes
+extern const char* const kFillFragment;  // one flat colour (the UI's large rectangles)
 extern const char* const kCopyFragment;
 extern const char* const kBlurFragment;
 

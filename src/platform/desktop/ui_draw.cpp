@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/desktop/draw_rules.h"
 #include "platform/desktop/gl_renderer.h"
 #include "platform/desktop/ui_fonts.h"
 #include "platform/render/texture.h"
@@ -74,6 +75,40 @@ UiTextures& Textures() {
     return textures;
 }
 
+// Large flat rectangles (a tint over the whole window, a bar across it) are filled by the
+// renderer's flat-colour program instead of ImGui's: on a software GL, its texture lookup and
+// interpolated colour cost more per pixel than the blend itself. The list's callback draws the
+// rectangle in its place among the widgets, then hands the GL state back to ImGui.
+struct FlatRect {
+    GlRenderer* renderer;
+    ImVec2 min, max;  // display units, y down
+    float rgba[4];
+};
+std::vector<FlatRect>& FlatRects() {
+    static std::vector<FlatRect> rects;  // this frame's, in the order drawn
+    return rects;
+}
+// A widget covering at least this share of the window is filled as a flat rectangle.
+constexpr float kFlatRectShare = 1.0f / 20;
+
+void FillFlatRect(const ImDrawList*, const ImDrawCmd* cmd) {
+    const size_t index = size_t(reinterpret_cast<uintptr_t>(cmd->UserCallbackData));
+    const ImDrawData* dd = ImGui::GetDrawData();
+    if (index >= FlatRects().size() || !dd) return;
+    const FlatRect& r = FlatRects()[index];
+    // The rectangle within the list's clip rectangle, in framebuffer pixels; a pixel is filled
+    // when its centre lies inside, as when the rectangle is drawn as two triangles.
+    const ImVec2 off = dd->DisplayPos, scale = dd->FramebufferScale;
+    const float x0 = (std::max(r.min.x, cmd->ClipRect.x) - off.x) * scale.x;
+    const float y0 = (std::max(r.min.y, cmd->ClipRect.y) - off.y) * scale.y;
+    const float x1 = (std::min(r.max.x, cmd->ClipRect.z) - off.x) * scale.x;
+    const float y1 = (std::min(r.max.y, cmd->ClipRect.w) - off.y) * scale.y;
+    const PixelSpan xs = CoveredPixels(x0, x1), ys = CoveredPixels(y0, y1);
+    const int fbHeight = int(dd->DisplaySize.y * scale.y);
+    r.renderer->FillRect(xs.first, fbHeight - ys.last, xs.last - xs.first, ys.last - ys.first,
+                         r.rgba);
+}
+
 ImU32 ToImColor(Color c) {
     auto b = [](float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
     return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a));
@@ -91,7 +126,8 @@ struct Painter {
     float windowHeight;
     Vec2 toDisplay;  // window pixels to ImGui display units
     const Canvas* canvas = nullptr;
-    const GlRenderer* renderer = nullptr;  // the pictures of cameras' target textures
+    GlRenderer* renderer = nullptr;  // the pictures of cameras' target textures, flat fills
+    float windowArea = 0;            // in display units
 
     ImVec2 Screen(Vec2 canvasPoint) const {
         Vec2 s = canvas->CanvasToScreen(canvasPoint);
@@ -164,8 +200,30 @@ struct Painter {
         }
         ImVec2 p[4] = {Screen(At(c, u0, v0)), Screen(At(c, u0, v1)), Screen(At(c, u1, v1)),
                        Screen(At(c, u1, v0))};
+        if (!textured && Flat(p, col)) return;
         ImVec2 uv[4] = {uvAt(u0, v0), uvAt(u0, v1), uvAt(u1, v1), uvAt(u1, v0)};
         list->AddImageQuad(tex, p[0], p[1], p[2], p[3], uv[0], uv[1], uv[2], uv[3], col);
+    }
+
+    // An untextured, unturned rectangle large enough to be worth its own draw, filled flat;
+    // false when it is to be drawn as ImGui's quad.
+    bool Flat(const ImVec2 p[4], ImU32 col) {
+        if (!renderer) return false;
+        const ImVec2 lo{std::min(p[0].x, p[2].x), std::min(p[0].y, p[2].y)};
+        const ImVec2 hi{std::max(p[0].x, p[2].x), std::max(p[0].y, p[2].y)};
+        auto same = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+        const bool upright = (same(p[0].x, p[1].x) && same(p[2].x, p[3].x) &&
+                              same(p[0].y, p[3].y) && same(p[1].y, p[2].y)) ||
+                             (same(p[0].y, p[1].y) && same(p[2].y, p[3].y) &&
+                              same(p[0].x, p[3].x) && same(p[1].x, p[2].x));
+        if (!upright || (hi.x - lo.x) * (hi.y - lo.y) < kFlatRectShare * windowArea) return false;
+        // The colour as ImGui's quad would have it: its 8-bit vertex colour times white.
+        const ImVec4 c = ImGui::ColorConvertU32ToFloat4(col);
+        FlatRects().push_back({renderer, lo, hi, {c.x, c.y, c.z, c.w}});
+        list->AddCallback(FillFlatRect,
+                          reinterpret_cast<void*>(static_cast<uintptr_t>(FlatRects().size() - 1)));
+        list->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+        return true;
     }
 
     // A camera's picture; nothing until the renderer has drawn the camera once.
@@ -303,7 +361,7 @@ struct Painter {
 
 }  // namespace
 
-void DrawUi(Engine& engine, int windowWidth, int windowHeight, const GlRenderer* renderer) {
+void DrawUi(Engine& engine, int windowWidth, int windowHeight, GlRenderer* renderer) {
     if (windowWidth <= 0 || windowHeight <= 0) return;
     ImGuiIO& io = ImGui::GetIO();
     Painter painter{
@@ -311,6 +369,8 @@ void DrawUi(Engine& engine, int windowWidth, int windowHeight, const GlRenderer*
         float(windowHeight),
         {io.DisplaySize.x / float(windowWidth), io.DisplaySize.y / float(windowHeight)}};
     painter.renderer = renderer;
+    painter.windowArea = io.DisplaySize.x * io.DisplaySize.y;
+    FlatRects().clear();
     Vec2 window{float(windowWidth), float(windowHeight)};
     for (Canvas* canvas : UiSystem::Canvases(engine)) {
         canvas->Layout(window);
