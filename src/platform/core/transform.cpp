@@ -23,18 +23,20 @@ void Transform::WatchChanges() {
     for (Transform* t = this; t && !t->watched_; t = t->parent_) t->watched_ = true;
 }
 
+void Transform::UpdateRotation() const {
+    const uint64_t v = Version();
+    if (v == rotationVersion_) return;
+    worldRotation_ =
+        parent_ ? glm::normalize(parent_->Rotation() * localRotation_) : localRotation_;
+    rotationVersion_ = v;
+}
+
 void Transform::UpdateWorld() const {
     const uint64_t v = Version();
     if (v == worldVersion_) return;
     Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                  glm::scale(Mat4(1.0f), localScale_);
-    if (parent_) {
-        localToWorld_ = parent_->LocalToWorldMatrix() * local;
-        worldRotation_ = glm::normalize(parent_->Rotation() * localRotation_);
-    } else {
-        localToWorld_ = local;
-        worldRotation_ = localRotation_;
-    }
+    localToWorld_ = parent_ ? parent_->LocalToWorldMatrix() * local : local;
     worldPosition_ = Vec3(localToWorld_[3]);
     worldVersion_ = v;
 }
@@ -55,6 +57,16 @@ void Transform::SetLocalRotation(const Quat& q) {
     MarkDirty();
 }
 
+void Transform::SetLocalPositionAndRotation(const Vec3& p, const Quat& q) {
+    const float len = Finite(q) ? glm::length(q) : 0.0f;
+    const bool rotationOk = len > 1e-12f;
+    const bool positionOk = Finite(p);
+    if (!rotationOk && !positionOk) return;
+    if (positionOk) localPosition_ = p;
+    if (rotationOk) localRotation_ = q / len;
+    MarkDirty();
+}
+
 void Transform::SetLocalScale(const Vec3& s) {
     if (!Finite(s)) return;
     localScale_ = s;
@@ -67,7 +79,7 @@ Vec3 Transform::Position() const {
 }
 
 Quat Transform::Rotation() const {
-    UpdateWorld();
+    UpdateRotation();
     return worldRotation_;
 }
 

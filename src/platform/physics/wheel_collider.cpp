@@ -183,18 +183,24 @@ Vec3 WheelCollider::WorldCenter() const {
         GetWorldPose(position, rotation);
         return position;
     }
-    // The same sums as GetWorldPose, so both give the same bits; the memo holds when only the
-    // steering or the spin moved since.
+    // The cars read it several times between two steps (and the pose below once more); the
+    // memo holds until the body or the suspension moves.
     const btTransform& t = body->proxy_->body->getWorldTransform();
     float key[12];
     PoseKey(t, key);
-    const PoseMemo& m = poseMemo_;
+    CenterMemo& m = centerMemo_;
     if (m.valid && m.body == body && std::equal(key, key + 12, m.basisAndOrigin) &&
         m.drop == poseDrop_ && m.mount == poseMount_)
         return m.position;
     const Quat bodyRot = FromBt(t.getRotation());
     const Vec3 bodyPos = FromBt(t.getOrigin()) - bodyRot * body->proxy_->comLocal;
-    return bodyPos + bodyRot * poseMount_ - bodyRot * Vec3(0, poseDrop_, 0);
+    m.position = bodyPos + bodyRot * poseMount_ - bodyRot * Vec3(0, poseDrop_, 0);
+    m.valid = true;
+    m.body = body;
+    std::copy(key, key + 12, m.basisAndOrigin);
+    m.drop = poseDrop_;
+    m.mount = poseMount_;
+    return m.position;
 }
 
 void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
@@ -214,17 +220,15 @@ void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
         rotation = turn(bodyRot);
         return;
     }
+    position = WorldCenter();
     const btTransform& t = body->proxy_->body->getWorldTransform();
     float key[12];
     PoseKey(t, key);
     PoseMemo& m = poseMemo_;
     if (!(m.valid && m.body == body && std::equal(key, key + 12, m.basisAndOrigin) &&
           m.steer == steerAngle_ && m.camber == camber_ && m.outward == outward &&
-          m.spin == spinAngle_ && m.drop == poseDrop_ && m.mount == poseMount_)) {
-        const Quat bodyRot = FromBt(t.getRotation());
-        const Vec3 bodyPos = FromBt(t.getOrigin()) - bodyRot * body->proxy_->comLocal;
-        m.position = bodyPos + bodyRot * poseMount_ - bodyRot * Vec3(0, poseDrop_, 0);
-        m.rotation = turn(bodyRot);
+          m.spin == spinAngle_)) {
+        m.rotation = turn(FromBt(t.getRotation()));
         m.valid = true;
         m.body = body;
         std::copy(key, key + 12, m.basisAndOrigin);
@@ -232,11 +236,23 @@ void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
         m.camber = camber_;
         m.outward = outward;
         m.spin = spinAngle_;
-        m.drop = poseDrop_;
-        m.mount = poseMount_;
     }
-    position = m.position;
     rotation = m.rotation;
+}
+
+bool WheelCollider::GetBodyPose(Vec3& position, Quat& rotation, bool spin) const {
+    const Rigidbody* body = body_.get();
+    if (!(body && body->inWorld() && hasPose_)) return false;
+    position = poseMount_ - Vec3(0, poseDrop_, 0);
+    if (!spin) {
+        rotation = AngleAxis(steerAngle_, kVecUp);
+        return true;
+    }
+    const Vec3 mountLocal = transform().LocalPosition() + center_;
+    const float outward = mountLocal.x < 0 ? 1.0f : -1.0f;  // as GetWorldPose tilts it
+    rotation = Turn(steerAngle_ * kDeg2Rad, kVecUp) *
+               Turn(outward * camber_ * kDeg2Rad, kVecForward) * Turn(spinAngle_, kVecRight);
+    return true;
 }
 
 void WheelCollider::OnEnable() {

@@ -84,6 +84,11 @@ class WheelCollider : public Component {
     void GetWorldPose(Vec3& position, Quat& rotation) const;
     // The position GetWorldPose gives, without the rotation (which costs most of it).
     Vec3 WorldCenter() const;
+    // The same pose in the frame of the wheel's body (its position and rotation, no scale), as
+    // the last step left it; false (nothing written) while the wheel has no body in the world
+    // or no step behind it. With `spin` false the rotation is the steer alone (a caliper).
+    // Drawing wants the pose under the body, and this needs none of the body's world pose.
+    bool GetBodyPose(Vec3& position, Quat& rotation, bool spin = true) const;
     Rigidbody* attachedRigidbody() const;
 
     void OnEnable() override;
@@ -148,15 +153,23 @@ class WheelCollider : public Component {
     // Whether the collider under the wheel is a terrain (asked once per collider touched).
     const Collider* terrainProbe_ = nullptr;
     bool onTerrain_ = false;
-    // The last pose handed out and what it was made from (drawing asks for it every frame,
-    // often more than once, and between steps nothing it depends on changes).
+    // The last centre and rotation handed out and what they were made from (the cars and
+    // drawing ask for them several times between two steps, and between steps nothing they
+    // depend on changes).
+    struct CenterMemo {
+        bool valid = false;
+        const Rigidbody* body = nullptr;
+        float basisAndOrigin[12] = {};
+        float drop = 0;
+        Vec3 mount{0, 0, 0};
+        Vec3 position{0, 0, 0};
+    };
+    mutable CenterMemo centerMemo_;
     struct PoseMemo {
         bool valid = false;
         const Rigidbody* body = nullptr;
         float basisAndOrigin[12] = {};
-        float steer = 0, camber = 0, outward = 0, spin = 0, drop = 0;
-        Vec3 mount{0, 0, 0};
-        Vec3 position{0, 0, 0};
+        float steer = 0, camber = 0, outward = 0, spin = 0;
         Quat rotation{1, 0, 0, 0};
     };
     mutable PoseMemo poseMemo_;
