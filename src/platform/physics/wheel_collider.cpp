@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -173,6 +174,20 @@ void PoseKey(const btTransform& t, float key[12]) {
         for (int c = 0; c < 3; ++c) key[r * 3 + c] = float(t.getBasis()[r][c]);
     for (int k = 0; k < 3; ++k) key[9 + k] = float(t.getOrigin()[k]);
 }
+// The body's rotation from its simulated pose. A car's wheels ask one after another for the
+// same pose: the last answer is kept (the same sums, so the same bits; the pose is compared bit
+// for bit, so that not even the sign of a zero can differ).
+Quat BodyRotation(const btTransform& t, const float key[12]) {
+    static float lastKey[12] = {};
+    static Quat last{1, 0, 0, 0};
+    static bool known = false;
+    if (!(known && std::memcmp(key, lastKey, sizeof lastKey) == 0)) {
+        last = FromBt(t.getRotation());
+        std::copy(key, key + 12, lastKey);
+        known = true;
+    }
+    return last;
+}
 }  // namespace
 
 Vec3 WheelCollider::WorldCenter() const {
@@ -192,7 +207,7 @@ Vec3 WheelCollider::WorldCenter() const {
     if (m.valid && m.body == body && std::equal(key, key + 12, m.basisAndOrigin) &&
         m.drop == poseDrop_ && m.mount == poseMount_)
         return m.position;
-    const Quat bodyRot = FromBt(t.getRotation());
+    const Quat bodyRot = BodyRotation(t, key);
     const Vec3 bodyPos = FromBt(t.getOrigin()) - bodyRot * body->proxy_->comLocal;
     m.position = bodyPos + bodyRot * poseMount_ - bodyRot * Vec3(0, poseDrop_, 0);
     m.valid = true;
@@ -228,7 +243,7 @@ void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
     if (!(m.valid && m.body == body && std::equal(key, key + 12, m.basisAndOrigin) &&
           m.steer == steerAngle_ && m.camber == camber_ && m.outward == outward &&
           m.spin == spinAngle_)) {
-        m.rotation = turn(FromBt(t.getRotation()));
+        m.rotation = turn(BodyRotation(t, key));
         m.valid = true;
         m.body = body;
         std::copy(key, key + 12, m.basisAndOrigin);
@@ -244,14 +259,20 @@ bool WheelCollider::GetBodyPose(Vec3& position, Quat& rotation, bool spin) const
     const Rigidbody* body = body_.get();
     if (!(body && body->inWorld() && hasPose_)) return false;
     position = poseMount_ - Vec3(0, poseDrop_, 0);
+    const Quat steer = Turn(steerAngle_ * kDeg2Rad, kVecUp);
     if (!spin) {
-        rotation = AngleAxis(steerAngle_, kVecUp);
+        rotation = steer;
+        return true;
+    }
+    // No camber is no turn at all (most wheels): one product fewer, the same result.
+    if (camber_ == 0) {
+        rotation = steer * Turn(spinAngle_, kVecRight);
         return true;
     }
     const Vec3 mountLocal = transform().LocalPosition() + center_;
     const float outward = mountLocal.x < 0 ? 1.0f : -1.0f;  // as GetWorldPose tilts it
-    rotation = Turn(steerAngle_ * kDeg2Rad, kVecUp) *
-               Turn(outward * camber_ * kDeg2Rad, kVecForward) * Turn(spinAngle_, kVecRight);
+    rotation =
+        steer * Turn(outward * camber_ * kDeg2Rad, kVecForward) * Turn(spinAngle_, kVecRight);
     return true;
 }
 

@@ -22,6 +22,13 @@ constexpr float kHoldSpeed = 1.0f;  // m/s: below this the parking hold blends i
 constexpr float kHoldGain = 0.5f;   // share of the patch velocity the hold cancels per step
 constexpr int kSpinSubSteps = 4;
 
+// The spin angle kept within one turn. fmod returns its argument unchanged when that lies
+// within one turn already, which is nearly always: the call is skipped then.
+float WrapTurn(float a) {
+    constexpr float kTurn = 6.2831853f;
+    return std::fabs(a) < kTurn ? a : std::fmod(a, kTurn);
+}
+
 float Sign(float v) {
     return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f);
 }
@@ -111,7 +118,7 @@ void WheelSolver::Step(WheelCollider& w, PhysicsSystem& system, float dt) {
         w.compression_ = 0;
         w.hasPrevious_ = true;
         w.ClearHit();
-        w.spinAngle_ = std::fmod(w.spinAngle_ + w.omega_ * dt, 6.2831853f);
+        w.spinAngle_ = WrapTurn(w.spinAngle_ + w.omega_ * dt);
         w.poseDrop_ = sd;
         return;
     }
@@ -131,7 +138,8 @@ void WheelSolver::Step(WheelCollider& w, PhysicsSystem& system, float dt) {
     // ---- 3. contact frame and patch velocity
     Vec3 point = mount + (end - mount) * hit0.fraction;
     Vec3 n = glm::normalize(FromBt(hit0.normal));
-    Vec3 heading = bodyRot * (AngleAxis(w.steerAngle_, kVecUp) * kVecForward);
+    // (AngleAxis about the unit up axis, without its check of the axis's length.)
+    Vec3 heading = bodyRot * (glm::angleAxis(w.steerAngle_ * kDeg2Rad, kVecUp) * kVecForward);
     Vec3 fwd = heading - n * glm::dot(heading, n);
     if (glm::dot(fwd, fwd) < 1e-8f) fwd = bodyRot * kVecUp - n * glm::dot(bodyRot * kVecUp, n);
     fwd = glm::normalize(fwd);
@@ -237,7 +245,7 @@ void WheelSolver::Step(WheelCollider& w, PhysicsSystem& system, float dt) {
     hit.textureWeights.clear();
     if (w.onTerrain_)
         static_cast<TerrainCollider*>(groundCollider)->GetTextureWeights(point, hit.textureWeights);
-    w.spinAngle_ = std::fmod(w.spinAngle_ + w.omega_ * dt, 6.2831853f);
+    w.spinAngle_ = WrapTurn(w.spinAngle_ + w.omega_ * dt);
     w.poseDrop_ = sd - x;
 }
 
