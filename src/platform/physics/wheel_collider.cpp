@@ -168,25 +168,29 @@ Quat Turn(float radians, const Vec3& unitAxis) {
 }  // namespace
 
 namespace {
-// The body's pose as the memo compares it.
-void PoseKey(const btTransform& t, float key[12]) {
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) key[r * 3 + c] = float(t.getBasis()[r][c]);
-    for (int k = 0; k < 3; ++k) key[9 + k] = float(t.getOrigin()[k]);
+// The memos compare the body's pose bit for bit, as it lies in memory: equal bytes are the same
+// pose (a pose that differs only in the padding or the sign of a zero is merely worked out
+// again), and not even the sign of a zero can differ from what the sums would give.
+static_assert(sizeof(btTransform) <= WheelCollider::kPoseBytes);
+bool SamePose(const btTransform& t, const unsigned char* pose) {
+    return std::memcmp(&t, pose, sizeof t) == 0;
 }
+void KeepPose(const btTransform& t, unsigned char* pose) {
+    std::memcpy(pose, &t, sizeof t);
+}
+
 // The body's rotation from its simulated pose. A car's wheels ask one after another for the
-// same pose: the last answer is kept (the same sums, so the same bits; the pose is compared bit
-// for bit, so that not even the sign of a zero can differ).
-Quat BodyRotation(const btTransform& t, const float key[12]) {
-    static float lastKey[12] = {};
-    static Quat last{1, 0, 0, 0};
+// same pose: the last answer is kept (the same sums, so the same bits).
+Quat BodyRotation(const btTransform& t) {
+    static unsigned char last[WheelCollider::kPoseBytes] = {};
+    static Quat rotation{1, 0, 0, 0};
     static bool known = false;
-    if (!(known && std::memcmp(key, lastKey, sizeof lastKey) == 0)) {
-        last = FromBt(t.getRotation());
-        std::copy(key, key + 12, lastKey);
+    if (!(known && SamePose(t, last))) {
+        rotation = FromBt(t.getRotation());
+        KeepPose(t, last);
         known = true;
     }
-    return last;
+    return rotation;
 }
 }  // namespace
 
@@ -201,18 +205,16 @@ Vec3 WheelCollider::WorldCenter() const {
     // The cars read it several times between two steps (and the pose below once more); the
     // memo holds until the body or the suspension moves.
     const btTransform& t = body->proxy_->body->getWorldTransform();
-    float key[12];
-    PoseKey(t, key);
     CenterMemo& m = centerMemo_;
-    if (m.valid && m.body == body && std::equal(key, key + 12, m.basisAndOrigin) &&
-        m.drop == poseDrop_ && m.mount == poseMount_)
+    if (m.valid && m.body == body && SamePose(t, m.pose) && m.drop == poseDrop_ &&
+        m.mount == poseMount_)
         return m.position;
-    const Quat bodyRot = BodyRotation(t, key);
+    const Quat bodyRot = BodyRotation(t);
     const Vec3 bodyPos = FromBt(t.getOrigin()) - bodyRot * body->proxy_->comLocal;
     m.position = bodyPos + bodyRot * poseMount_ - bodyRot * Vec3(0, poseDrop_, 0);
     m.valid = true;
     m.body = body;
-    std::copy(key, key + 12, m.basisAndOrigin);
+    KeepPose(t, m.pose);
     m.drop = poseDrop_;
     m.mount = poseMount_;
     return m.position;
@@ -237,16 +239,13 @@ void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
     }
     position = WorldCenter();
     const btTransform& t = body->proxy_->body->getWorldTransform();
-    float key[12];
-    PoseKey(t, key);
     PoseMemo& m = poseMemo_;
-    if (!(m.valid && m.body == body && std::equal(key, key + 12, m.basisAndOrigin) &&
-          m.steer == steerAngle_ && m.camber == camber_ && m.outward == outward &&
-          m.spin == spinAngle_)) {
-        m.rotation = turn(BodyRotation(t, key));
+    if (!(m.valid && m.body == body && SamePose(t, m.pose) && m.steer == steerAngle_ &&
+          m.camber == camber_ && m.outward == outward && m.spin == spinAngle_)) {
+        m.rotation = turn(BodyRotation(t));
         m.valid = true;
         m.body = body;
-        std::copy(key, key + 12, m.basisAndOrigin);
+        KeepPose(t, m.pose);
         m.steer = steerAngle_;
         m.camber = camber_;
         m.outward = outward;
@@ -259,7 +258,11 @@ bool WheelCollider::GetBodyPose(Vec3& position, Quat& rotation, bool spin) const
     const Rigidbody* body = body_.get();
     if (!(body && body->inWorld() && hasPose_)) return false;
     position = poseMount_ - Vec3(0, poseDrop_, 0);
-    const Quat steer = Turn(steerAngle_ * kDeg2Rad, kVecUp);
+    if (steerAngle_ != steerTurnAngle_) {
+        steerTurn_ = Turn(steerAngle_ * kDeg2Rad, kVecUp);
+        steerTurnAngle_ = steerAngle_;
+    }
+    const Quat steer = steerTurn_;
     if (!spin) {
         rotation = steer;
         return true;

@@ -4,6 +4,7 @@
 // suspension travel) is the wheel object's position plus `center`; the wheel acts on the
 // nearest body at or above its object. Inputs hold until written again; outputs describe the
 // last completed physics step.
+#include <cstddef>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -41,6 +42,8 @@ class WheelCollider : public Component {
   public:
     WheelCollider();
     ~WheelCollider() override;
+    // Room for a body's simulated pose, as the pose memos keep it.
+    static constexpr size_t kPoseBytes = 64;
 
     // ---- inputs (bad values throw std::invalid_argument naming the field) ----
     const Vec3& center() const { return center_; }  // m, mount offset in the wheel's frame
@@ -159,16 +162,19 @@ class WheelCollider : public Component {
     struct CenterMemo {
         bool valid = false;
         const Rigidbody* body = nullptr;
-        float basisAndOrigin[12] = {};
+        unsigned char pose[kPoseBytes] = {};  // the body's simulated pose, bit for bit
         float drop = 0;
         Vec3 mount{0, 0, 0};
         Vec3 position{0, 0, 0};
     };
     mutable CenterMemo centerMemo_;
+    // The steer turn of the body-frame pose: the steering holds still far more often than not.
+    mutable float steerTurnAngle_ = 0;
+    mutable Quat steerTurn_{1, 0, 0, 0};
     struct PoseMemo {
         bool valid = false;
         const Rigidbody* body = nullptr;
-        float basisAndOrigin[12] = {};
+        unsigned char pose[kPoseBytes] = {};  // the body's simulated pose, bit for bit
         float steer = 0, camber = 0, outward = 0, spin = 0;
         Quat rotation{1, 0, 0, 0};
     };
