@@ -117,8 +117,9 @@ class Transform {
     friend class GameObject;
     friend class Engine;
     void MarkDirty();
-    void UpdateWorld() const;     // the matrix and the position
-    void UpdateRotation() const;  // the rotation alone: no matrices
+    // Bring the caches up to `version`, which is Version().
+    void UpdateWorld(uint64_t version) const;     // the matrix and the position
+    void UpdateRotation(uint64_t version) const;  // the rotation alone: no matrices
     void DetachFromParent();
 
     GameObject& owner_;

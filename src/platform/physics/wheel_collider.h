@@ -146,6 +146,17 @@ class WheelCollider : public Component {
     uint64_t foundEpoch_ = ~0ull;
     // The mount in the body's frame, as of this step.
     Vec3 mountLocal_{0, 0, 0};
+    // The wheel's pose in the body frame and what it was worked out from: the transforms
+    // between wheel and body (their VersionBelow) and the body's scale.
+    struct MountChain {
+        bool valid = false;
+        const Transform* body = nullptr;
+        uint64_t version = 0;
+        Vec3 scale{1, 1, 1};
+        Vec3 pos{0, 0, 0};
+        Quat rot{1, 0, 0, 0};
+    };
+    MountChain mountChain_;
     // The mount relative to the centre of mass (body frame) this step, and what the sprung
     // mass was last shared from: unchanged inputs need no new share.
     Vec3 shareAt_{0, 0, 0};

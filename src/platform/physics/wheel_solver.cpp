@@ -5,6 +5,8 @@
 // rate (heavy wheels against stiff curves go unstable with a plain explicit update).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 
 #include "platform/physics/exact_ray.h"
 #include "platform/physics/physics_internal.h"
@@ -343,9 +345,23 @@ void PhysicsSystem::ShareSprungMass() {
             w->sharedGroupSize_ = 0;
             continue;
         }
-        Vec3 pos;
-        Quat rot;
-        RelativePose(w->transform(), b->transform(), pos, rot);
+        // The wheel's pose in the body frame, worked out again only when a transform between
+        // the wheel and the body (or the body's scale) changed: the body moving every step
+        // changes nothing here.
+        const Transform& bt = b->transform();
+        const std::optional<uint64_t> below = w->transform().VersionBelow(bt);
+        const Vec3 scale = bt.LossyScale();
+        WheelCollider::MountChain& mc = w->mountChain_;
+        if (!(below && mc.valid && mc.body == &bt && mc.version == *below &&
+              std::memcmp(&mc.scale, &scale, sizeof scale) == 0)) {
+            RelativePose(w->transform(), bt, mc.pos, mc.rot);
+            mc.valid = below.has_value();
+            mc.body = &bt;
+            mc.version = below.value_or(0);
+            mc.scale = scale;
+        }
+        const Vec3& pos = mc.pos;
+        const Quat& rot = mc.rot;
         w->mountLocal_ = pos + rot * w->center();
         w->shareAt_ = pos + (rot * w->center() - b->centerOfMass());
     }
