@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -87,6 +89,8 @@ struct Driving {
     // car that left the runway would be falling).
     double slowestKmh = 0, meanKmh = 0, fastestKmh = 0;
     int cars = 0, bodies = 0;
+    // The physics state at the end: a faster build of the same physics prints the same hash.
+    std::string hash;
 };
 
 Driving DriveCars(int cars, int steps) {
@@ -139,6 +143,9 @@ Driving DriveCars(int cars, int steps) {
     }
     sl::FieldLookup b = sl::ReadField("Physics.bodyCount");
     d.bodies = b.found ? int(std::get<int64_t>(b.value)) : -1;
+    sl::FieldLookup h = sl::ReadField("Physics.stateHash");
+    if (h.found)
+        if (const auto* s = std::get_if<std::string>(&h.value)) d.hash = *s;
     return d;
 }
 
@@ -158,17 +165,17 @@ double TimesRealTime(const char* scene, double gameSeconds) {
 int main(int argc, char** argv) {
     int steps = argc > 1 ? std::max(100, std::atoi(argv[1])) : 1500;
     sl::Log::SetQuiet(true);
-    std::printf("%-5s %-7s %12s %12s %14s %10s %14s %12s %14s\n", "cars", "bodies", "steps/s",
-                "steps/cpu-s", "us/car-step", "x real", "slowest km/h", "mean km/h",
-                "fastest km/h");
+    std::printf("%-5s %-7s %12s %12s %14s %10s %14s %12s %14s  %s\n", "cars", "bodies", "steps/s",
+                "steps/cpu-s", "us/car-step", "x real", "slowest km/h", "mean km/h", "fastest km/h",
+                "physics hash");
     std::vector<int> counts = {1, 4, 16, 64};
     if (argc > 2) counts = {std::max(1, std::atoi(argv[2]))};
     for (int cars : counts) {
         Driving d = DriveCars(cars, cars >= 64 ? std::max(100, steps / 3) : steps);
-        std::printf("%-5d %-7d %12.0f %12.0f %14.2f %10.0f %14.1f %12.1f %14.1f\n", d.cars,
+        std::printf("%-5d %-7d %12.0f %12.0f %14.2f %10.0f %14.1f %12.1f %14.1f  %s\n", d.cars,
                     d.bodies, d.stepsPerSecond, d.stepsPerCpuSecond,
                     1e6 / (d.stepsPerSecond * d.cars), d.stepsPerSecond * kStep, d.slowestKmh,
-                    d.meanKmh, d.fastestKmh);
+                    d.meanKmh, d.fastestKmh, d.hash.c_str());
         std::fflush(stdout);
     }
     if (argc > 2) return 0;

@@ -9,15 +9,22 @@
 
 namespace sl {
 
+namespace {
+// AngleAxis about the unit up axis, without its check of the axis's length (the same result).
+Quat TurnAboutUp(float degrees) {
+    return glm::angleAxis(degrees * kDeg2Rad, kVecUp);
+}
+}  // namespace
+
 void SteeringHelperStep(SteeringHelperState& s, BodyReading& body, BodyCommand& out,
                         float frontLeftSteerDeg, bool allWheelsGrounded, float stepSeconds) {
     if (!allWheelsGrounded) return;
     const Vec3 localAngular = body.ToLocal(body.angularVelocity);
     const float v = body.forwardSpeed;
     s.velocityAngle = localAngular.y * Mathf::Clamp(v, -1.0f, 1.0f) * kRad2Deg;
-    const Quat wanted = AngleAxis(Mathf::Clamp(s.velocityAngle / 3, -45.0f, 45.0f), kVecUp);
+    const Quat wanted = TurnAboutUp(Mathf::Clamp(s.velocityAngle / 3, -45.0f, 45.0f));
     s.velocityDirection = QuatSlerp(s.velocityDirection, wanted, Mathf::Clamp01(stepSeconds * 20));
-    s.steeringDirection = AngleAxis(frontLeftSteerDeg, kVecUp);
+    s.steeringDirection = TurnAboutUp(frontLeftSteerDeg);
 
     const float sigma = s.steeringDirection.y > s.velocityDirection.y ? 1.0f : -1.0f;
     float delta = QuatAngle(s.steeringDirection, s.velocityDirection);
@@ -31,7 +38,7 @@ void SteeringHelperStep(SteeringHelperState& s, BodyReading& body, BodyCommand& 
     if (s.oldRotationKnown) {
         const float change = Mathf::DeltaAngle(s.oldRotation, yaw);
         if (std::fabs(change) < 10) {
-            const Quat t = AngleAxis(change * s.steerHelperLinearVelStrength * 0.5f, kVecUp);
+            const Quat t = TurnAboutUp(change * s.steerHelperLinearVelStrength * 0.5f);
             body.velocity = t * body.velocity;
             out.velocity = body.velocity;
         }

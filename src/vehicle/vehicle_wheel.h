@@ -42,7 +42,8 @@ class VehicleWheel : public Component, public WheelGroundCount {
     Ref<SkidEffects> effects;
 
     // A ground without an entry has no slip of its own; this stands in for laying marks.
-    static SkidPreset NoGroundSkid() { return {"", "", 0.25f}; }
+    static constexpr float kNoGroundSlip = 0.25f;
+    static SkidPreset NoGroundSkid() { return {"", "", kNoGroundSlip}; }
 
     // Takes `wheel` as this wheel's collider, its present inputs as the command.
     void Connect(WheelCollider& wheel);

@@ -45,9 +45,14 @@ void VehicleWheel::ApplyGroundFriction(const GroundMaterials& g, bool driftMode,
         WriteCurves(f.forwardStiffness, f.sidewaysStiffness * helped, driftMode, sidewaysVelocityMs,
                     rear);
         command.dampingRate = f.damp;
-        // Burned tyres scrape on their rims: the ground's own sound gives way.
-        skid = {f.groundParticles, burnedTires ? std::string() : f.groundSound,
-                f.slip > 0 ? f.slip : NoGroundSkid().slip};
+        // Burned tyres scrape on their rims: the ground's own sound gives way. (Assigned field
+        // by field: the held strings keep their storage from step to step.)
+        skid.particles = f.groundParticles;
+        if (burnedTires)
+            skid.sound.clear();
+        else
+            skid.sound = f.groundSound;
+        skid.slip = f.slip > 0 ? f.slip : kNoGroundSlip;
     };
     const std::string& material = reading.groundMaterial;
     if (const GroundMaterialFrictions* f = g.Find(material)) {
@@ -68,7 +73,9 @@ void VehicleWheel::ApplyGroundFriction(const GroundMaterials& g, bool driftMode,
     if (applied) return;
     WriteCurves(orgForwardStiffness, orgSidewaysStiffness * helped, driftMode, sidewaysVelocityMs,
                 rear);
-    skid = NoGroundSkid();
+    skid.particles.clear();
+    skid.sound.clear();
+    skid.slip = kNoGroundSlip;
 }
 
 }  // namespace sl

@@ -67,8 +67,10 @@ WheelCommand CommandOf(const WheelCollider& w) {
 }
 
 void ReadBody(const Rigidbody& b, BodyReading& r) {
-    r.position = b.position();
     r.rotation = b.rotation();
+    // In the world, the body's position is its centre of mass less the centre's offset turned
+    // by the rotation: the sums position() does, without working out the rotation twice.
+    r.position = b.inWorld() ? b.worldCenterOfMass() - r.rotation * b.centerOfMass() : b.position();
     r.velocity = b.velocity();
     r.angularVelocity = b.angularVelocity();
     r.speed = glm::length(r.velocity);

@@ -23,17 +23,28 @@ void Transform::WatchChanges() {
     for (Transform* t = this; t && !t->watched_; t = t->parent_) t->watched_ = true;
 }
 
-void Transform::UpdateWorld() const {
-    const uint64_t v = Version();
+// Both take this transform's Version() from the caller and hand each parent its own (this one
+// less the own count), so that a chain is walked once, not once per level.
+void Transform::UpdateRotation(uint64_t v) const {
+    if (v == rotationVersion_) return;
+    if (parent_) {
+        parent_->UpdateRotation(v - ownVersion_);
+        worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+    } else {
+        worldRotation_ = localRotation_;
+    }
+    rotationVersion_ = v;
+}
+
+void Transform::UpdateWorld(uint64_t v) const {
     if (v == worldVersion_) return;
     Mat4 local = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                  glm::scale(Mat4(1.0f), localScale_);
     if (parent_) {
-        localToWorld_ = parent_->LocalToWorldMatrix() * local;
-        worldRotation_ = glm::normalize(parent_->Rotation() * localRotation_);
+        parent_->UpdateWorld(v - ownVersion_);
+        localToWorld_ = parent_->localToWorld_ * local;
     } else {
         localToWorld_ = local;
-        worldRotation_ = localRotation_;
     }
     worldPosition_ = Vec3(localToWorld_[3]);
     worldVersion_ = v;
@@ -55,6 +66,16 @@ void Transform::SetLocalRotation(const Quat& q) {
     MarkDirty();
 }
 
+void Transform::SetLocalPositionAndRotation(const Vec3& p, const Quat& q) {
+    const float len = Finite(q) ? glm::length(q) : 0.0f;
+    const bool rotationOk = len > 1e-12f;
+    const bool positionOk = Finite(p);
+    if (!rotationOk && !positionOk) return;
+    if (positionOk) localPosition_ = p;
+    if (rotationOk) localRotation_ = q / len;
+    MarkDirty();
+}
+
 void Transform::SetLocalScale(const Vec3& s) {
     if (!Finite(s)) return;
     localScale_ = s;
@@ -62,12 +83,12 @@ void Transform::SetLocalScale(const Vec3& s) {
 }
 
 Vec3 Transform::Position() const {
-    UpdateWorld();
+    UpdateWorld(Version());
     return worldPosition_;
 }
 
 Quat Transform::Rotation() const {
-    UpdateWorld();
+    UpdateRotation(Version());
     return worldRotation_;
 }
 
@@ -78,7 +99,7 @@ Vec3 Transform::LossyScale() const {
 }
 
 const Mat4& Transform::LocalToWorldMatrix() const {
-    UpdateWorld();
+    UpdateWorld(Version());
     return localToWorld_;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of a GameObject, in a parent-child hierarchy.
 // World values are cached and recomputed when the transform or one of its parents changes.
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +44,9 @@ class Transform {
     void SetLocalPosition(const Vec3& p);
     void SetLocalRotation(const Quat& q);
     void SetLocalScale(const Vec3& s);
+    // Both at once, counted as one change (what SetLocalPosition and SetLocalRotation would
+    // leave, and the same refusals).
+    void SetLocalPositionAndRotation(const Vec3& p, const Quat& q);
     Vec3 LocalEulerAngles() const { return QuatToEuler(localRotation_); }
     void SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(EulerToQuat(e)); }
 
@@ -86,6 +90,17 @@ class Transform {
         for (const Transform* p = parent_; p; p = p->parent_) v += p->ownVersion_;
         return v;
     }
+    // The part of Version() that this transform and its parents below `ancestor` contribute:
+    // it moves on whenever one of them changes (or is given another parent), however
+    // `ancestor` and what is above it move. Empty when `ancestor` is not above this transform.
+    std::optional<uint64_t> VersionBelow(const Transform& ancestor) const {
+        uint64_t v = 0;
+        for (const Transform* t = this; t; t = t->parent_) {
+            if (t == &ancestor) return v;
+            v += t->ownVersion_;
+        }
+        return std::nullopt;
+    }
     // Bumped whenever a transform marked with ReportParentChanges gets another parent; lets
     // passes over whole trees (UI layout) skip work when none of the transforms they care
     // about moved in the hierarchy.
@@ -102,7 +117,9 @@ class Transform {
     friend class GameObject;
     friend class Engine;
     void MarkDirty();
-    void UpdateWorld() const;
+    // Bring the caches up to `version`, which is Version().
+    void UpdateWorld(uint64_t version) const;     // the matrix and the position
+    void UpdateRotation(uint64_t version) const;  // the rotation alone: no matrices
     void DetachFromParent();
 
     GameObject& owner_;
@@ -112,8 +129,11 @@ class Transform {
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
 
-    // The world values below were computed at this Version(); any other value means stale.
+    // The world values below were computed at these Version()s; any other value means stale.
+    // The rotation is kept apart from the matrix: most readers want only the rotation, and it
+    // needs no matrix at all.
     mutable uint64_t worldVersion_ = 0;
+    mutable uint64_t rotationVersion_ = 0;
     mutable Mat4 localToWorld_{1.0f};
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Vec3 worldPosition_{0, 0, 0};

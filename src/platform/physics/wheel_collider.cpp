@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -167,11 +168,29 @@ Quat Turn(float radians, const Vec3& unitAxis) {
 }  // namespace
 
 namespace {
-// The body's pose as the memo compares it.
-void PoseKey(const btTransform& t, float key[12]) {
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) key[r * 3 + c] = float(t.getBasis()[r][c]);
-    for (int k = 0; k < 3; ++k) key[9 + k] = float(t.getOrigin()[k]);
+// The memos compare the body's pose bit for bit, as it lies in memory: equal bytes are the same
+// pose (a pose that differs only in the padding or the sign of a zero is merely worked out
+// again), and not even the sign of a zero can differ from what the sums would give.
+static_assert(sizeof(btTransform) <= WheelCollider::kPoseBytes);
+bool SamePose(const btTransform& t, const unsigned char* pose) {
+    return std::memcmp(&t, pose, sizeof t) == 0;
+}
+void KeepPose(const btTransform& t, unsigned char* pose) {
+    std::memcpy(pose, &t, sizeof t);
+}
+
+// The body's rotation from its simulated pose. A car's wheels ask one after another for the
+// same pose: the last answer is kept (the same sums, so the same bits).
+Quat BodyRotation(const btTransform& t) {
+    static unsigned char last[WheelCollider::kPoseBytes] = {};
+    static Quat rotation{1, 0, 0, 0};
+    static bool known = false;
+    if (!(known && SamePose(t, last))) {
+        rotation = FromBt(t.getRotation());
+        KeepPose(t, last);
+        known = true;
+    }
+    return rotation;
 }
 }  // namespace
 
@@ -183,18 +202,22 @@ Vec3 WheelCollider::WorldCenter() const {
         GetWorldPose(position, rotation);
         return position;
     }
-    // The same sums as GetWorldPose, so both give the same bits; the memo holds when only the
-    // steering or the spin moved since.
+    // The cars read it several times between two steps (and the pose below once more); the
+    // memo holds until the body or the suspension moves.
     const btTransform& t = body->proxy_->body->getWorldTransform();
-    float key[12];
-    PoseKey(t, key);
-    const PoseMemo& m = poseMemo_;
-    if (m.valid && m.body == body && std::equal(key, key + 12, m.basisAndOrigin) &&
-        m.drop == poseDrop_ && m.mount == poseMount_)
+    CenterMemo& m = centerMemo_;
+    if (m.valid && m.body == body && SamePose(t, m.pose) && m.drop == poseDrop_ &&
+        m.mount == poseMount_)
         return m.position;
-    const Quat bodyRot = FromBt(t.getRotation());
+    const Quat bodyRot = BodyRotation(t);
     const Vec3 bodyPos = FromBt(t.getOrigin()) - bodyRot * body->proxy_->comLocal;
-    return bodyPos + bodyRot * poseMount_ - bodyRot * Vec3(0, poseDrop_, 0);
+    m.position = bodyPos + bodyRot * poseMount_ - bodyRot * Vec3(0, poseDrop_, 0);
+    m.valid = true;
+    m.body = body;
+    KeepPose(t, m.pose);
+    m.drop = poseDrop_;
+    m.mount = poseMount_;
+    return m.position;
 }
 
 void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
@@ -214,29 +237,46 @@ void WheelCollider::GetWorldPose(Vec3& position, Quat& rotation) const {
         rotation = turn(bodyRot);
         return;
     }
+    position = WorldCenter();
     const btTransform& t = body->proxy_->body->getWorldTransform();
-    float key[12];
-    PoseKey(t, key);
     PoseMemo& m = poseMemo_;
-    if (!(m.valid && m.body == body && std::equal(key, key + 12, m.basisAndOrigin) &&
-          m.steer == steerAngle_ && m.camber == camber_ && m.outward == outward &&
-          m.spin == spinAngle_ && m.drop == poseDrop_ && m.mount == poseMount_)) {
-        const Quat bodyRot = FromBt(t.getRotation());
-        const Vec3 bodyPos = FromBt(t.getOrigin()) - bodyRot * body->proxy_->comLocal;
-        m.position = bodyPos + bodyRot * poseMount_ - bodyRot * Vec3(0, poseDrop_, 0);
-        m.rotation = turn(bodyRot);
+    if (!(m.valid && m.body == body && SamePose(t, m.pose) && m.steer == steerAngle_ &&
+          m.camber == camber_ && m.outward == outward && m.spin == spinAngle_)) {
+        m.rotation = turn(BodyRotation(t));
         m.valid = true;
         m.body = body;
-        std::copy(key, key + 12, m.basisAndOrigin);
+        KeepPose(t, m.pose);
         m.steer = steerAngle_;
         m.camber = camber_;
         m.outward = outward;
         m.spin = spinAngle_;
-        m.drop = poseDrop_;
-        m.mount = poseMount_;
     }
-    position = m.position;
     rotation = m.rotation;
+}
+
+bool WheelCollider::GetBodyPose(Vec3& position, Quat& rotation, bool spin) const {
+    const Rigidbody* body = body_.get();
+    if (!(body && body->inWorld() && hasPose_)) return false;
+    position = poseMount_ - Vec3(0, poseDrop_, 0);
+    if (steerAngle_ != steerTurnAngle_) {
+        steerTurn_ = Turn(steerAngle_ * kDeg2Rad, kVecUp);
+        steerTurnAngle_ = steerAngle_;
+    }
+    const Quat steer = steerTurn_;
+    if (!spin) {
+        rotation = steer;
+        return true;
+    }
+    // No camber is no turn at all (most wheels): one product fewer, the same result.
+    if (camber_ == 0) {
+        rotation = steer * Turn(spinAngle_, kVecRight);
+        return true;
+    }
+    const Vec3 mountLocal = transform().LocalPosition() + center_;
+    const float outward = mountLocal.x < 0 ? 1.0f : -1.0f;  // as GetWorldPose tilts it
+    rotation =
+        steer * Turn(outward * camber_ * kDeg2Rad, kVecForward) * Turn(spinAngle_, kVecRight);
+    return true;
 }
 
 void WheelCollider::OnEnable() {

@@ -4,6 +4,7 @@
 // suspension travel) is the wheel object's position plus `center`; the wheel acts on the
 // nearest body at or above its object. Inputs hold until written again; outputs describe the
 // last completed physics step.
+#include <cstddef>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -41,6 +42,8 @@ class WheelCollider : public Component {
   public:
     WheelCollider();
     ~WheelCollider() override;
+    // Room for a body's simulated pose, as the pose memos keep it.
+    static constexpr size_t kPoseBytes = 64;
 
     // ---- inputs (bad values throw std::invalid_argument naming the field) ----
     const Vec3& center() const { return center_; }  // m, mount offset in the wheel's frame
@@ -84,6 +87,11 @@ class WheelCollider : public Component {
     void GetWorldPose(Vec3& position, Quat& rotation) const;
     // The position GetWorldPose gives, without the rotation (which costs most of it).
     Vec3 WorldCenter() const;
+    // The same pose in the frame of the wheel's body (its position and rotation, no scale), as
+    // the last step left it; false (nothing written) while the wheel has no body in the world
+    // or no step behind it. With `spin` false the rotation is the steer alone (a caliper).
+    // Drawing wants the pose under the body, and this needs none of the body's world pose.
+    bool GetBodyPose(Vec3& position, Quat& rotation, bool spin = true) const;
     Rigidbody* attachedRigidbody() const;
 
     void OnEnable() override;
@@ -138,6 +146,17 @@ class WheelCollider : public Component {
     uint64_t foundEpoch_ = ~0ull;
     // The mount in the body's frame, as of this step.
     Vec3 mountLocal_{0, 0, 0};
+    // The wheel's pose in the body frame and what it was worked out from: the transforms
+    // between wheel and body (their VersionBelow) and the body's scale.
+    struct MountChain {
+        bool valid = false;
+        const Transform* body = nullptr;
+        uint64_t version = 0;
+        Vec3 scale{1, 1, 1};
+        Vec3 pos{0, 0, 0};
+        Quat rot{1, 0, 0, 0};
+    };
+    MountChain mountChain_;
     // The mount relative to the centre of mass (body frame) this step, and what the sprung
     // mass was last shared from: unchanged inputs need no new share.
     Vec3 shareAt_{0, 0, 0};
@@ -148,15 +167,26 @@ class WheelCollider : public Component {
     // Whether the collider under the wheel is a terrain (asked once per collider touched).
     const Collider* terrainProbe_ = nullptr;
     bool onTerrain_ = false;
-    // The last pose handed out and what it was made from (drawing asks for it every frame,
-    // often more than once, and between steps nothing it depends on changes).
+    // The last centre and rotation handed out and what they were made from (the cars and
+    // drawing ask for them several times between two steps, and between steps nothing they
+    // depend on changes).
+    struct CenterMemo {
+        bool valid = false;
+        const Rigidbody* body = nullptr;
+        unsigned char pose[kPoseBytes] = {};  // the body's simulated pose, bit for bit
+        float drop = 0;
+        Vec3 mount{0, 0, 0};
+        Vec3 position{0, 0, 0};
+    };
+    mutable CenterMemo centerMemo_;
+    // The steer turn of the body-frame pose: the steering holds still far more often than not.
+    mutable float steerTurnAngle_ = 0;
+    mutable Quat steerTurn_{1, 0, 0, 0};
     struct PoseMemo {
         bool valid = false;
         const Rigidbody* body = nullptr;
-        float basisAndOrigin[12] = {};
-        float steer = 0, camber = 0, outward = 0, spin = 0, drop = 0;
-        Vec3 mount{0, 0, 0};
-        Vec3 position{0, 0, 0};
+        unsigned char pose[kPoseBytes] = {};  // the body's simulated pose, bit for bit
+        float steer = 0, camber = 0, outward = 0, spin = 0;
         Quat rotation{1, 0, 0, 0};
     };
     mutable PoseMemo poseMemo_;

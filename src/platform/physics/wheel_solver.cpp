@@ -5,6 +5,8 @@
 // rate (heavy wheels against stiff curves go unstable with a plain explicit update).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 
 #include "platform/physics/exact_ray.h"
 #include "platform/physics/physics_internal.h"
@@ -21,6 +23,13 @@ constexpr float kSlipSpeed = 0.5f;  // m/s: v₀, keeps the slips finite at stan
 constexpr float kHoldSpeed = 1.0f;  // m/s: below this the parking hold blends in
 constexpr float kHoldGain = 0.5f;   // share of the patch velocity the hold cancels per step
 constexpr int kSpinSubSteps = 4;
+
+// The spin angle kept within one turn. fmod returns its argument unchanged when that lies
+// within one turn already, which is nearly always: the call is skipped then.
+float WrapTurn(float a) {
+    constexpr float kTurn = 6.2831853f;
+    return std::fabs(a) < kTurn ? a : std::fmod(a, kTurn);
+}
 
 float Sign(float v) {
     return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f);
@@ -111,7 +120,7 @@ void WheelSolver::Step(WheelCollider& w, PhysicsSystem& system, float dt) {
         w.compression_ = 0;
         w.hasPrevious_ = true;
         w.ClearHit();
-        w.spinAngle_ = std::fmod(w.spinAngle_ + w.omega_ * dt, 6.2831853f);
+        w.spinAngle_ = WrapTurn(w.spinAngle_ + w.omega_ * dt);
         w.poseDrop_ = sd;
         return;
     }
@@ -131,7 +140,8 @@ void WheelSolver::Step(WheelCollider& w, PhysicsSystem& system, float dt) {
     // ---- 3. contact frame and patch velocity
     Vec3 point = mount + (end - mount) * hit0.fraction;
     Vec3 n = glm::normalize(FromBt(hit0.normal));
-    Vec3 heading = bodyRot * (AngleAxis(w.steerAngle_, kVecUp) * kVecForward);
+    // (AngleAxis about the unit up axis, without its check of the axis's length.)
+    Vec3 heading = bodyRot * (glm::angleAxis(w.steerAngle_ * kDeg2Rad, kVecUp) * kVecForward);
     Vec3 fwd = heading - n * glm::dot(heading, n);
     if (glm::dot(fwd, fwd) < 1e-8f) fwd = bodyRot * kVecUp - n * glm::dot(bodyRot * kVecUp, n);
     fwd = glm::normalize(fwd);
@@ -237,7 +247,7 @@ void WheelSolver::Step(WheelCollider& w, PhysicsSystem& system, float dt) {
     hit.textureWeights.clear();
     if (w.onTerrain_)
         static_cast<TerrainCollider*>(groundCollider)->GetTextureWeights(point, hit.textureWeights);
-    w.spinAngle_ = std::fmod(w.spinAngle_ + w.omega_ * dt, 6.2831853f);
+    w.spinAngle_ = WrapTurn(w.spinAngle_ + w.omega_ * dt);
     w.poseDrop_ = sd - x;
 }
 
@@ -335,9 +345,23 @@ void PhysicsSystem::ShareSprungMass() {
             w->sharedGroupSize_ = 0;
             continue;
         }
-        Vec3 pos;
-        Quat rot;
-        RelativePose(w->transform(), b->transform(), pos, rot);
+        // The wheel's pose in the body frame, worked out again only when a transform between
+        // the wheel and the body (or the body's scale) changed: the body moving every step
+        // changes nothing here.
+        const Transform& bt = b->transform();
+        const std::optional<uint64_t> below = w->transform().VersionBelow(bt);
+        const Vec3 scale = bt.LossyScale();
+        WheelCollider::MountChain& mc = w->mountChain_;
+        if (!(below && mc.valid && mc.body == &bt && mc.version == *below &&
+              std::memcmp(&mc.scale, &scale, sizeof scale) == 0)) {
+            RelativePose(w->transform(), bt, mc.pos, mc.rot);
+            mc.valid = below.has_value();
+            mc.body = &bt;
+            mc.version = below.value_or(0);
+            mc.scale = scale;
+        }
+        const Vec3& pos = mc.pos;
+        const Quat& rot = mc.rot;
         w->mountLocal_ = pos + rot * w->center();
         w->shareAt_ = pos + (rot * w->center() - b->centerOfMass());
     }
