@@ -6,7 +6,6 @@
 // binary and inputs: nothing here iterates in pointer or hash order.
 #include <cstdint>
 #include <limits>
-#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -108,21 +107,32 @@ class PhysicsSystem : public EngineSystem {
     PhysicsWorld& world() { return *world_; }
 
   private:
+    using Key = std::pair<uint64_t, uint64_t>;  // creation indices, the older collider first
     struct PairState {
+        Key key;
         Ref<Collider> a, b;  // a created before b
         bool trigger = false;
     };
-    using Key = std::pair<uint64_t, uint64_t>;
     struct Event {
         enum Kind { Enter, Stay, Exit } kind;
         bool trigger;
         Ref<Collider> a, b;
         size_t contactIndex;  // into stepContacts_ (collisions only)
     };
+    // A pair's contacts this step: a run of stepPoints_, as seen from a.
     struct ContactInfo {
-        std::vector<ContactPoint> pointsForA;  // as seen from a
+        size_t first = 0, count = 0;
         Vec3 relVelForA{0, 0, 0};
         Vec3 impulseForA{0, 0, 0};
+    };
+    // One touching contact point while the step's pairs are gathered (in Bullet's order).
+    struct Touch {
+        Key key;
+        bool trigger;
+        Collider* a;
+        Collider* b;
+        ContactPoint point;  // as seen from a
+        float impulse;
     };
 
     void NewWorld();
@@ -139,7 +149,7 @@ class PhysicsSystem : public EngineSystem {
     void GatherPairs();
     void DispatchEvents();
     void DropPairsOf(Collider& c);
-    void Dispatch(const Event& e);
+    void Dispatch(size_t eventIndex);
     bool Accepts(const Collider& c, uint32_t layerMask, QueryTriggerInteraction q) const;
     Rigidbody* FindBodyFor(const Collider& c) const;
     // During a structure pass: which object carries which registered body.
@@ -168,9 +178,16 @@ class PhysicsSystem : public EngineSystem {
     bool ridersDirty_ = true;
     uint64_t staticsSeenAt_ = ~uint64_t(0);  // Transform::WatchedChanges() at the last look
     bool structureDirty_ = false;
-    std::map<Key, PairState> pairs_;
+    // The touching pairs of the last step, in key order (the order events go out in).
+    std::vector<PairState> pairs_;
     std::vector<Event> events_;
     std::vector<ContactInfo> stepContacts_;
+    std::vector<ContactPoint> stepPoints_;
+    // Scratch of GatherPairs, kept so that a step of resting contacts allocates nothing.
+    std::vector<Touch> touches_;
+    std::vector<std::pair<Key, uint32_t>> sorted_;  // (pair, place in touches_)
+    std::vector<PairState> nextPairs_;
+    std::vector<size_t> gone_;
     bool dispatching_ = false;
     int64_t steps_ = 0;
     // Bumped whenever a body enters or leaves the world: wheels look for their body again.
