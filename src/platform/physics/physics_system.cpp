@@ -120,12 +120,13 @@ bool PairFilter::ShouldPair(const btCollisionObject* a, const btCollisionObject*
 
 namespace {
 // Bullet fills its pools for 4,096 contact manifolds and pair algorithms when a world is made
-// (about 4 MB written at once, a few milliseconds of every start); a scene uses a few hundred
-// at most, and past the pool Bullet allocates one by one, as it does for any shortfall.
+// (about 4 MB written at once, a few milliseconds of every start, and given back at the end);
+// our scenes touch a handful at once (a lap race none: its wheels are rays), and past the
+// pool Bullet allocates one by one, as it does for any shortfall. 128 of each is 136 kB.
 btDefaultCollisionConstructionInfo PoolSizes() {
     btDefaultCollisionConstructionInfo info;
-    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
-    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    info.m_defaultMaxPersistentManifoldPoolSize = 128;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 128;
     return info;
 }
 }  // namespace
