@@ -403,8 +403,16 @@ void PhysicsSystem::Place(Collider& c) {
         obj->setActivationState(ISLAND_SLEEPING);
     }
     worldUsed_ = true;
+    // Fixed geometry pairs only with what moves. While nothing that moves is in the world (a
+    // scene being built: its bodies join after its geometry), the broadphase's search for the
+    // new object's pairs could find none, so it is not made: for a track of 1,500 boxes that
+    // search was a good part of the load. Every pair Bullet holds comes from a later search,
+    // so the pairs, their order and the broadphase's clean-up are as they would have been.
+    btDbvtBroadphase& broadphase = world_->broadphase;
+    broadphase.m_deferedcollide = !body && !world_->world.HoldsMovers();
     world_->world.addCollisionObject(obj.get(), btBroadphaseProxy::DefaultFilter,
                                      btBroadphaseProxy::AllFilter);
+    broadphase.m_deferedcollide = false;
     p.layer = c.gameObject().layer();
     if (!body) WakeBodiesNear(*obj);
     p.object = std::move(obj);

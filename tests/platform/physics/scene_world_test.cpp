@@ -134,5 +134,32 @@ TEST(SceneWorld, StepsExactlyAsBulletsOwnWorld) {
     EXPECT_EQ(ours.world.Movers().size(), int(ours.bodies.size()));
 }
 
+// Whether anything that moves is in the world, however it came in or left (Bullet's body calls
+// and object calls reach each other).
+TEST(SceneWorld, KnowsWhetherAnythingThatMovesIsIn) {
+    Rig<SceneWorld> r;
+    r.AddFixed(btVector3(0, 0, 0));
+    r.AddFixed(btVector3(10, 0, 0), true);
+    EXPECT_FALSE(r.world.HoldsMovers());
+    r.AddBody(btVector3(0, 3, 0), 2);
+    r.AddBody(btVector3(0, 6, 0), 0, true);
+    EXPECT_TRUE(r.world.HoldsMovers());
+    r.RemoveBody(0);
+    EXPECT_TRUE(r.world.HoldsMovers());
+    r.world.removeCollisionObject(r.bodies[0].get());  // a body taken out as an object
+    r.bodies.clear();
+    EXPECT_FALSE(r.world.HoldsMovers());
+    btCollisionObject rider;  // a trigger riding on a body: an object of its own
+    rider.setCollisionShape(&r.box);
+    rider.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                            btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    r.world.addCollisionObject(&rider);
+    EXPECT_TRUE(r.world.HoldsMovers());
+    r.world.removeCollisionObject(&rider);
+    EXPECT_FALSE(r.world.HoldsMovers());
+    r.RemoveFixed(0);
+    EXPECT_FALSE(r.world.HoldsMovers());
+}
+
 }  // namespace
 }  // namespace sl
