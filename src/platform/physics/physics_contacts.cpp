@@ -99,22 +99,23 @@ void PhysicsSystem::GatherPairs() {
             // The pair goes on: its handles move over as they are.
             nextPairs_.push_back(std::move(pairs_[old++]));
             nextPairs_.back().trigger = first.trigger;
-            const PairState& s = nextPairs_.back();
-            events_.push_back(Event{Event::Stay, first.trigger, s.a, s.b, contact});
+            events_.push_back(
+                Event::Touching(Event::Stay, first.trigger, *first.a, *first.b, contact));
         } else {
             PairState& s = nextPairs_.emplace_back();
             s.key = first.key;
             s.a = first.a;
             s.b = first.b;
             s.trigger = first.trigger;
-            events_.push_back(Event{Event::Enter, first.trigger, s.a, s.b, contact});
+            events_.push_back(
+                Event::Touching(Event::Enter, first.trigger, *first.a, *first.b, contact));
         }
         i = end;
     }
     while (old < pairs_.size()) gone_.push_back(old++);
     for (size_t g : gone_) {
         PairState& s = pairs_[g];
-        events_.push_back(Event{Event::Exit, s.trigger, std::move(s.a), std::move(s.b), 0});
+        events_.push_back(Event::Parting(s.trigger, std::move(s.a), std::move(s.b)));
     }
     gone_.clear();
     pairs_.swap(nextPairs_);
@@ -125,6 +126,7 @@ void PhysicsSystem::DispatchEvents() {
     // Callbacks may destroy or disable colliders; their exits join the end of this list.
     for (size_t i = 0; i < events_.size(); ++i) Dispatch(i);
     events_.clear();
+    retiredPairs_.clear();
     dispatching_ = false;
 }
 
@@ -133,7 +135,7 @@ void PhysicsSystem::DropPairsOf(Collider& c) {
     // Kept in key order: the exits go out in the order the pairs were listed.
     std::erase_if(pairs_, [&](PairState& s) {
         if (s.a.get() != &c && s.b.get() != &c) return false;
-        events_.push_back(Event{Event::Exit, s.trigger, std::move(s.a), std::move(s.b), 0});
+        events_.push_back(Event::Parting(s.trigger, std::move(s.a), std::move(s.b)));
         return true;
     });
     if (events_.size() == firstExit || dispatching_) return;
@@ -182,8 +184,8 @@ Collision MakeCollision(Collider& other, Collider& self) {
 void PhysicsSystem::Dispatch(size_t index) {
     // By index and copied out: callbacks may add events (and so move the list).
     const Event& ev = events_[index];
-    Collider* a = ev.a.get();
-    Collider* b = ev.b.get();
+    Collider* a = ev.A();
+    Collider* b = ev.B();
     if (!a || !b) return;  // freed already
     const Event::Kind kind = ev.kind;
     const bool trigger = ev.trigger;
@@ -194,7 +196,14 @@ void PhysicsSystem::Dispatch(size_t index) {
         // car (which then hears the exit).
         if (!Live(a) || !Live(b) || !a->InWorld() || !b->InWorld()) return;
     }
+    // Whether both sides still exist: a callback may load another scene at once, which frees
+    // every collider of this one (their flags are kept, see Event).
+    auto bothLive = [this, index] {
+        const Event& e = events_[index];
+        return e.A() && e.B();
+    };
     for (int side = 0; side < 2; ++side) {
+        if (!bothLive()) return;
         Collider& self = side == 0 ? *a : *b;
         Collider& other = side == 0 ? *b : *a;
         if (self.IsDestroyed()) continue;
@@ -205,6 +214,7 @@ void PhysicsSystem::Dispatch(size_t index) {
             for (auto& r : receivers) {
                 Component* comp = r.get();
                 if (!comp || comp->IsDestroyed()) continue;
+                if (!bothLive()) return;
                 switch (kind) {
                     case Event::Enter:
                         comp->OnTriggerEnter(other);
@@ -237,6 +247,7 @@ void PhysicsSystem::Dispatch(size_t index) {
         for (auto& r : receivers) {
             Component* comp = r.get();
             if (!comp || comp->IsDestroyed()) continue;
+            if (!bothLive()) return;
             switch (kind) {
                 case Event::Enter:
                     comp->OnCollisionEnter(col);

@@ -236,18 +236,25 @@ void PhysicsSystem::NewWorld() {
     // one costs more than a whole frame (the collision configuration fills its pools): the
     // first scene after start-up keeps the world made with the system.
     if (world_ && !worldUsed_) {
-        pairs_.clear();
+        RetirePairs();
         structureDirty_ = true;
         return;
     }
     for (Collider* c : colliders_) Unplace(*c);
     for (Rigidbody* b : bodies_) RemoveBody(*b);
-    pairs_.clear();
+    RetirePairs();
     world_.reset();
     world_ = std::make_unique<PhysicsWorld>(layers_);
     world_->world.setGravity(ToBt(gravity_));
     worldUsed_ = false;
     structureDirty_ = true;
+}
+
+void PhysicsSystem::RetirePairs() {
+    // Events still going out read their sides through the pairs' handles.
+    if (dispatching_)
+        for (PairState& p : pairs_) retiredPairs_.push_back(std::move(p));
+    pairs_.clear();
 }
 
 // ---------------------------------------------------------------- registration

@@ -113,11 +113,28 @@ class PhysicsSystem : public EngineSystem {
         Ref<Collider> a, b;  // a created before b
         bool trigger = false;
     };
+    // An enter or a stay reads its sides through their liveness flags, which the pair's handles
+    // in pairs_ keep (and retiredPairs_ while callbacks run): a step's events copy no handle.
+    // An exit's pair is gone from pairs_, so it carries the handles itself.
     struct Event {
         enum Kind { Enter, Stay, Exit } kind;
         bool trigger;
-        Ref<Collider> a, b;
-        size_t contactIndex;  // into stepContacts_ (collisions only)
+        Collider* a = nullptr;
+        Collider* b = nullptr;
+        const bool* aliveA = nullptr;
+        const bool* aliveB = nullptr;
+        size_t contactIndex = 0;  // into stepContacts_ (collisions only)
+        Ref<Collider> keepA, keepB;
+        static Event Touching(Kind kind, bool trigger, Collider& a, Collider& b, size_t contact) {
+            return Event{kind,    trigger, &a, &b, a.AliveToken().get(), b.AliveToken().get(),
+                         contact, {},      {}};
+        }
+        static Event Parting(bool trigger, Ref<Collider> a, Ref<Collider> b) {
+            return Event{Exit,    trigger, nullptr,      nullptr,     nullptr,
+                         nullptr, 0,       std::move(a), std::move(b)};
+        }
+        Collider* A() const { return kind == Exit ? keepA.get() : *aliveA ? a : nullptr; }
+        Collider* B() const { return kind == Exit ? keepB.get() : *aliveB ? b : nullptr; }
     };
     // A pair's contacts this step: a run of stepPoints_, as seen from a.
     struct ContactInfo {
@@ -149,6 +166,7 @@ class PhysicsSystem : public EngineSystem {
     void GatherPairs();
     void DispatchEvents();
     void DropPairsOf(Collider& c);
+    void RetirePairs();
     void Dispatch(size_t eventIndex);
     bool Accepts(const Collider& c, uint32_t layerMask, QueryTriggerInteraction q) const;
     Rigidbody* FindBodyFor(const Collider& c) const;
@@ -185,6 +203,7 @@ class PhysicsSystem : public EngineSystem {
     std::vector<ContactPoint> stepPoints_;
     // Scratch of GatherPairs, kept so that a step of resting contacts allocates nothing.
     std::vector<Touch> touches_;
+    std::vector<PairState> retiredPairs_;           // dropped while callbacks run (see Event)
     std::vector<std::pair<Key, uint32_t>> sorted_;  // (pair, place in touches_)
     std::vector<PairState> nextPairs_;
     std::vector<size_t> gone_;

@@ -199,6 +199,29 @@ TEST_F(Contacts, DestroyingTheOtherSideInsideACallbackEndsItsPairWithoutFurtherC
     EXPECT_EQ(carProbe.log.size(), 2u);
 }
 
+// A callback that loads another scene at once frees every collider of this one while the
+// step's other events are still to go out: those reach no one, and nothing reads freed memory
+// (the sanitizer build checks).
+TEST_F(Contacts, ASceneLoadedFromACallbackEndsTheStepsOtherEvents) {
+    struct Loader : Component {
+        int entered = 0;
+        void OnTriggerEnter(Collider&) override {
+            if (entered++ == 0) engine().scenes().LoadSceneNow("Elsewhere");
+        }
+    };
+    engine.scenes().Register("Elsewhere", 1, [](Engine& e) { e.CreateObject("Empty"); });
+    physics.SetGravity({0, 0, 0});
+    SphereBody("B1", {0, 0, 0}, 0.25f).gameObject().AddComponent<Loader>();
+    SphereBody("B2", {0, 0, 0.3f}, 0.25f).gameObject().AddComponent<Loader>();
+    SphereBody("B3", {0, 0, 0.6f}, 0.25f).gameObject().AddComponent<Loader>();
+    Zone({0, 0, 0});
+    Step();
+    EXPECT_EQ(engine.scenes().ActiveSceneName(), "Elsewhere");
+    EXPECT_EQ(engine.Find("B2"), nullptr);
+    Step(3);
+    EXPECT_EQ(physics.BodyCount(), 0);
+}
+
 TEST_F(Contacts, AHeadOnImpactReportsTheRelativeVelocityAndNormalFromEachSide) {
     physics.SetGravity({0, 0, 0});
     Rigidbody& a = BoxBody("A", {-2, 0, 0});
