@@ -56,9 +56,14 @@ void InsertByCreation(std::vector<T*>& list, T* item) {
     if (it == list.end() || *it != item) list.insert(it, item);
 }
 
+// The lists are in creation order (InsertByCreation): the item is found by halving, not by a
+// look at every entry (a scene's teardown takes out thousands of colliders one by one).
 template <class T>
 void EraseItem(std::vector<T*>& list, T* item) {
-    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+    auto it = std::lower_bound(list.begin(), list.end(), item, [](const T* a, const T* b) {
+        return a->CreationIndex() < b->CreationIndex();
+    });
+    if (it != list.end() && *it == item) list.erase(it);
 }
 
 btEmptyShape& EmptyShape() {
