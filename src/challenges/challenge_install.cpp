@@ -77,7 +77,7 @@ class Link : public ChallengeLink {
         if (!m) return;
         ChallengeRun& run = Run(*m);
         auto* props = trigger.GetComponent<EventProperties>();
-        if (!props || run.isCancelEvent || m->paused || m->leaving) return;
+        if (!props || run.isCancelEvent || m->paused || m->leaving || m->PanelHoldsScreen()) return;
         GameObject* root =
             trigger.transform().Parent() ? &trigger.transform().Parent()->gameObject() : &trigger;
         if (run.mustLeave.get() == root) return;

@@ -238,6 +238,9 @@ class MenuController : public Component, public ClaimRewardPayer {
     void CallSuggestCar();
     // Whether an offer must not appear now (paused, leaving, a drive-mode run).
     bool OfferBlocked() const;
+    // The gift's reward panel, the car offer or the diamond shop is up: a challenge starter
+    // touched under one of them offers nothing (the player drives out and back in later).
+    bool PanelHoldsScreen() const;
     // The keys of an open offer or reward panel (yes, no, back); true when one took them.
     bool ReadOfferKeys(bool yes, bool no, bool back);
 

@@ -65,6 +65,13 @@ bool MenuController::OfferBlocked() const {
     return g && g->PanelOpen();
 }
 
+bool MenuController::PanelHoldsScreen() const {
+    if (ShopHoldsKeys()) return true;
+    if (const GiftCtrl* g = giftCtrl.get(); g && g->PanelOpen()) return true;
+    const SuggestCarCtrl* popup = suggestCarCtrl.get();
+    return popup && popup->Visible();
+}
+
 namespace {
 // The preview stands far above the city, where nothing else is in the camera's short view.
 const Vec3 kPreviewSpot{0, 600, 0};

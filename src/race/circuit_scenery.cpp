@@ -100,6 +100,25 @@ GameObject& BuildCircuitScenery(Engine& engine, const CircuitGeometry& g,
             SolidBox(engine, ground, "Ground Tile", b, grass, meshes);
         }
     }
+    // Beyond the tiles the grass goes on to the horizon, drawn only: nothing drives out there,
+    // and a camera high above the start would otherwise see the ground end in the sky. Four
+    // strips around the tiles, so nothing lies under them to fight their depth.
+    const float x0 = lo.x, x1 = lo.x + tile * float(nx), z0 = lo.z, z1 = lo.z + tile * float(nz);
+    const float far = options.horizonReach;
+    GameObject& horizon = engine.CreateObject("Far Ground", &root);
+    const std::array<std::array<float, 4>, 4> strips = {{
+        {x0 - far, x1 + far, z1, z1 + far},  // beyond the far edge, corners included
+        {x0 - far, x1 + far, z0 - far, z0},  // before the near edge
+        {x0 - far, x0, z0, z1},              // left
+        {x1, x1 + far, z0, z1},              // right
+    }};
+    for (const auto& [ax, bx, az, bz] : strips) {
+        GameObject& o = engine.CreateObject("Far Ground Strip", &horizon);
+        o.transform().SetPosition({0.5f * (ax + bx), top - 0.5f, 0.5f * (az + bz)});
+        o.AddComponent<MeshFilter>(Mesh::Box({bx - ax, 1, bz - az}));
+        MeshRenderer& r = o.AddComponent<MeshRenderer>(grass);
+        r.shadowCastingMode = ShadowCasting::Off;
+    }
     return root;
 }
 

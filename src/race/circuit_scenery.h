@@ -10,9 +10,10 @@ class Engine;
 class GameObject;
 
 struct CircuitSceneryOptions {
-    float groundTile = 100;    // m, side of one ground collider
-    float groundMargin = 40;   // m of ground beyond the outermost wall
-    float groundDrop = 0.02f;  // m the ground lies below the road surface
+    float groundTile = 100;     // m, side of one ground collider
+    float groundMargin = 40;    // m of ground beyond the outermost wall
+    float groundDrop = 0.02f;   // m the ground lies below the road surface
+    float horizonReach = 2500;  // m of drawn-only grass around the ground, past the camera's reach
 };
 
 // Builds everything under one "Track" object and returns it. Call inside a build scope.

@@ -163,10 +163,8 @@ class FreeRoamReplayLink : public Component {
         Observe();
         if (!playback) RecordFrame();
         UpdateGap();
-        // The key works while the button shows, as a press of it would. The gamepad's button
-        // of it is also the results' retry, which moves on to the next level: that one wins.
-        const Controls& c = engine().controls();
-        const bool down = c.Held("ghost_race") && !c.Held("event_retry");
+        // The key works while the button shows, as a press of it would.
+        const bool down = engine().controls().Held("ghost_race");
         GameObject* b = newGhostButton.get();
         if (down && !keyWasDown_ && b && b->activeInHierarchy()) RaceTheNewGhost();
         keyWasDown_ = down;

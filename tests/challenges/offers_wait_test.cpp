@@ -110,5 +110,35 @@ TEST_F(OffersWaitTest, AReadyBoxIsNotOpenedDuringAChallengeEither) {
     EXPECT_FLOAT_EQ(engine.time().timeScale, 1);
 }
 
+TEST_F(OffersWaitTest, AStarterTouchedUnderTheGiftPanelOrTheShopOffersNothing) {
+    Load();
+    km = 15;
+    Run(0.1f);
+    Tap("gift_box");
+    ASSERT_TRUE(gift->PanelOpen());
+    Touch("TimeTrial", "0");
+    Run(0.6f);
+    EXPECT_EQ(state(), "free roam");
+    EXPECT_TRUE(gift->PanelOpen());
+    gift->Later();
+    Run(1.5f);
+    ASSERT_FALSE(gift->PanelOpen());
+
+    Tap("shop");
+    ASSERT_TRUE(offers->ShopOpen());
+    Touch("TimeTrial", "0");
+    Run(0.6f);
+    EXPECT_EQ(state(), "free roam");
+    EXPECT_TRUE(offers->ShopOpen());
+    offers->CloseShop();
+    Run(0.1f);
+    ASSERT_FALSE(offers->ShopOpen());
+
+    // Once they are closed the same starter offers its challenge again.
+    Touch("TimeTrial", "0");
+    Run(0.6f);
+    EXPECT_EQ(state(), "offered");
+}
+
 }  // namespace
 }  // namespace sl

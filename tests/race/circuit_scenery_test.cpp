@@ -10,6 +10,8 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/collision.h"
 #include "platform/physics/physics_system.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_renderer.h"
 #include "race/circuit_scenery.h"
 #include "race/race_content.h"
 
@@ -65,6 +67,57 @@ TEST(CircuitScenery, RoadRunOffAndWallsAreSolidAllRoundTheShippedCircuit) {
     EXPECT_EQ(runOffMisses, 0) << "of " << samples * 2 << " casts on the run-off";
     // Tight corners fan the wall boxes out on their outside; a few casts may pass a seam.
     EXPECT_LT(wallMisses, samples / 50 + 1) << "of " << samples * 2 << " casts at the walls";
+}
+
+// The grass is drawn out to the horizon: every point within the drawn reach is covered by
+// exactly one ground box (the tiles near the track, four drawn-only strips beyond them), and
+// only the tiles are solid.
+TEST(CircuitScenery, TheGrassReachesTheHorizonWithoutGapsOrOverlaps) {
+    const RaceCircuitData data = LoadRaceCircuit(SL_TEST_ASSETS);
+    const WaypointRoute route(data.markers, data.smoothNodes);
+    CircuitShape shape;
+    shape.roadWidth = data.roadWidth;
+    shape.runOff = data.runOff;
+    Engine engine;
+    CircuitSceneryOptions options;
+    {
+        Engine::BuildScope scope(engine);
+        BuildCircuitScenery(engine, BuildCircuitGeometry(route, shape), options);
+    }
+    struct Rect {
+        float x0, x1, z0, z1;
+        bool solid;
+    };
+    std::vector<Rect> ground;
+    Vec3 lo{1e30f}, hi{-1e30f};
+    for (const MeshFilter* f : engine.FindObjectsOfType<MeshFilter>()) {
+        const GameObject& o = f->gameObject();
+        if (o.name() != "Ground Tile" && o.name() != "Far Ground Strip") continue;
+        ASSERT_NE(o.GetComponent<MeshRenderer>(), nullptr);
+        const Vec3 c = o.transform().Position() + f->sharedMesh->bounds().center;
+        const Vec3 e = f->sharedMesh->bounds().extents;
+        const bool solid = o.GetComponent<BoxCollider>() != nullptr;
+        EXPECT_EQ(solid, o.name() == "Ground Tile") << o.name();
+        ground.push_back({c.x - e.x, c.x + e.x, c.z - e.z, c.z + e.z, solid});
+        if (solid) {
+            lo = glm::min(lo, c - e);
+            hi = glm::max(hi, c + e);
+        }
+    }
+    ASSERT_LT(lo.x, hi.x);
+    const float reach = options.horizonReach - 1;
+    int gaps = 0, overlaps = 0, samples = 0;
+    for (float x = lo.x - reach; x <= hi.x + reach; x += 37.3f) {
+        for (float z = lo.z - reach; z <= hi.z + reach; z += 37.3f, ++samples) {
+            int covering = 0;
+            for (const Rect& r : ground)
+                if (x > r.x0 && x < r.x1 && z > r.z0 && z < r.z1) ++covering;
+            gaps += covering == 0;
+            overlaps += covering > 1;
+        }
+    }
+    EXPECT_EQ(gaps, 0) << "of " << samples << " points";
+    EXPECT_EQ(overlaps, 0) << "of " << samples << " points";
 }
 
 }  // namespace

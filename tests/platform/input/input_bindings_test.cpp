@@ -1,6 +1,11 @@
 // Device input onto the named game controls: the binding table, its checks, and key names.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "platform/core/engine.h"
 #include "platform/core/game_object.h"
 #include "platform/input/input_bindings.h"
@@ -165,6 +170,46 @@ TEST(InputBindings, BadTablesAreRefusedNamingTheField) {
             std::string msg = e.what();
             EXPECT_NE(msg.find("input.json"), std::string::npos) << msg;
             EXPECT_NE(msg.find(c.mentions), std::string::npos) << msg;
+        }
+    }
+}
+
+// Controls read on the same screen must not share a key or button: one press would do two
+// things (as racing the new ghost once did with a challenge's retry).
+TEST(InputBindings, ControlsOfOneScreenShareNoButton) {
+    const std::vector<ControlBinding> table =
+        InputBindings::LoadFile(std::filesystem::path(SL_TEST_ASSETS) / "input.json");
+    auto inputsOf = [&](const std::string& control) {
+        std::vector<std::string> all;
+        for (const ControlBinding& b : table)
+            if (b.control == control)
+                for (const auto* list : {&b.keys, &b.axes, &b.negative, &b.positive})
+                    all.insert(all.end(), list->begin(), list->end());
+        return all;
+    };
+    struct Screen {
+        const char* name;
+        std::vector<std::string> controls;
+    };
+    const Screen screens[] = {
+        {"replay viewer",
+         {"replay_pause", "replay_slower", "replay_faster", "replay_step", "replay_back",
+          "replay_forward", "replay_restart", "replay_camera", "replay_ghost", "replay_quit", "gas",
+          "brake", "steer", "gear_up", "gear_down"}},
+        {"a challenge's results", {"event_retry", "event_double", "ghost_race", "submit", "back"}},
+        {"the replays screen",
+         {"menu_up", "menu_down", "menu_prev", "menu_next", "menu_play", "menu_delete", "back"}},
+    };
+    for (const Screen& s : screens) {
+        std::map<std::string, std::string> owner;
+        for (const std::string& c : s.controls) {
+            const std::vector<std::string> inputs = inputsOf(c);
+            EXPECT_FALSE(inputs.empty()) << s.name << ": " << c << " is not in the table";
+            for (const std::string& in : inputs) {
+                auto [it, fresh] = owner.emplace(in, c);
+                EXPECT_TRUE(fresh || it->second == c)
+                    << s.name << ": " << in << " drives both " << it->second << " and " << c;
+            }
         }
     }
 }
