@@ -139,6 +139,7 @@ class SceneWorld : public btDiscreteDynamicsWorld {
 
   protected:
     void saveKinematicState(btScalar timeStep) override;
+    void predictUnconstraintMotion(btScalar timeStep) override;
 
   private:
     btAlignedObjectArray<int> movers_;

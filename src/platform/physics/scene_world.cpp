@@ -139,6 +139,21 @@ void SceneWorld::updateAabbs() {
     }
 }
 
+// As Bullet's, except that a sleeping body's pose is not predicted: it does not move, and the
+// prediction is read only by the bounds of an awake body and by the continuous collision of a
+// moving one; a body woken is predicted again by the next step before either (and one woken
+// within a step gets its pose from that step's integration). A parked car and the boxes around
+// it cost a step nothing here.
+void SceneWorld::predictUnconstraintMotion(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isStaticOrKinematicObject()) continue;
+        body->applyDamping(timeStep);
+        if (body->getActivationState() == ISLAND_SLEEPING) continue;
+        body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+}
+
 void SceneWorld::saveKinematicState(btScalar timeStep) {
     const btAlignedObjectArray<int>& movers = Movers();
     for (int k = 0; k < movers.size(); ++k) {

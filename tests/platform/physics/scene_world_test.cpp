@@ -92,7 +92,8 @@ struct Rig {
 };
 
 // The same script on both: a field of slabs, bodies falling onto them and onto each other,
-// a kinematic body sweeping through, and geometry and bodies coming and going.
+// a kinematic body sweeping through (waking what it meets), geometry and bodies coming and
+// going, and sleeping bodies woken from outside.
 template <class World>
 void Script(Rig<World>& r, int step) {
     if (step == 0) {
@@ -113,6 +114,14 @@ void Script(Rig<World>& r, int step) {
     if (step == 150) r.AddFixed(btVector3(20, 3, 20));
     if (step == 180) r.RemoveBody(3);
     if (step == 200) r.AddBody(btVector3(24, 6, 24), 3);
+    // Sleeping bodies woken from outside: one nudged awake, one pushed up.
+    if (step == 300 || step == 330)
+        for (auto& b : r.bodies)
+            if (b->getActivationState() == ISLAND_SLEEPING) {
+                if (step == 330) b->applyCentralImpulse(btVector3(0.5f, 4, 0));
+                b->activate(true);
+                break;
+            }
 }
 
 TEST(SceneWorld, StepsExactlyAsBulletsOwnWorld) {
