@@ -40,22 +40,21 @@ void PhysicsSystem::GatherPairs() {
             bool trigger = c0->isTrigger() || c1->isTrigger();
             float dist = float(pt.getDistance());
             if (dist > (trigger ? 0.0f : kTouchDistance)) continue;
-            bool swap = c1->CreationIndex() < c0->CreationIndex();
-            Touch& t = touches_.emplace_back();
-            t.a = swap ? c1 : c0;
-            t.b = swap ? c0 : c1;
-            t.key = Key{t.a->CreationIndex(), t.b->CreationIndex()};
-            t.trigger = trigger;
-            if (trigger) continue;  // a trigger reports no contacts
+            const bool swap = c1->CreationIndex() < c0->CreationIndex();
+            Collider* a = swap ? c1 : c0;
+            Collider* b = swap ? c0 : c1;
+            const Key key{a->CreationIndex(), b->CreationIndex()};
+            if (trigger) {  // a trigger reports no contacts
+                touches_.push_back(Touch{key, true, a, b, ContactPoint{}, 0});
+                continue;
+            }
             // Bullet's normal points from body 1 to body 0.
-            Vec3 n01 = FromBt(pt.m_normalWorldOnB);
-            t.point.normal = swap ? -n01 : n01;
-            t.point.point =
+            const Vec3 n01 = FromBt(pt.m_normalWorldOnB);
+            const Vec3 mid =
                 (FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f;
-            t.point.separation = dist;
-            t.point.thisCollider = t.a;
-            t.point.otherCollider = t.b;
-            t.impulse = float(pt.getAppliedImpulse());
+            touches_.push_back(Touch{key, false, a, b,
+                                     ContactPoint{mid, swap ? -n01 : n01, dist, a, b},
+                                     float(pt.getAppliedImpulse())});
         }
     }
     // Sorted through a small index (a resting scene lists the same points in the same order
