@@ -4,8 +4,8 @@
 #include "app/scenario.h"
 #include "app/shell.h"
 #include "platform/core/engine.h"
-#include "platform/core/fields.h"
 #include "platform/core/log.h"
+#include "state/the_manager.h"
 
 namespace sl {
 
@@ -17,9 +17,8 @@ bool DisplayAvailable() {
 }
 
 namespace {
-// A newcomer on a server still sees the game move: scene changes and balances.
-// The balance is looked up through the field registry, which walks the scene, so it is read
-// on a scene change, twice a second and at the end rather than every frame.
+// A newcomer on a server still sees the game move: scene changes and balances, the balance
+// checked on a scene change, twice a second and at the end.
 void ReportProgress(Engine& engine, std::string& lastScene, std::string& lastMoney,
                     bool readBalance) {
     const std::string& scene = engine.scenes().ActiveSceneName();
@@ -30,15 +29,11 @@ void ReportProgress(Engine& engine, std::string& lastScene, std::string& lastMon
                   std::to_string(engine.time().unscaledTime) + " s");
     }
     if (!readBalance) return;
-    FieldLookup cash = ReadField("TheManager.cash");
-    FieldLookup diamond = ReadField("TheManager.diamond");
-    if (cash.found && diamond.found) {
-        std::string money = "cash " + FieldValueToJson(cash.value).dump() + ", diamonds " +
-                            FieldValueToJson(diamond.value).dump();
-        if (money != lastMoney) {
-            lastMoney = money;
-            Log::Info("balance: " + money);
-        }
+    std::string money = "cash " + std::to_string(TheManager::cash) + ", diamonds " +
+                        std::to_string(TheManager::diamond);
+    if (money != lastMoney) {
+        lastMoney = money;
+        Log::Info("balance: " + money);
     }
 }
 }  // namespace

@@ -19,9 +19,28 @@ std::string DeformationKey(int meshIndex, std::string_view carId) {
 }
 
 std::string VerticesToJson(const std::vector<Vec3>& vertices) {
-    Json a = Json::array();
-    for (const Vec3& v : vertices) a.push_back({v.x, v.y, v.z});
-    return a.dump();
+    // Written straight out, digits as the JSON library writes a number (the shortest form that
+    // reads back the same), without a document of a node per coordinate first: a car's meshes
+    // are thousands of points, saved on every quit.
+    std::string out;
+    out.reserve(vertices.size() * 40 + 2);
+    out += '[';
+    char digits[64];
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        out += i ? ",[" : "[";
+        for (int k = 0; k < 3; ++k) {
+            if (k) out += ',';
+            const double c = vertices[i][k];
+            if (!std::isfinite(c)) {
+                out += "null";
+                continue;
+            }
+            out.append(digits, nlohmann::detail::to_chars(digits, digits + sizeof digits, c));
+        }
+        out += ']';
+    }
+    out += ']';
+    return out;
 }
 
 std::optional<std::vector<Vec3>> VerticesFromJson(std::string_view text) {

@@ -467,6 +467,7 @@ void FreeRoamReplayLink::Close() {
         return;
     }
     SamplePose();
+    if (!ReplaySaveDir().empty()) StampContentHash(replay, engine().resources().dataDir());
     Replay r = replay;
     r.finalHash = PhysicsHash(engine());
     r.challenge.endCash = TheManager::cash;
@@ -479,6 +480,7 @@ void FreeRoamReplayLink::SaveReplay(std::string name) {
         throw std::invalid_argument("SaveReplay wants a plain file name, got '" + name + "'");
     if (playback) throw std::invalid_argument("SaveReplay: a playback records nothing to keep");
     if (ReplaySaveDir().empty()) return;
+    StampContentHash(replay, engine().resources().dataDir());
     Replay r = replay;
     r.finalHash = PhysicsHash(engine());
     r.challenge.endCash = TheManager::cash;
@@ -635,7 +637,6 @@ void AttachFreeRoamReplay(Engine& engine, FreeRoamReplayStart start) {
     }
     Replay& r = link.replay;
     r.gameVersion = SL_VERSION;
-    r.contentHash = ContentHash(engine.resources().dataDir());
     r.seed = ReplaySeed();
     r.scene = "Freeroam";
     r.stepSeconds = engine.time().fixedDeltaTime;

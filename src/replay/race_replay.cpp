@@ -107,6 +107,7 @@ class RaceReplayRecorder : public Component {
     void SaveReplay(std::string name) {
         if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
             throw std::invalid_argument("SaveReplay wants a plain file name, got '" + name + "'");
+        StampContentHash(replay, engine().resources().dataDir());
         Replay r = replay;
         r.finalHash = PhysicsHash(engine());
         if (UiManager* m = ui.get()) r.finishPlace = std::clamp(m->finishPosition, 0, 8);
@@ -137,6 +138,7 @@ class RaceReplayRecorder : public Component {
     void Keep() {
         bool isNewBest = false;
         if (!SaveDir().empty()) {
+            StampContentHash(replay, engine().resources().dataDir());
             const KeptRun kept = KeepFinishedRun(
                 SaveDir() / "replays", replay,
                 engine().HasPrefs() && engine().prefs().getInt("KeepEveryReplay", 0) != 0, "race");
@@ -209,6 +211,10 @@ uint64_t ContentHash(const std::filesystem::path& dataDir) {
         while (in.read(buf, sizeof buf) || in.gcount() > 0) mix(buf, size_t(in.gcount()));
     }
     return h;
+}
+
+void StampContentHash(Replay& r, const std::filesystem::path& dataDir) {
+    if (r.contentHash == 0) r.contentHash = ContentHash(dataDir);
 }
 
 void SetReplaySaveDir(const std::filesystem::path& saveDir, uint64_t seed) {
@@ -317,7 +323,6 @@ void AttachRaceReplay(Engine& engine, const RaceSceneObjects& race, bool compute
     c.replay.carClass = key.carClass;
     c.replay.stepSeconds = engine.time().fixedDeltaTime;
     c.replay.gameVersion = SL_VERSION;
-    c.replay.contentHash = ContentHash(engine.resources().dataDir());
     c.replay.seed = Seed();
     c.replay.scene = computerDrivesPlayer ? "race_auto" : "race";
     c.replay.computerDriven = computerDrivesPlayer;

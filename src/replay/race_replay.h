@@ -20,6 +20,9 @@ struct RaceSceneObjects;
 // A hash of the content files (names and bytes; not the key bindings), so a replay knows the
 // content it ran on.
 uint64_t ContentHash(const std::filesystem::path& dataDir);
+// Reading every content file takes milliseconds, and most runs are never kept: a recording is
+// stamped with ContentHash when it is first written (a hash of 0 is not stamped yet).
+void StampContentHash(Replay& r, const std::filesystem::path& dataDir);
 
 // Where finished races write their replays (the save folder; replays/ is made under it). Empty:
 // races record nothing.

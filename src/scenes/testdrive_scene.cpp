@@ -67,9 +67,21 @@ class TestDriveHud : public Component {
         Text* t = label.get();
         if (!vc || !t) return;
         const std::string gear = vc->direction == -1 ? "R" : std::to_string(vc->currentGear + 1);
-        t->text = FormatNumber(std::fabs(vc->speed), "0") + " km/h   gear " + gear + "   " +
-                  FormatNumber(vc->engineRPM, "0") + " rpm";
+        const std::string& speed = speed_.For(std::fabs(vc->speed));
+        const std::string& rpm = rpm_.For(vc->engineRPM);
+        // A parked car's read-outs stay as they are: the label is left alone then.
+        if (t == written_ && speed == shownSpeed_ && rpm == shownRpm_ && gear == shownGear_) return;
+        t->text = speed + " km/h   gear " + gear + "   " + rpm + " rpm";
+        written_ = t;
+        shownSpeed_ = speed;
+        shownRpm_ = rpm;
+        shownGear_ = gear;
     }
+
+  private:
+    NumberText speed_{"0"}, rpm_{"0"};
+    const Text* written_ = nullptr;
+    std::string shownSpeed_, shownRpm_, shownGear_;
 };
 
 }  // namespace

@@ -2,7 +2,9 @@
 // dents that do not fit are ignored, and a showroom car keeps its own body.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "car/car_assembly.h"
 #include "car/car_catalogue.h"
@@ -100,6 +102,30 @@ TEST(CarDeformation, SavedDentsComeBackAndTheRepairIsStored) {
     EXPECT_EQ(MaxOffset(Meshes(vc), w.original), 0);
     EXPECT_EQ(MaxOffset({*VerticesFromJson(w.prefs().getString("dataMesh_0130"))}, {w.original[0]}),
               0);
+}
+
+// The stored text is the document the JSON library would write for the points, to the byte,
+// for every kind of coordinate; it reads back to the same floats.
+TEST(CarDeformation, StoredPointsAreTheJsonLibrarysTextAndReadBackExactly) {
+    std::vector<Vec3> points = {{0, -0.0f, 1},
+                                {0.1f, -2.5e-7f, 1e15f},
+                                {1e16f, 123456.79f, -0.333333343f},
+                                {1e-5f, 0.0001f, 3.4028235e38f},
+                                {std::nanf(""), INFINITY, -1.17549435e-38f}};
+    for (int i = 0; i < 200; ++i)
+        points.push_back({std::sin(float(i)) * 3.7f, float(i) / 7.0f, -std::exp(float(i % 40))});
+    nlohmann::json expected = nlohmann::json::array();
+    for (const Vec3& v : points) expected.push_back({v.x, v.y, v.z});
+    EXPECT_EQ(VerticesToJson(points), expected.dump());
+    EXPECT_EQ(VerticesToJson({}), "[]");
+    points.erase(points.begin() + 4);  // the point that is not finite does not read back
+    auto back = VerticesFromJson(VerticesToJson(points));
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->size(), points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(std::bit_cast<uint32_t>((*back)[i][k]), std::bit_cast<uint32_t>(points[i][k]))
+                << i << " " << k;
 }
 
 TEST(CarDeformation, GradualRepairRestoresHitPointsAndBody) {

@@ -220,6 +220,19 @@ std::string FormatNumber(float value, std::string_view format) {
     return FormatFloating(static_cast<double>(value), 7, format);
 }
 
+const std::string& NumberText::For(float value) {
+    if (value >= lo_ && value <= hi_) return text_;  // never for NaN
+    std::string text = FormatNumber(value, format_);
+    if (text == text_ && !std::isnan(value) && !std::isnan(lo_)) {
+        lo_ = std::min(lo_, value);
+        hi_ = std::max(hi_, value);
+    } else {
+        text_ = std::move(text);
+        lo_ = hi_ = value;
+    }
+    return text_;
+}
+
 std::string FormatInt(int64_t value, std::string_view format) {
     // The magnitude of INT64_MIN does not fit int64_t; take it in unsigned arithmetic.
     uint64_t magnitude =

@@ -25,6 +25,7 @@
 // 12345678.0f with "n0" is "12,345,680". Integers are formatted exactly.
 #include <concepts>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -43,6 +44,22 @@ int32_t RoundToInt(float value);
 std::string FormatNumber(double value, std::string_view format);
 std::string FormatNumber(float value, std::string_view format);
 std::string FormatInt(int64_t value, std::string_view format);
+
+// FormatNumber(v, format) of a float read out every frame (a speed, an engine speed), made
+// again only when v leaves the range of values already seen to give the same text: the number
+// shown never falls as v grows, so every value between two that read the same reads the same.
+// A read-out that jitters within one shown value costs a comparison.
+class NumberText {
+  public:
+    explicit NumberText(std::string format) : format_(std::move(format)) {}
+    const std::string& For(float value);
+
+  private:
+    std::string format_;
+    std::string text_;
+    float lo_ = std::numeric_limits<float>::quiet_NaN();  // NaN: nothing seen yet
+    float hi_ = std::numeric_limits<float>::quiet_NaN();
+};
 
 namespace detail {
 std::string FormatInteger(bool negative, uint64_t magnitude, std::string_view format);

@@ -39,7 +39,9 @@ void Resources::Index() {
     for (auto it = std::filesystem::recursive_directory_iterator(dataDir_, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
-        std::filesystem::path rel = std::filesystem::relative(it->path(), dataDir_, ec);
+        // The iterator's paths start with the folder as given, so the relative part is read
+        // off the path itself (fs::relative resolves every link of both, per file).
+        std::filesystem::path rel = it->path().lexically_relative(dataDir_);
         std::filesystem::path stem = rel;
         stem.replace_extension();
         files_[LowerPath(stem.generic_string())].push_back(it->path());

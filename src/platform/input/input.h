@@ -64,6 +64,9 @@ class InputState {
     // Window size in pixels (the UI canvases scale to it).
     Vec2 screenSize{1280, 720};
 
+    // Nothing held, pressed this frame or set on an axis: every key and axis reads 0.
+    bool Quiet() const { return keys_.empty() && pressed_.empty() && axes_.empty(); }
+
     // Clears the this-frame key flags; the engine's input step calls it before new input.
     void BeginFrame();
 

@@ -73,8 +73,16 @@ std::vector<ControlBinding> InputBindings::Parse(const std::string& text,
 
 void InputBindings::SetBindings(std::vector<ControlBinding> b) {
     bindings_ = std::move(b);
-    lastDevice_.clear();
-    lastDown_.clear();
+    stateOf_.clear();
+    states_.clear();
+    for (size_t i = 0; i < bindings_.size(); ++i) {
+        size_t slot = states_.size();
+        for (size_t j = 0; j < i; ++j)
+            if (bindings_[j].control == bindings_[i].control) slot = stateOf_[j];
+        if (slot == states_.size()) states_.emplace_back();
+        stateOf_.push_back(slot);
+    }
+    allAtRest_ = true;
 }
 
 const ControlBinding* InputBindings::Find(std::string_view control) const {
@@ -110,27 +118,34 @@ void InputBindings::Subscribe(std::string control, Component& owner, Handler onC
 
 void InputBindings::Apply(InputState& input, Controls& controls) {
     std::erase_if(subscriptions_, [](const Subscription& s) { return !s.owner.get(); });
-    for (const ControlBinding& b : bindings_) {
-        float v = DeviceValue(input, b);
-        auto it = lastDevice_.find(b.control);
-        float last = it == lastDevice_.end() ? 0.0f : it->second;
-        if (v == last) continue;  // no change on the devices: keep what others set
-        lastDevice_[b.control] = v;
-        controls.Set(b.control, v);
-        if (b.control == "tilt") {
-            // The device is held screen up: tilting right gives +x, and gravity leaves z.
-            float side = std::sin(v * 0.7853982f);
-            input.acceleration = {side, input.acceleration.y, -std::cos(v * 0.7853982f)};
+    // No key, button or axis on any device and every control already at 0: each control
+    // would read 0 again, which is no change. Most frames of a headless run are such frames.
+    if (allAtRest_ && input.Quiet()) return;
+    bool atRest = true;
+    for (size_t i = 0; i < bindings_.size(); ++i) {
+        const ControlBinding& b = bindings_[i];
+        ControlState& state = states_[stateOf_[i]];
+        const float v = DeviceValue(input, b);
+        atRest = atRest && v == 0;
+        if (v != state.lastDevice) {
+            state.lastDevice = v;
+            controls.Set(b.control, v);
+            if (b.control == "tilt") {
+                // The device is held screen up: tilting right gives +x, and gravity leaves z.
+                float side = std::sin(v * 0.7853982f);
+                input.acceleration = {side, input.acceleration.y, -std::cos(v * 0.7853982f)};
+            }
+            bool down = std::abs(v) > 0.5f;
+            if (down != state.lastDown) {
+                state.lastDown = down;
+                // Copy: a handler may subscribe or the owner go away while we call.
+                std::vector<Subscription> subs = subscriptions_;
+                for (const Subscription& s : subs)
+                    if (s.control == b.control && s.owner.get()) s.handler(down);
+            }
         }
-        bool down = std::abs(v) > 0.5f;
-        bool wasDown = lastDown_[b.control];
-        if (down == wasDown) continue;
-        lastDown_[b.control] = down;
-        // Copy: a handler may subscribe or the owner go away while we call.
-        std::vector<Subscription> subs = subscriptions_;
-        for (const Subscription& s : subs)
-            if (s.control == b.control && s.owner.get()) s.handler(down);
     }
+    allAtRest_ = atRest;
 }
 
 }  // namespace sl

@@ -9,7 +9,6 @@
 // so a key press is the on-screen button's press and game code stays the same on every device.
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -36,7 +35,9 @@ struct ControlBinding {
 class InputBindings : public EngineSystem {
   public:
     InputBindings() = default;
-    explicit InputBindings(std::vector<ControlBinding> bindings) : bindings_(std::move(bindings)) {}
+    explicit InputBindings(std::vector<ControlBinding> bindings) {
+        SetBindings(std::move(bindings));
+    }
 
     // Reads a binding file. Throws JsonError naming the file and field on unknown controls
     // fields, unknown key or axis names and wrong types.
@@ -69,9 +70,17 @@ class InputBindings : public EngineSystem {
         Ref<Component> owner;
         Handler handler;
     };
+    // What the devices last said about a control (bindings of one name share one).
+    struct ControlState {
+        float lastDevice = 0;
+        bool lastDown = false;
+    };
     std::vector<ControlBinding> bindings_;
-    std::map<std::string, float, std::less<>> lastDevice_;  // last value the devices gave
-    std::map<std::string, bool, std::less<>> lastDown_;
+    std::vector<size_t> stateOf_;  // by binding: its entry in states_
+    std::vector<ControlState> states_;
+    // Every control last read 0 from the devices: while the devices are quiet too, a frame
+    // has nothing to apply.
+    bool allAtRest_ = true;
     std::vector<Subscription> subscriptions_;
 };
 

@@ -3,7 +3,6 @@
 // list, and reported as enter, stay or exit. A collider that is disabled or destroyed ends its
 // pairs at once with exit callbacks to the other side.
 #include <algorithm>
-#include <map>
 
 #include "platform/core/game_object.h"
 #include "platform/physics/physics_internal.h"
@@ -23,14 +22,9 @@ Vec3 PhysicsSystem::PreVelocityAt(const Rigidbody& b, const Vec3& point) {
 }
 
 void PhysicsSystem::GatherPairs() {
-    struct Touch {
-        Collider* a;
-        Collider* b;
-        bool trigger;
-        int contact = -1;
-    };
-    std::map<Key, Touch> now;
-    stepContacts_.clear();
+    // Every touching contact point of the step, tagged with its pair and its place in
+    // Bullet's order; in (pair, place) order, each pair's points stay in Bullet's order.
+    touches_.clear();
     btDispatcher& d = world_->dispatcher;
     for (int i = 0; i < d.getNumManifolds(); ++i) {
         btPersistentManifold* m = d.getManifoldByIndexInternal(i);
@@ -46,95 +40,110 @@ void PhysicsSystem::GatherPairs() {
             bool trigger = c0->isTrigger() || c1->isTrigger();
             float dist = float(pt.getDistance());
             if (dist > (trigger ? 0.0f : kTouchDistance)) continue;
-            bool swap = c1->CreationIndex() < c0->CreationIndex();
+            const bool swap = c1->CreationIndex() < c0->CreationIndex();
             Collider* a = swap ? c1 : c0;
             Collider* b = swap ? c0 : c1;
-            Key key{a->CreationIndex(), b->CreationIndex()};
-            auto [it, fresh] = now.try_emplace(key, Touch{a, b, trigger});
-            (void)fresh;
-            if (trigger) continue;
-            Touch& t = it->second;
-            if (t.contact < 0) {
-                t.contact = int(stepContacts_.size());
-                stepContacts_.emplace_back();
+            const Key key{a->CreationIndex(), b->CreationIndex()};
+            if (trigger) {  // a trigger reports no contacts
+                touches_.push_back(Touch{key, true, a, b, ContactPoint{}, 0});
+                continue;
             }
-            ContactInfo& info = stepContacts_[size_t(t.contact)];
             // Bullet's normal points from body 1 to body 0.
-            Vec3 n01 = FromBt(pt.m_normalWorldOnB);
-            Vec3 normalForA = swap ? -n01 : n01;
-            Vec3 point =
+            const Vec3 n01 = FromBt(pt.m_normalWorldOnB);
+            const Vec3 mid =
                 (FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f;
-            ContactPoint cp;
-            cp.point = point;
-            cp.normal = normalForA;
-            cp.separation = dist;
-            cp.thisCollider = a;
-            cp.otherCollider = b;
-            if (info.pointsForA.empty()) {
-                Vec3 va = a->attachedRigidbody() ? PreVelocityAt(*a->attachedRigidbody(), point)
-                                                 : Vec3(0);
-                Vec3 vb = b->attachedRigidbody() ? PreVelocityAt(*b->attachedRigidbody(), point)
-                                                 : Vec3(0);
-                info.relVelForA = vb - va;
-            }
-            info.pointsForA.push_back(cp);
-            info.impulseForA += normalForA * float(pt.getAppliedImpulse());
+            touches_.push_back(Touch{key, false, a, b,
+                                     ContactPoint{mid, swap ? -n01 : n01, dist, a, b},
+                                     float(pt.getAppliedImpulse())});
         }
     }
+    // Sorted through a small index (a resting scene lists the same points in the same order
+    // every step, often already in key order).
+    sorted_.clear();
+    for (size_t i = 0; i < touches_.size(); ++i) sorted_.push_back({touches_[i].key, uint32_t(i)});
+    if (!std::is_sorted(sorted_.begin(), sorted_.end())) std::sort(sorted_.begin(), sorted_.end());
 
-    // Compare with the previous step, in key order.
+    // One entry per pair, compared with the previous step's in key order: enters and stays
+    // first, then the exits.
     events_.clear();
-    std::map<Key, PairState> next;
-    for (auto& [key, t] : now) {
-        auto old = pairs_.find(key);
-        bool known = old != pairs_.end();
-        events_.push_back(Event{known ? Event::Stay : Event::Enter, t.trigger, t.a, t.b,
-                                size_t(std::max(t.contact, 0))});
-        PairState s;
-        s.a = t.a;
-        s.b = t.b;
-        s.trigger = t.trigger;
-        next.emplace(key, std::move(s));
+    stepContacts_.clear();
+    stepPoints_.clear();
+    nextPairs_.clear();
+    size_t old = 0;
+    for (size_t i = 0; i < sorted_.size();) {
+        const Touch& first = touches_[sorted_[i].second];
+        size_t end = i + 1;
+        while (end < sorted_.size() && sorted_[end].first == first.key) ++end;
+        while (old < pairs_.size() && pairs_[old].key < first.key) gone_.push_back(old++);
+        const bool known = old < pairs_.size() && pairs_[old].key == first.key;
+        size_t contact = 0;
+        if (!first.trigger) {
+            contact = stepContacts_.size();
+            ContactInfo& info = stepContacts_.emplace_back();
+            info.first = stepPoints_.size();
+            info.count = end - i;
+            Collider& a = *first.a;
+            Collider& b = *first.b;
+            const Vec3& p = first.point.point;
+            Vec3 va = a.attachedRigidbody() ? PreVelocityAt(*a.attachedRigidbody(), p) : Vec3(0);
+            Vec3 vb = b.attachedRigidbody() ? PreVelocityAt(*b.attachedRigidbody(), p) : Vec3(0);
+            info.relVelForA = vb - va;
+            for (size_t k = i; k < end; ++k) {
+                const Touch& t = touches_[sorted_[k].second];
+                stepPoints_.push_back(t.point);
+                info.impulseForA += t.point.normal * t.impulse;
+            }
+        }
+        if (known) {
+            // The pair goes on: its handles move over as they are.
+            nextPairs_.push_back(std::move(pairs_[old++]));
+            nextPairs_.back().trigger = first.trigger;
+            events_.push_back(
+                Event::Touching(Event::Stay, first.trigger, *first.a, *first.b, contact));
+        } else {
+            PairState& s = nextPairs_.emplace_back();
+            s.key = first.key;
+            s.a = first.a;
+            s.b = first.b;
+            s.trigger = first.trigger;
+            events_.push_back(
+                Event::Touching(Event::Enter, first.trigger, *first.a, *first.b, contact));
+        }
+        i = end;
     }
-    for (auto& [key, s] : pairs_)
-        if (!now.count(key)) events_.push_back(Event{Event::Exit, s.trigger, s.a, s.b, 0});
-    pairs_ = std::move(next);
+    while (old < pairs_.size()) gone_.push_back(old++);
+    for (size_t g : gone_) {
+        PairState& s = pairs_[g];
+        events_.push_back(Event::Parting(s.trigger, std::move(s.a), std::move(s.b)));
+    }
+    gone_.clear();
+    pairs_.swap(nextPairs_);
 }
 
 void PhysicsSystem::DispatchEvents() {
     dispatching_ = true;
     // Callbacks may destroy or disable colliders; their exits join the end of this list.
-    for (size_t i = 0; i < events_.size(); ++i) {
-        Event e = events_[i];
-        Dispatch(e);
-    }
+    for (size_t i = 0; i < events_.size(); ++i) Dispatch(i);
     events_.clear();
+    retiredPairs_.clear();
     dispatching_ = false;
 }
 
 void PhysicsSystem::DropPairsOf(Collider& c) {
-    std::vector<Event> exits;
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        if (it->second.a.get() == &c || it->second.b.get() == &c) {
-            exits.push_back(Event{Event::Exit, it->second.trigger, it->second.a, it->second.b, 0});
-            it = pairs_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    if (exits.empty()) return;
-    if (dispatching_) {
-        events_.insert(events_.end(), exits.begin(), exits.end());
-        return;
-    }
-    // Outside the callback phase the exits go out now, while both sides are still readable.
+    const size_t firstExit = events_.size();
+    // Kept in key order: the exits go out in the order the pairs were listed.
+    std::erase_if(pairs_, [&](PairState& s) {
+        if (s.a.get() != &c && s.b.get() != &c) return false;
+        events_.push_back(Event::Parting(s.trigger, std::move(s.a), std::move(s.b)));
+        return true;
+    });
+    if (events_.size() == firstExit || dispatching_) return;
+    // Outside the callback phase the exits go out now, while both sides are still readable,
+    // and so do the exits those callbacks raise.
     dispatching_ = true;
-    for (const Event& e : exits) Dispatch(e);
+    for (size_t i = firstExit; i < events_.size(); ++i) Dispatch(i);
+    events_.resize(firstExit);
     dispatching_ = false;
-    // Exits raised by those callbacks.
-    std::vector<Event> more;
-    more.swap(events_);
-    for (size_t i = 0; i < more.size(); ++i) Dispatch(more[i]);
 }
 
 namespace {
@@ -171,28 +180,41 @@ Collision MakeCollision(Collider& other, Collider& self) {
 
 }  // namespace
 
-void PhysicsSystem::Dispatch(const Event& e) {
-    Collider* a = e.a.get();
-    Collider* b = e.b.get();
+void PhysicsSystem::Dispatch(size_t index) {
+    // By index and copied out: callbacks may add events (and so move the list).
+    const Event& ev = events_[index];
+    Collider* a = ev.A();
+    Collider* b = ev.B();
     if (!a || !b) return;  // freed already
-    if (e.kind != Event::Exit) {
+    const Event::Kind kind = ev.kind;
+    const bool trigger = ev.trigger;
+    const size_t contactIndex = ev.contactIndex;
+    if (kind != Event::Exit) {
         // A destroyed or disabled collider stops reporting at once. An event under way still
         // reaches both sides: a pickup that destroys itself on enter is still entered by the
         // car (which then hears the exit).
         if (!Live(a) || !Live(b) || !a->InWorld() || !b->InWorld()) return;
     }
+    // Whether both sides still exist: a callback may load another scene at once, which frees
+    // every collider of this one (their flags are kept, see Event).
+    auto bothLive = [this, index] {
+        const Event& e = events_[index];
+        return e.A() && e.B();
+    };
     for (int side = 0; side < 2; ++side) {
+        if (!bothLive()) return;
         Collider& self = side == 0 ? *a : *b;
         Collider& other = side == 0 ? *b : *a;
         if (self.IsDestroyed()) continue;
         std::vector<Ref<Component>> receivers =
-            Receivers(self, e.trigger ? kHearsTriggers : kHearsCollisions);
+            Receivers(self, trigger ? kHearsTriggers : kHearsCollisions);
         if (receivers.empty()) continue;
-        if (e.trigger) {
+        if (trigger) {
             for (auto& r : receivers) {
                 Component* comp = r.get();
                 if (!comp || comp->IsDestroyed()) continue;
-                switch (e.kind) {
+                if (!bothLive()) return;
+                switch (kind) {
                     case Event::Enter:
                         comp->OnTriggerEnter(other);
                         break;
@@ -207,10 +229,12 @@ void PhysicsSystem::Dispatch(const Event& e) {
             continue;
         }
         Collision col = MakeCollision(other, self);
-        if (e.kind != Event::Exit && e.contactIndex < stepContacts_.size()) {
-            const ContactInfo& info = stepContacts_[e.contactIndex];
+        if (kind != Event::Exit && contactIndex < stepContacts_.size()) {
+            const ContactInfo& info = stepContacts_[contactIndex];
             float sign = side == 0 ? 1.0f : -1.0f;
-            for (ContactPoint cp : info.pointsForA) {
+            col.contacts.reserve(info.count);
+            for (size_t k = info.first; k < info.first + info.count; ++k) {
+                ContactPoint cp = stepPoints_[k];
                 cp.normal *= sign;
                 cp.thisCollider = &self;
                 cp.otherCollider = &other;
@@ -222,7 +246,8 @@ void PhysicsSystem::Dispatch(const Event& e) {
         for (auto& r : receivers) {
             Component* comp = r.get();
             if (!comp || comp->IsDestroyed()) continue;
-            switch (e.kind) {
+            if (!bothLive()) return;
+            switch (kind) {
                 case Event::Enter:
                     comp->OnCollisionEnter(col);
                     break;

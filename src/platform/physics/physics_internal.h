@@ -134,13 +134,21 @@ class SceneWorld : public btDiscreteDynamicsWorld {
     void updateAabbs() override;
     // Indices in the object array of everything but fixed geometry, in array order.
     const btAlignedObjectArray<int>& Movers();
+    // Whether anything but fixed geometry is in the world: bodies, riding triggers.
+    bool HoldsMovers() const { return bodies_ > 0 || otherMovers_ > 0; }
 
   protected:
     void saveKinematicState(btScalar timeStep) override;
+    void predictUnconstraintMotion(btScalar timeStep) override;
 
   private:
     btAlignedObjectArray<int> movers_;
     bool moversDirty_ = true;
+    int bodies_ = 0;       // rigid bodies in the broadphase
+    int otherMovers_ = 0;  // other collision objects there that are not fixed geometry
+    int depth_ = 0;        // of nested add and remove calls
+    template <class F>
+    void Tracked(btCollisionObject* obj, F&& change);
 };
 
 struct PhysicsWorld {

@@ -56,9 +56,14 @@ void InsertByCreation(std::vector<T*>& list, T* item) {
     if (it == list.end() || *it != item) list.insert(it, item);
 }
 
+// The lists are in creation order (InsertByCreation): the item is found by halving, not by a
+// look at every entry (a scene's teardown takes out thousands of colliders one by one).
 template <class T>
 void EraseItem(std::vector<T*>& list, T* item) {
-    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+    auto it = std::lower_bound(list.begin(), list.end(), item, [](const T* a, const T* b) {
+        return a->CreationIndex() < b->CreationIndex();
+    });
+    if (it != list.end() && *it == item) list.erase(it);
 }
 
 btEmptyShape& EmptyShape() {
@@ -120,12 +125,13 @@ bool PairFilter::ShouldPair(const btCollisionObject* a, const btCollisionObject*
 
 namespace {
 // Bullet fills its pools for 4,096 contact manifolds and pair algorithms when a world is made
-// (about 4 MB written at once, a few milliseconds of every start); a scene uses a few hundred
-// at most, and past the pool Bullet allocates one by one, as it does for any shortfall.
+// (about 4 MB written at once, a few milliseconds of every start, and given back at the end);
+// our scenes touch a handful at once (a lap race none: its wheels are rays), and past the
+// pool Bullet allocates one by one, as it does for any shortfall. 128 of each is 136 kB.
 btDefaultCollisionConstructionInfo PoolSizes() {
     btDefaultCollisionConstructionInfo info;
-    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
-    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    info.m_defaultMaxPersistentManifoldPoolSize = 128;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 128;
     return info;
 }
 }  // namespace
@@ -235,18 +241,25 @@ void PhysicsSystem::NewWorld() {
     // one costs more than a whole frame (the collision configuration fills its pools): the
     // first scene after start-up keeps the world made with the system.
     if (world_ && !worldUsed_) {
-        pairs_.clear();
+        RetirePairs();
         structureDirty_ = true;
         return;
     }
     for (Collider* c : colliders_) Unplace(*c);
     for (Rigidbody* b : bodies_) RemoveBody(*b);
-    pairs_.clear();
+    RetirePairs();
     world_.reset();
     world_ = std::make_unique<PhysicsWorld>(layers_);
     world_->world.setGravity(ToBt(gravity_));
     worldUsed_ = false;
     structureDirty_ = true;
+}
+
+void PhysicsSystem::RetirePairs() {
+    // Events still going out read their sides through the pairs' handles.
+    if (dispatching_)
+        for (PairState& p : pairs_) retiredPairs_.push_back(std::move(p));
+    pairs_.clear();
 }
 
 // ---------------------------------------------------------------- registration
@@ -402,8 +415,16 @@ void PhysicsSystem::Place(Collider& c) {
         obj->setActivationState(ISLAND_SLEEPING);
     }
     worldUsed_ = true;
+    // Fixed geometry pairs only with what moves. While nothing that moves is in the world (a
+    // scene being built: its bodies join after its geometry), the broadphase's search for the
+    // new object's pairs could find none, so it is not made: for a track of 1,500 boxes that
+    // search was a good part of the load. Every pair Bullet holds comes from a later search,
+    // so the pairs, their order and the broadphase's clean-up are as they would have been.
+    btDbvtBroadphase& broadphase = world_->broadphase;
+    broadphase.m_deferedcollide = !body && !world_->world.HoldsMovers();
     world_->world.addCollisionObject(obj.get(), btBroadphaseProxy::DefaultFilter,
                                      btBroadphaseProxy::AllFilter);
+    broadphase.m_deferedcollide = false;
     p.layer = c.gameObject().layer();
     if (!body) WakeBodiesNear(*obj);
     p.object = std::move(obj);

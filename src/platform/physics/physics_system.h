@@ -6,7 +6,6 @@
 // binary and inputs: nothing here iterates in pointer or hash order.
 #include <cstdint>
 #include <limits>
-#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -108,21 +107,49 @@ class PhysicsSystem : public EngineSystem {
     PhysicsWorld& world() { return *world_; }
 
   private:
+    using Key = std::pair<uint64_t, uint64_t>;  // creation indices, the older collider first
     struct PairState {
+        Key key;
         Ref<Collider> a, b;  // a created before b
         bool trigger = false;
     };
-    using Key = std::pair<uint64_t, uint64_t>;
+    // An enter or a stay reads its sides through their liveness flags, which the pair's handles
+    // in pairs_ keep (and retiredPairs_ while callbacks run): a step's events copy no handle.
+    // An exit's pair is gone from pairs_, so it carries the handles itself.
     struct Event {
         enum Kind { Enter, Stay, Exit } kind;
         bool trigger;
-        Ref<Collider> a, b;
-        size_t contactIndex;  // into stepContacts_ (collisions only)
+        Collider* a = nullptr;
+        Collider* b = nullptr;
+        const bool* aliveA = nullptr;
+        const bool* aliveB = nullptr;
+        size_t contactIndex = 0;  // into stepContacts_ (collisions only)
+        Ref<Collider> keepA, keepB;
+        static Event Touching(Kind kind, bool trigger, Collider& a, Collider& b, size_t contact) {
+            return Event{kind,    trigger, &a, &b, a.AliveToken().get(), b.AliveToken().get(),
+                         contact, {},      {}};
+        }
+        static Event Parting(bool trigger, Ref<Collider> a, Ref<Collider> b) {
+            return Event{Exit,    trigger, nullptr,      nullptr,     nullptr,
+                         nullptr, 0,       std::move(a), std::move(b)};
+        }
+        Collider* A() const { return kind == Exit ? keepA.get() : *aliveA ? a : nullptr; }
+        Collider* B() const { return kind == Exit ? keepB.get() : *aliveB ? b : nullptr; }
     };
+    // A pair's contacts this step: a run of stepPoints_, as seen from a.
     struct ContactInfo {
-        std::vector<ContactPoint> pointsForA;  // as seen from a
+        size_t first = 0, count = 0;
         Vec3 relVelForA{0, 0, 0};
         Vec3 impulseForA{0, 0, 0};
+    };
+    // One touching contact point while the step's pairs are gathered (in Bullet's order).
+    struct Touch {
+        Key key;
+        bool trigger;
+        Collider* a;
+        Collider* b;
+        ContactPoint point;  // as seen from a
+        float impulse;
     };
 
     void NewWorld();
@@ -139,7 +166,8 @@ class PhysicsSystem : public EngineSystem {
     void GatherPairs();
     void DispatchEvents();
     void DropPairsOf(Collider& c);
-    void Dispatch(const Event& e);
+    void RetirePairs();
+    void Dispatch(size_t eventIndex);
     bool Accepts(const Collider& c, uint32_t layerMask, QueryTriggerInteraction q) const;
     Rigidbody* FindBodyFor(const Collider& c) const;
     // During a structure pass: which object carries which registered body.
@@ -168,9 +196,17 @@ class PhysicsSystem : public EngineSystem {
     bool ridersDirty_ = true;
     uint64_t staticsSeenAt_ = ~uint64_t(0);  // Transform::WatchedChanges() at the last look
     bool structureDirty_ = false;
-    std::map<Key, PairState> pairs_;
+    // The touching pairs of the last step, in key order (the order events go out in).
+    std::vector<PairState> pairs_;
     std::vector<Event> events_;
     std::vector<ContactInfo> stepContacts_;
+    std::vector<ContactPoint> stepPoints_;
+    // Scratch of GatherPairs, kept so that a step of resting contacts allocates nothing.
+    std::vector<Touch> touches_;
+    std::vector<PairState> retiredPairs_;           // dropped while callbacks run (see Event)
+    std::vector<std::pair<Key, uint32_t>> sorted_;  // (pair, place in touches_)
+    std::vector<PairState> nextPairs_;
+    std::vector<size_t> gone_;
     bool dispatching_ = false;
     int64_t steps_ = 0;
     // Bumped whenever a body enters or leaves the world: wheels look for their body again.

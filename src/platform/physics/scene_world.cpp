@@ -77,35 +77,43 @@ SceneWorld::SceneWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSo
     m_ownsIslandManager = true;
 }
 
+// Counts what enters or leaves the broadphase through `change`, once however Bullet's calls
+// nest (its body calls reach the object calls, and back).
+template <class F>
+void SceneWorld::Tracked(btCollisionObject* obj, F&& change) {
+    const bool before = obj->getBroadphaseHandle() != nullptr;
+    ++depth_;
+    change();
+    --depth_;
+    const bool after = obj->getBroadphaseHandle() != nullptr;
+    if (depth_ == 0 && before != after && !IsFixedGeometry(obj))
+        (btRigidBody::upcast(obj) ? bodies_ : otherMovers_) += after ? 1 : -1;
+    moversDirty_ = true;
+}
+
 void SceneWorld::addCollisionObject(btCollisionObject* obj, int group, int mask) {
-    btDiscreteDynamicsWorld::addCollisionObject(obj, group, mask);
+    Tracked(obj, [&] { btDiscreteDynamicsWorld::addCollisionObject(obj, group, mask); });
     if (IsFixedGeometry(obj)) {
         obj->setIslandTag(-1);
         obj->setCompanionId(-2);
         obj->setHitFraction(btScalar(1.));
     }
-    moversDirty_ = true;
 }
 
 void SceneWorld::removeCollisionObject(btCollisionObject* obj) {
-    btDiscreteDynamicsWorld::removeCollisionObject(obj);
-    moversDirty_ = true;
+    Tracked(obj, [&] { btDiscreteDynamicsWorld::removeCollisionObject(obj); });
 }
 
-// Bullet's body calls reach the object array without the virtual calls above.
 void SceneWorld::addRigidBody(btRigidBody* body) {
-    btDiscreteDynamicsWorld::addRigidBody(body);
-    moversDirty_ = true;
+    Tracked(body, [&] { btDiscreteDynamicsWorld::addRigidBody(body); });
 }
 
 void SceneWorld::addRigidBody(btRigidBody* body, int group, int mask) {
-    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
-    moversDirty_ = true;
+    Tracked(body, [&] { btDiscreteDynamicsWorld::addRigidBody(body, group, mask); });
 }
 
 void SceneWorld::removeRigidBody(btRigidBody* body) {
-    btDiscreteDynamicsWorld::removeRigidBody(body);
-    moversDirty_ = true;
+    Tracked(body, [&] { btDiscreteDynamicsWorld::removeRigidBody(body); });
 }
 
 const btAlignedObjectArray<int>& SceneWorld::Movers() {
@@ -128,6 +136,21 @@ void SceneWorld::updateAabbs() {
     for (int k = 0; k < movers.size(); ++k) {
         btCollisionObject* o = m_collisionObjects[movers[k]];
         if (o->isActive()) updateSingleAabb(o);
+    }
+}
+
+// As Bullet's, except that a sleeping body's pose is not predicted: it does not move, and the
+// prediction is read only by the bounds of an awake body and by the continuous collision of a
+// moving one; a body woken is predicted again by the next step before either (and one woken
+// within a step gets its pose from that step's integration). A parked car and the boxes around
+// it cost a step nothing here.
+void SceneWorld::predictUnconstraintMotion(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isStaticOrKinematicObject()) continue;
+        body->applyDamping(timeStep);
+        if (body->getActivationState() == ISLAND_SLEEPING) continue;
+        body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
     }
 }
 

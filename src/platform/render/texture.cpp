@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -78,8 +79,8 @@ Color Texture2D::GetPixelBilinear(float u, float v) const {
 }
 
 void Texture2D::Fill(Color c) {
-    uint8_t px[4] = {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
-    for (size_t i = 0; i < pixels_.size(); i += 4) std::copy(px, px + 4, &pixels_[i]);
+    const uint8_t px[4] = {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+    for (size_t i = 0; i < pixels_.size(); i += 4) std::memcpy(&pixels_[i], px, 4);
     ++version_;
 }
 
@@ -101,10 +102,24 @@ std::shared_ptr<Texture2D> Texture2D::Solid(Color c, int size) {
 std::shared_ptr<Texture2D> Texture2D::Checker(Color a, Color b, int size, int cells) {
     auto t = std::make_shared<Texture2D>(size, size, a);
     t->name = "checker";
-    int cell = std::max(1, size / std::max(1, cells));
-    for (int y = 0; y < size; ++y)
+    const int cell = std::max(1, size / std::max(1, cells));
+    // Two rows are made pixel by pixel (one starting on each colour) and copied down the
+    // texture: scenes make several of these at load, in runs that may never draw them.
+    const uint8_t pb[4] = {ToByte(b.r), ToByte(b.g), ToByte(b.b), ToByte(b.a)};
+    const size_t rowBytes = size_t(size) * 4;
+    std::vector<uint8_t>& px = t->pixels_;
+    uint8_t* shifted = px.data() + size_t(std::min(cell, size - 1)) * rowBytes;
+    for (int x = 0; x < size; ++x)
+        if ((x / cell) % 2) std::memcpy(px.data() + size_t(x) * 4, pb, 4);
+    if (cell < size)  // the first row of the second band, still all `a`
         for (int x = 0; x < size; ++x)
-            if (((x / cell) + (y / cell)) % 2) t->SetPixel(x, y, b);
+            if ((x / cell) % 2 == 0) std::memcpy(shifted + size_t(x) * 4, pb, 4);
+    for (int y = 1; y < size; ++y) {
+        const uint8_t* from = (y / cell) % 2 ? shifted : px.data();
+        uint8_t* to = px.data() + size_t(y) * rowBytes;
+        if (to != from) std::memcpy(to, from, rowBytes);
+    }
+    ++t->version_;
     return t;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/store/preference_store.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -46,7 +48,28 @@ const PrefEntry* PreferenceStore::Find(std::string_view key, PrefKind kind) cons
     return it != mirror_.end() && it->second.kind == kind ? &it->second : nullptr;
 }
 
+namespace {
+// The same kind and the same value, floats bit for bit (so -0 and NaN payloads count).
+bool SameValue(const PrefEntry& a, const PrefEntry& b) {
+    if (a.kind != b.kind) return false;
+    switch (a.kind) {
+        case PrefKind::Int:
+            return a.intValue == b.intValue;
+        case PrefKind::Float:
+            return std::bit_cast<uint32_t>(a.floatValue) == std::bit_cast<uint32_t>(b.floatValue);
+        case PrefKind::String:
+            return a.stringValue == b.stringValue;
+    }
+    return false;
+}
+}  // namespace
+
 void PreferenceStore::Commit(PrefEntry entry) {
+    // Writing what the store already holds changes nothing, so it costs no transaction: the
+    // game sets some values again and again (a parked car's dents on every quit).
+    if (auto held = mirror_.find(entry.key);
+        held != mirror_.end() && SameValue(held->second, entry))
+        return;
     // Make room in the mirror first, so that after a successful commit nothing can fail any more;
     // a failed commit takes the room back and the mirror is as it was.
     auto [it, inserted] = mirror_.try_emplace(entry.key);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/core/format.h"
 
@@ -237,6 +238,28 @@ TEST(FormatNumber, UnknownFormatThrowsNamingIt) {
     // The format is checked even when the value would not need it.
     EXPECT_THROW(FormatNumber(std::nan(""), "bad"), std::invalid_argument);
     EXPECT_THROW(FormatNumber(3, "bad"), std::invalid_argument);
+}
+
+// A read-out formatted through NumberText always shows what FormatNumber shows, on values that
+// jitter across a shown step, cross zero, sit just below a tie at seven digits, or are not
+// finite.
+TEST(FormatNumber, ACachedReadOutShowsWhatFormatNumberShows) {
+    std::vector<float> values = {
+        805.8147f,  805.8132f,  805.8147f, 0.3f,       -0.3f, -0.0f,     0.0f,      -0.6f,
+        2.4999998f, 2.4999995f, 2.3f,      2.4999998f, 2.5f,  2.6f,      3.4f,      std::nanf(""),
+        3.4f,       INFINITY,   3.0f,      -INFINITY,  1e9f,  999999.5f, 999999.4f, 1e9f};
+    uint32_t seed = 7;
+    float walk = 100;
+    for (int i = 0; i < 4000; ++i) {  // a speed that wanders in small steps
+        seed = seed * 1664525u + 1013904223u;
+        walk += (float(seed >> 8) / float(1u << 24) - 0.5f) * 0.37f;
+        values.push_back(walk);
+    }
+    for (const char* format : {"0", "f1", "n0", "0.##", "#"}) {
+        NumberText cached(format);
+        for (float v : values)
+            ASSERT_EQ(cached.For(v), FormatNumber(v, format)) << v << " " << format;
+    }
 }
 
 }  // namespace

@@ -36,6 +36,35 @@ TEST(ResourcesLookup, CaseInsensitiveSortedAndNullWhenMissing) {
     std::filesystem::remove_all(dir);
 }
 
+// The folder may be named relatively, with a trailing slash or with dot segments: the same
+// files are found under the same keys.
+TEST(ResourcesLookup, TheDataFolderMayBeSpelledAnyWay) {
+    auto dir = std::filesystem::temp_directory_path() / ("sl_spell_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "Cars" / "Deep");
+    std::ofstream(dir / "Cars" / "Deep" / "x.txt") << "deep";
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(dir.parent_path());
+    const std::string name = dir.filename().string();
+    for (std::filesystem::path spelled :
+         {dir, std::filesystem::path(dir.string() + "/"), dir / "Cars" / "..",
+          std::filesystem::path(name), std::filesystem::path("./" + name + "/")}) {
+        Resources r(spelled);
+        r.RegisterLoader<TextAsset>({".txt"}, [](const std::filesystem::path& p) {
+            std::ifstream in(p);
+            auto t = std::make_shared<TextAsset>();
+            std::getline(in, t->text);
+            return t;
+        });
+        auto t = r.load<TextAsset>("cars/deep/x");
+        ASSERT_NE(t, nullptr) << spelled;
+        EXPECT_EQ(t->text, "deep");
+        EXPECT_EQ(r.ListPaths<TextAsset>("Cars/Deep"), std::vector<std::string>{"cars/deep/x"})
+            << spelled;
+    }
+    std::filesystem::current_path(here);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(ResourcesLookup, ALazyEntryIsMadeAtItsFirstLoadOnly) {
     Resources r;
     int made = 0;

@@ -84,6 +84,15 @@ TEST(InputBindings, UntouchedDevicesLeaveScriptedValuesAlone) {
     engine.input().SetKey("up", false);
     engine.Frame(1.0f / 60);
     EXPECT_EQ(engine.controls().Get("gas"), 0.0f);  // the release is a change too
+    // Quiet devices again, and a gamepad whose trigger rests at 0: the script's value stays.
+    engine.controls().Set("gas", 0.4f);
+    engine.Frame(1.0f / 60);
+    engine.input().SetAxis("gamepad_righttrigger", 0);
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(engine.controls().Get("gas"), 0.4f);
+    engine.input().SetAxis("gamepad_righttrigger", 1);
+    engine.Frame(1.0f / 60);
+    EXPECT_EQ(engine.controls().Get("gas"), 1.0f);
 }
 
 TEST(InputBindings, PressAndReleaseReachTheOnScreenControlUntilItIsDestroyed) {

@@ -63,6 +63,58 @@ TEST_F(Contacts, ABodyMovingThroughATriggerEntersStaysAndExitsOnce) {
     EXPECT_NEAR(ball.velocity().x, 5, 1e-5f);
 }
 
+// However Bullet came to list its pairs (here the reverse of the order the bodies were made),
+// a step's callbacks go out pair by pair in the order the colliders were made, the exits after
+// the enters and stays; and a pair of resting boxes reports its four corners and their push
+// every step.
+TEST_F(Contacts, AStepsCallbacksGoOutInCreationOrderWithTheExitsLast) {
+    physics.SetGravity({0, 0, 0});
+    std::vector<std::string> order;
+    Rigidbody* balls[3] = {&SphereBody("B1", {-20, 0, 0}, 0.25f),
+                           &SphereBody("B2", {-20, 0, 5}, 0.25f),
+                           &SphereBody("B3", {-20, 0, 10}, 0.25f)};
+    Probe& zone = Zone({0, 0, 0});
+    zone.sink = &order;
+    for (int i = 2; i >= 0; --i) {
+        balls[i]->transform().SetPosition({0, 0, 0.3f * float(i)});
+        Step();
+    }
+    order.clear();
+    Step();
+    EXPECT_EQ(order, (std::vector<std::string>{"stay B1", "stay B2", "stay B3"}));
+    order.clear();
+    balls[0]->transform().SetPosition({-20, 0, 0});
+    Step();
+    EXPECT_EQ(order, (std::vector<std::string>{"stay B2", "stay B3", "exit B1"}));
+    order.clear();
+    balls[0]->transform().SetPosition({0, 0, 0});
+    balls[2]->transform().SetPosition({-20, 0, 10});
+    Step();
+    EXPECT_EQ(order, (std::vector<std::string>{"enter B1", "stay B2", "exit B3"}));
+
+    physics.SetGravity({0, -9.81f, 0});
+    Ground(-10);
+    Rigidbody& crate = BoxBody("Crate", {30, -9.5f, 0}, {1, 1, 1}, 10);
+    Probe& crateProbe = crate.gameObject().AddComponent<Probe>();
+    Seconds(1);
+    const int touches = crateProbe.Count("touch Ground");
+    struct Last : Component {
+        Collision seen;
+        void OnCollisionStay(const Collision& c) override { seen = c; }
+    };
+    Last& last = crate.gameObject().AddComponent<Last>();
+    Step();
+    EXPECT_EQ(crateProbe.Count("touch Ground"), touches + 1);
+    ASSERT_EQ(last.seen.contacts.size(), 4u);
+    for (const ContactPoint& cp : last.seen.contacts) {
+        EXPECT_NEAR(cp.normal.y, 1, 1e-4f);  // from the ground up into the crate
+        EXPECT_NEAR(cp.point.y, -10, 0.02f);
+        EXPECT_EQ(cp.thisCollider, crate.GetComponent<BoxCollider>());
+    }
+    // What holds the crate up over a step: its weight times the step, upwards.
+    EXPECT_NEAR(last.seen.impulse.y, 10 * 9.81f * engine.time().fixedDeltaTime, 0.05f);
+}
+
 TEST_F(Contacts, TeleportingABodyIntoATriggerEntersAtTheNextStep) {
     physics.SetGravity({0, 0, 0});
     Probe& zone = Zone({20, 0, 0});
@@ -145,6 +197,29 @@ TEST_F(Contacts, DestroyingTheOtherSideInsideACallbackEndsItsPairWithoutFurtherC
     EXPECT_EQ(carProbe.Count("exit Cash"), 1);
     Step(2);
     EXPECT_EQ(carProbe.log.size(), 2u);
+}
+
+// A callback that loads another scene at once frees every collider of this one while the
+// step's other events are still to go out: those reach no one, and nothing reads freed memory
+// (the sanitizer build checks).
+TEST_F(Contacts, ASceneLoadedFromACallbackEndsTheStepsOtherEvents) {
+    struct Loader : Component {
+        int entered = 0;
+        void OnTriggerEnter(Collider&) override {
+            if (entered++ == 0) engine().scenes().LoadSceneNow("Elsewhere");
+        }
+    };
+    engine.scenes().Register("Elsewhere", 1, [](Engine& e) { e.CreateObject("Empty"); });
+    physics.SetGravity({0, 0, 0});
+    SphereBody("B1", {0, 0, 0}, 0.25f).gameObject().AddComponent<Loader>();
+    SphereBody("B2", {0, 0, 0.3f}, 0.25f).gameObject().AddComponent<Loader>();
+    SphereBody("B3", {0, 0, 0.6f}, 0.25f).gameObject().AddComponent<Loader>();
+    Zone({0, 0, 0});
+    Step();
+    EXPECT_EQ(engine.scenes().ActiveSceneName(), "Elsewhere");
+    EXPECT_EQ(engine.Find("B2"), nullptr);
+    Step(3);
+    EXPECT_EQ(physics.BodyCount(), 0);
 }
 
 TEST_F(Contacts, AHeadOnImpactReportsTheRelativeVelocityAndNormalFromEachSide) {

@@ -92,7 +92,8 @@ struct Rig {
 };
 
 // The same script on both: a field of slabs, bodies falling onto them and onto each other,
-// a kinematic body sweeping through, and geometry and bodies coming and going.
+// a kinematic body sweeping through (waking what it meets), geometry and bodies coming and
+// going, and sleeping bodies woken from outside.
 template <class World>
 void Script(Rig<World>& r, int step) {
     if (step == 0) {
@@ -113,6 +114,14 @@ void Script(Rig<World>& r, int step) {
     if (step == 150) r.AddFixed(btVector3(20, 3, 20));
     if (step == 180) r.RemoveBody(3);
     if (step == 200) r.AddBody(btVector3(24, 6, 24), 3);
+    // Sleeping bodies woken from outside: one nudged awake, one pushed up.
+    if (step == 300 || step == 330)
+        for (auto& b : r.bodies)
+            if (b->getActivationState() == ISLAND_SLEEPING) {
+                if (step == 330) b->applyCentralImpulse(btVector3(0.5f, 4, 0));
+                b->activate(true);
+                break;
+            }
 }
 
 TEST(SceneWorld, StepsExactlyAsBulletsOwnWorld) {
@@ -132,6 +141,33 @@ TEST(SceneWorld, StepsExactlyAsBulletsOwnWorld) {
     for (const auto& b : ours.bodies) asleep += b->getActivationState() == ISLAND_SLEEPING;
     EXPECT_GT(asleep, 0);
     EXPECT_EQ(ours.world.Movers().size(), int(ours.bodies.size()));
+}
+
+// Whether anything that moves is in the world, however it came in or left (Bullet's body calls
+// and object calls reach each other).
+TEST(SceneWorld, KnowsWhetherAnythingThatMovesIsIn) {
+    Rig<SceneWorld> r;
+    r.AddFixed(btVector3(0, 0, 0));
+    r.AddFixed(btVector3(10, 0, 0), true);
+    EXPECT_FALSE(r.world.HoldsMovers());
+    r.AddBody(btVector3(0, 3, 0), 2);
+    r.AddBody(btVector3(0, 6, 0), 0, true);
+    EXPECT_TRUE(r.world.HoldsMovers());
+    r.RemoveBody(0);
+    EXPECT_TRUE(r.world.HoldsMovers());
+    r.world.removeCollisionObject(r.bodies[0].get());  // a body taken out as an object
+    r.bodies.clear();
+    EXPECT_FALSE(r.world.HoldsMovers());
+    btCollisionObject rider;  // a trigger riding on a body: an object of its own
+    rider.setCollisionShape(&r.box);
+    rider.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT |
+                            btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    r.world.addCollisionObject(&rider);
+    EXPECT_TRUE(r.world.HoldsMovers());
+    r.world.removeCollisionObject(&rider);
+    EXPECT_FALSE(r.world.HoldsMovers());
+    r.RemoveFixed(0);
+    EXPECT_FALSE(r.world.HoldsMovers());
 }
 
 }  // namespace

@@ -298,6 +298,24 @@ TEST(Texture, PixelsAndPngRoundTrip) {
     EXPECT_NE(error.find("/nonexistent/dir/x.png"), std::string::npos);
     EXPECT_FALSE(SavePng(file, 4, 4, t.Pixels(), error));  // wrong size for 4x4
 }
+TEST(Texture, CheckerCellsAlternateInBothDirectionsForEverySizeAndCellCount) {
+    const Color a(0.1f, 0.2f, 0.3f, 1), b(0.9f, 0.8f, 0.7f, 0.5f);
+    struct Case {
+        int size, cells;
+    };
+    // Even and odd cell counts, cells that do not divide the size, one cell, more cells than
+    // pixels, a one-pixel texture.
+    for (Case c : {Case{64, 8}, Case{128, 32}, Case{10, 3}, Case{7, 1}, Case{5, 9}, Case{1, 4},
+                   Case{6, 0}}) {
+        auto t = Texture2D::Checker(a, b, c.size, c.cells);
+        Texture2D want(c.size, c.size, a);
+        const int cell = std::max(1, c.size / std::max(1, c.cells));
+        for (int y = 0; y < c.size; ++y)
+            for (int x = 0; x < c.size; ++x)
+                if (((x / cell) + (y / cell)) % 2) want.SetPixel(x, y, b);
+        EXPECT_EQ(t->Pixels(), want.Pixels()) << c.size << " pixels, " << c.cells << " cells";
+    }
+}
 
 TEST(Texture, PngFilesLoadThroughResourcesAsTexturesAndSprites) {
     auto dir = std::filesystem::temp_directory_path() / "sl_png_test";

@@ -111,6 +111,30 @@ TEST_F(SqliteStoreTest, EverySetIsVisibleToAnotherConnectionAtOnce) {
               std::vector<std::string>{"0"});
 }
 
+// A set of the value the store already holds commits nothing (the log beside the file does not
+// grow); any other value, -0 after 0 among them, is written.
+TEST_F(SqliteStoreTest, SettingTheValueAlreadyHeldWritesNothing) {
+    auto store = PreferenceStore::OpenFile(file_);
+    store->setInt("Cash", 5);
+    store->setFloat("Volume", 0.0f);
+    store->setString("CurrentCarID", "130");
+    const fs::path log = file_.string() + "-wal";
+    const auto before = fs::file_size(log);
+    store->setInt("Cash", 5);
+    store->setFloat("Volume", 0.0f);
+    store->setString("CurrentCarID", "130");
+    EXPECT_EQ(fs::file_size(log), before);
+    store->setFloat("Volume", -0.0f);
+    const auto negativeZero = fs::file_size(log);
+    EXPECT_GT(negativeZero, before);
+    store->setInt("Volume", 0);  // the same number as another kind is another value
+    EXPECT_GT(fs::file_size(log), negativeZero);
+    store.reset();
+    auto back = PreferenceStore::OpenFile(file_);
+    EXPECT_EQ(back->getInt("Volume", 7), 0);
+    EXPECT_EQ(back->getInt("Cash"), 5);
+}
+
 TEST_F(SqliteStoreTest, PersistsAcrossReopen) {
     {
         auto store = PreferenceStore::OpenFile(file_);
