@@ -55,26 +55,25 @@ TEST_F(WheelPoses, RimAndCaliperSitOnTheWheelUnderAnyHierarchy) {
         cf.wheel = car.FL();
         cf.spin = false;
 
-        car.Motor(400);
-        car.Steer(20);
-        for (int i = 0; i < 40; ++i) {
-            Step();
+        auto expectOnWheel = [&] {
             Vec3 p;
             Quat q;
             car.FL().GetWorldPose(p, q);
             ExpectPose(rim.transform(), p, q);
             ExpectPose(caliper.transform(), p, CaliperRotation(car.FL()));
+        };
+        car.Motor(400);
+        car.Steer(20);
+        for (int i = 0; i < 40; ++i) {
+            Step();
+            expectOnWheel();
             if (HasFailure()) return;
         }
         // Moved by hand, or its part moved: the next frame puts it back on the wheel.
         rim.transform().SetLocalPosition({5, 5, 5});
         if (c.underMiddle) parent->SetLocalEulerAngles({0, -60, 0});
         Step();
-        Vec3 p;
-        Quat q;
-        car.FL().GetWorldPose(p, q);
-        ExpectPose(rim.transform(), p, q);
-        ExpectPose(caliper.transform(), p, CaliperRotation(car.FL()));
+        expectOnWheel();
     }
 }
 

@@ -1,18 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "race/circuit_geometry.h"
-#include "race/race_content.h"
+#include "shipped_circuit.h"
 
 namespace sl {
 namespace {
 
 TEST(CircuitGeometry, WallsStayBeyondTheRunOffEverywhereOnTheShippedCircuit) {
-    const RaceCircuitData data = LoadRaceCircuit(SL_TEST_ASSETS);
-    const WaypointRoute route(data.markers, data.smoothNodes);
-    CircuitShape shape;
-    shape.roadWidth = data.roadWidth;
-    shape.runOff = data.runOff;
-    const CircuitGeometry g = BuildCircuitGeometry(route, shape);
+    const ShippedCircuit circuit;
+    const WaypointRoute& route = circuit.route;
+    const CircuitShape& shape = circuit.shape;
+    const CircuitGeometry g = circuit.Geometry();
     ASSERT_FALSE(g.walls.empty());
     EXPECT_EQ(g.walls.size(), 2 * g.road.size());
     EXPECT_FALSE(g.kerbs.empty());             // the corners have kerbs

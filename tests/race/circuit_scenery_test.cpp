@@ -13,22 +13,20 @@
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
 #include "race/circuit_scenery.h"
-#include "race/race_content.h"
+#include "shipped_circuit.h"
 
 namespace sl {
 namespace {
 
 TEST(CircuitScenery, RoadRunOffAndWallsAreSolidAllRoundTheShippedCircuit) {
-    const RaceCircuitData data = LoadRaceCircuit(SL_TEST_ASSETS);
-    const WaypointRoute route(data.markers, data.smoothNodes);
-    CircuitShape shape;
-    shape.roadWidth = data.roadWidth;
-    shape.runOff = data.runOff;
+    const ShippedCircuit circuit;
+    const WaypointRoute& route = circuit.route;
+    const CircuitShape& shape = circuit.shape;
     Engine engine;
     PhysicsSystem& physics = engine.AddSystem<PhysicsSystem>();
     {
         Engine::BuildScope scope(engine);
-        BuildCircuitScenery(engine, BuildCircuitGeometry(route, shape));
+        BuildCircuitScenery(engine, circuit.Geometry());
     }
     engine.Frame(0.02f);
     for (const BoxCollider* b : engine.FindObjectsOfType<BoxCollider>()) {
@@ -73,16 +71,11 @@ TEST(CircuitScenery, RoadRunOffAndWallsAreSolidAllRoundTheShippedCircuit) {
 // exactly one ground box (the tiles near the track, four drawn-only strips beyond them), and
 // only the tiles are solid.
 TEST(CircuitScenery, TheGrassReachesTheHorizonWithoutGapsOrOverlaps) {
-    const RaceCircuitData data = LoadRaceCircuit(SL_TEST_ASSETS);
-    const WaypointRoute route(data.markers, data.smoothNodes);
-    CircuitShape shape;
-    shape.roadWidth = data.roadWidth;
-    shape.runOff = data.runOff;
     Engine engine;
     CircuitSceneryOptions options;
     {
         Engine::BuildScope scope(engine);
-        BuildCircuitScenery(engine, BuildCircuitGeometry(route, shape), options);
+        BuildCircuitScenery(engine, ShippedCircuit().Geometry(), options);
     }
     struct Rect {
         float x0, x1, z0, z1;
